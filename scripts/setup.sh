@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what building and testing need on a Debian machine.
+set -euo pipefail
+SUDO=""
+if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends \
+  g++ cmake ninja-build ccache pkg-config \
+  qt6-base-dev qt6-base-dev-tools libgl-dev libpugixml-dev \
+  libbenchmark-dev iproute2 >/dev/null

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QStringList>
+
+// Each command takes its own arguments (without the command name) and returns
+// the process exit code. Errors go to stderr on one line.
+int cmdLang(const QStringList& args);
+int cmdCheck(const QStringList& args);
+int cmdBuild(const QStringList& args);

@@ -1,0 +1,39 @@
+#include "core/app/AppState.h"
+
+#include "core/common/Paths.h"
+
+AppState& appState()
+{
+    static AppState state;
+    return state;
+}
+
+void AppState::setProgramFolder(const QString& exePath)
+{
+    Exe_Path = QDir::toNativeSeparators(exePath);
+    while (Exe_Path.size() > 1 && Exe_Path.endsWith(QDir::separator()))
+        Exe_Path.chop(1);
+    Master_Path = joinPath(Exe_Path, QStringLiteral("MASTER"));
+    Projects_Path = joinPath(Exe_Path, QStringLiteral("PROJECTS"));
+    Language_Path = joinPath(Exe_Path, QStringLiteral("LANGUAGE"));
+}
+
+void AppState::Set_Files()
+{
+    // File names reserved in every project folder for editors of other models;
+    // this product never creates them.
+    static const char* const reserved[] = {
+        "ModbusM_SetAccess.xml", "ModbusTCPM_SetAccess.xml", "BACnet_Master_Access.xml", "BACnet_Slave.xml",
+        "CAN_Rec_Frames.xml", "CAN_Send_Frames.xml", "SDO_Server_CANopen.xml", "SDO_Client_CANopen.xml",
+        "PDO_CANopen.xml", "DNETM_Net.xml", "DNETM_DefOff.xml", "DMX_Default_Values.xml",
+        "IEC_61850_Client.xml", "TLS_Known_Cert.xml", "IEC61850_Variables.xml", "J1939_Rec_Frames.xml",
+        "J1939_Send_Frames.xml", "MQTT_Set_Topic.xml", "NMEA_Rec_Frames.xml", "NMEA_Send_Frames.xml",
+        "OPC_UA_Client.xml", "OPC_UA_Server.xml", "SNMP_Manager.xml", "SNMP_Trap.xml",
+        "EtherNetIP_Master_Rules.xml", "S7_Protocol.xml", "KNX_SetAccess.xml",
+    };
+    ParGen_File = joinPath(Project_Path, QStringLiteral("ParGen.xml"));
+    LoRaWAN_Gateway_File = joinPath(Project_Path, QStringLiteral("LoRaWAN_Gateway.xml"));
+    Reserved_Files.clear();
+    for (const char* name : reserved)
+        Reserved_Files << joinPath(Project_Path, QString::fromLatin1(name));
+}

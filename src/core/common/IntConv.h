@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// Text to 32-bit signed integer the way the device tools always read numbers:
+// leading spaces, an optional sign, "$", "x", "X", "0x" or "0X" for hexadecimal
+// (at most 8 digits). Anything else, trailing spaces included, gives `def`.
+int32_t StrToIntDef(const QString& text, int32_t def);
+
+// Same rules, but reports success instead of taking a default.
+bool TryStrToInt(const QString& text, int32_t& value);
+
+// Only the low 8 bits of a converted value go into a one-byte field.
+inline uint8_t Octet(int32_t value) { return static_cast<uint8_t>(value & 0xFF); }

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QStringList>
+
+// The 5600 built-in English texts in index order; unused slots hold " ".
+QStringList builtinEnglishTexts();

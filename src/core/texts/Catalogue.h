@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/common/Status.h"
+
+#include <QString>
+#include <QStringList>
+
+// The indexed table of every text the user sees. Built-in English texts,
+// entries below the replaceable bound can be replaced by a language file.
+class Catalogue {
+public:
+    static constexpr int kSize = 5600;
+    static constexpr int kReplaceableBound = 5500;
+
+    // Empties the table and adds the built-in texts in index order.
+    void Fill_Default_Texts();
+    // Applies one language file, line by line; a later line for an index wins.
+    Status Load_Language_File(const QString& fileName);
+    // Built-in texts, then <languagePath>/<language>.lng, else English.lng.
+    // Sets `language` to "English" when its file is missing.
+    void Load_Language(const QString& languagePath, QString& language);
+
+    // Text at an index 0..5599 (empty outside).
+    QString text(int index) const;
+    QString operator[](int index) const { return text(index); }
+    // The entry's text with its "%d" placeholders filled in order.
+    QString format(const CheckFailure& failure) const;
+
+    int size() const { return static_cast<int>(m_texts.size()); }
+    int replaceableBound() const { return m_bound; }
+    void setText(int index, const QString& text);
+
+private:
+    QStringList m_texts;
+    int m_bound = kReplaceableBound;
+};
