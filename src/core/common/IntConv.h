@@ -11,5 +11,9 @@ int32_t StrToIntDef(const QString& text, int32_t def);
 // Same rules, but reports success instead of taking a default.
 bool TryStrToInt(const QString& text, int32_t& value);
 
+// The same spellings read into 64 bits (at most 16 hexadecimal digits).
+int64_t StrToInt64Def(const QString& text, int64_t def);
+bool TryStrToInt64(const QString& text, int64_t& value);
+
 // Only the low 8 bits of a converted value go into a one-byte field.
 inline uint8_t Octet(int32_t value) { return static_cast<uint8_t>(value & 0xFF); }

@@ -1,0 +1,156 @@
+#include "core/lorawan/LoRaWANChecks.h"
+
+#include "core/common/IntConv.h"
+
+#include <climits>
+
+namespace {
+constexpr int kDataAreaSize = 1536;
+constexpr int kMaxStartByte = 500;
+constexpr int kMaxPort = 65535;
+constexpr int kMaxTime = 100000000;
+constexpr qint64 kMaxDiagTimeOut = 4294967295LL;
+
+// Non-numbers read as -1 so that they fail every range check.
+int number(const QString& text) { return StrToIntDef(text, -1); }
+bool between(qint64 v, qint64 lo, qint64 hi) { return v >= lo && v <= hi; }
+
+// Entry for a hex result of 1 (length) or 2 (characters); -1 when it passed.
+int hexFault(const QString& text, int n, int lengthEntry, int charEntry)
+{
+    switch (CheckStringHex(text, n)) {
+    case 1: return lengthEntry;
+    case 2: return charEntry;
+    default: return -1;
+    }
+}
+
+std::optional<CheckFailure> checkDevice(const TDeviceLoRa& d, qint64 dev)
+{
+    auto fail = [dev](int entry) { return std::optional<CheckFailure>(CheckFailure{entry, {dev}}); };
+
+    if (int e = hexFault(d.FDeviceEUI, 16, 5485, 5486); e >= 0)
+        return fail(e);
+    if (int e = hexFault(d.FJoinEUI, 16, 5487, 5488); e >= 0)
+        return fail(e);
+    if (d.FActMethod.trimmed().isEmpty())
+        return fail(5489);
+    if (d.FActMethod == QLatin1String(kActMethodABP)) {
+        if (int e = hexFault(d.FNetSessKey, 32, 5490, 5491); e >= 0)
+            return fail(e);
+        if (int e = hexFault(d.FAppSessKey, 32, 5492, 5493); e >= 0)
+            return fail(e);
+    } else if (int e = hexFault(d.FAppKey, 32, 5494, 5495); e >= 0) {
+        return fail(e);
+    }
+    if (int e = hexFault(d.FDevAdd, 8, 5496, 5514); e >= 0)
+        return fail(e);
+    if (!between(StrToInt64Def(d.FDiagTimeOut, -1), 0, kMaxDiagTimeOut))
+        return fail(5497);
+    return std::nullopt;
+}
+
+std::optional<CheckFailure> checkUplink(const TRuleLoRa& r, qint64 dev, qint64 rule)
+{
+    auto fail = [dev, rule](int entry, QList<qint64> more = {}) {
+        return std::optional<CheckFailure>(CheckFailure{entry, QList<qint64>{dev, rule} + more});
+    };
+
+    if (!between(number(r.FPort), 0, kMaxPort))
+        return fail(5498);
+    if (!r.FStartTest.trimmed().isEmpty()) {
+        if (number(r.FStartTest) < 0)
+            return fail(5499);
+        const qint64 len = number(r.FLenTest);
+        if (len < 0)
+            return fail(5500);
+        if (r.FHexTest) {
+            // 2 × L can exceed an int; no text is that long, so it is a length fault.
+            const int hex = 2 * len > INT_MAX ? 1 : CheckStringHex(r.FValueTest, static_cast<int>(2 * len));
+            if (hex == 1)
+                return fail(5501, {len, 2 * len});
+            if (hex == 2)
+                return fail(5502);
+        } else if (r.FValueTest.size() != len) {
+            return fail(5503, {len});
+        }
+    }
+    if (!between(number(r.FStartBit), 0, kMaxStartByte))
+        return fail(5504);
+    const qint64 n = number(r.FNumBits);
+    if (!between(n, 1, kDataAreaSize))
+        return fail(5505, {kDataAreaSize});
+    const qint64 p = number(r.FPosBit);
+    if (!between(p, 0, kDataAreaSize - 1))
+        return fail(5506, {kDataAreaSize - 1});
+    if (p + n > kDataAreaSize)
+        return fail(5507, {kDataAreaSize});
+    return std::nullopt;
+}
+
+std::optional<CheckFailure> checkDownlink(const TRuleLoRa& r, qint64 dev, qint64 rule)
+{
+    auto fail = [dev, rule](int entry, QList<qint64> more = {}) {
+        return std::optional<CheckFailure>(CheckFailure{entry, QList<qint64>{dev, rule} + more});
+    };
+
+    if (!between(number(r.FPort), 0, kMaxPort))
+        return fail(5508);
+    if (!between(number(r.FStartBit), 0, kMaxStartByte))
+        return fail(5509);
+    const qint64 n = number(r.FNumBits);
+    if (!between(n, 1, kDataAreaSize))
+        return fail(5510, {kDataAreaSize});
+    if (r.FOnTimer && !between(number(r.FTime), 0, kMaxTime))
+        return fail(5511);
+    const qint64 p = number(r.FPosBit);
+    if (!between(p, 0, kDataAreaSize - 1))
+        return fail(5512, {kDataAreaSize - 1});
+    if (p + n > kDataAreaSize)
+        return fail(5513, {kDataAreaSize});
+    return std::nullopt;
+}
+} // namespace
+
+int CheckStringHex(const QString& text, int n)
+{
+    const QString s = text.trimmed().toUpper();
+    if (s.size() != n)
+        return 1;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        const bool hex = (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F');
+        if (!hex)
+            return 2;
+    }
+    return 0;
+}
+
+std::optional<CheckFailure> Check_Data(const LoRaDeviceList& list, bool modeMaster)
+{
+    for (int slot = 0; slot < list.size(); ++slot) {
+        const TDeviceLoRa& d = list[slot];
+        if (!d.inUse())
+            continue;
+        const qint64 dev = slot + 1;
+        if (modeMaster) {
+            if (auto f = checkDevice(d, dev))
+                return f;
+        }
+        for (qsizetype k = 0; k < d.UpLinkRules.size(); ++k) {
+            const TRuleLoRa& r = d.UpLinkRules.at(k);
+            if (!r.FEnable)
+                continue;
+            if (auto f = checkUplink(r, dev, k + 1))
+                return f;
+        }
+        for (qsizetype k = 0; k < d.DownLinkRules.size(); ++k) {
+            const TRuleLoRa& r = d.DownLinkRules.at(k);
+            if (!r.FEnable)
+                continue;
+            if (auto f = checkDownlink(r, dev, k + 1))
+                return f;
+        }
+    }
+    return std::nullopt;
+}

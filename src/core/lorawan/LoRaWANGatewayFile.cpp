@@ -1,0 +1,295 @@
+#include "core/lorawan/LoRaWANGatewayFile.h"
+
+#include "core/app/AppState.h"
+#include "core/common/XmlFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace {
+// ---- writing ----
+
+class Writer {
+public:
+    void text(pugi::xml_node element, const char* name, const QString& value)
+    {
+        // One reused buffer: a fresh QByteArray per attribute would double the save time.
+        m_utf8.clear();
+        m_utf8.reserve(value.size() * 3);
+        for (QChar c : value) {
+            if (c.unicode() < 0x80) {
+                m_utf8.push_back(static_cast<char>(c.unicode()));
+            } else {
+                m_utf8.clear();
+                const QByteArray all = value.toUtf8();
+                m_utf8.assign(all.constData(), static_cast<size_t>(all.size()));
+                break;
+            }
+        }
+        element.append_attribute(name).set_value(m_utf8.data(), m_utf8.size());
+    }
+    static void flag(pugi::xml_node element, const char* name, bool value)
+    {
+        element.append_attribute(name).set_value(value ? "Y" : "N");
+    }
+
+private:
+    std::string m_utf8;
+};
+
+void writeDevice(Writer& w, pugi::xml_node list, const TDeviceLoRa& d)
+{
+    pugi::xml_node e = list.append_child("LoRaWAN_Device");
+    Writer::flag(e, "Enable", d.FEnable);
+    w.text(e, "DeviceEUI", d.FDeviceEUI);
+    w.text(e, "JoinEUI", d.FJoinEUI);
+    w.text(e, "DeviceName", d.FDeviceName);
+    w.text(e, "ActivationMethod", d.FActMethod);
+    w.text(e, "NetworkSessionKey", d.FNetSessKey);
+    w.text(e, "ApplicationSessionKey", d.FAppSessKey);
+    w.text(e, "ApplicationKey", d.FAppKey);
+    w.text(e, "DeviceAddress", d.FDevAdd);
+    w.text(e, "Class", d.FClassLoRa);
+    w.text(e, "DiagTimeOut", d.FDiagTimeOut);
+    w.text(e, "RX2_Datarate", d.FRX2Datarate);
+    w.text(e, "Mnemonic", d.FMnemonic);
+
+    pugi::xml_node rules = e.append_child("LoRaWAN_Rules");
+    pugi::xml_node up = rules.append_child("LoRaWAN_UpLink_Rules");
+    for (const TRuleLoRa& r : d.UpLinkRules) {
+        pugi::xml_node x = up.append_child("Rule");
+        Writer::flag(x, "Enable", r.FEnable);
+        w.text(x, "Port", r.FPort);
+        w.text(x, "StartTest", r.FStartTest);
+        w.text(x, "LenTest", r.FLenTest);
+        Writer::flag(x, "HexTest", r.FHexTest);
+        w.text(x, "ValueTest", r.FValueTest);
+        w.text(x, "StartBit", r.FStartBit);
+        w.text(x, "NumberBits", r.FNumBits);
+        w.text(x, "PositionBit", r.FPosBit);
+        w.text(x, "Mnemonic", r.FMnemonic);
+    }
+    pugi::xml_node down = rules.append_child("LoRaWAN_DownLink_Rules");
+    for (const TRuleLoRa& r : d.DownLinkRules) {
+        pugi::xml_node x = down.append_child("Rule");
+        Writer::flag(x, "Enable", r.FEnable);
+        w.text(x, "Port", r.FPort);
+        w.text(x, "StartBit", r.FStartBit);
+        w.text(x, "NumberBits", r.FNumBits);
+        Writer::flag(x, "OnChange", r.FOnChange);
+        Writer::flag(x, "OnCommand", r.FOnCMD);
+        Writer::flag(x, "OnTimer", r.FOnTimer);
+        w.text(x, "Time", r.FTime);
+        w.text(x, "PositionBit", r.FPosBit);
+        w.text(x, "Mnemonic", r.FMnemonic);
+    }
+}
+
+// ---- reading ----
+
+// Where a reading error happened, for its text.
+struct Place {
+    int device = 0;          // 1-based, 0: not in a device
+    const char* direction = nullptr; // "uplink" / "downlink"
+    int rule = 0;            // 1-based
+
+    QString describe() const
+    {
+        QString s;
+        if (device > 0)
+            s = QStringLiteral("device %1").arg(device);
+        if (direction)
+            s += QStringLiteral(", %1 rule %2").arg(QLatin1String(direction)).arg(rule);
+        return s;
+    }
+};
+
+class Reader {
+public:
+    explicit Reader(const QString& path) : m_path(QDir::toNativeSeparators(path)) {}
+
+    Status missingElement(const char* name, const char* parent, const Place& at) const
+    {
+        QString where = QStringLiteral("in \"%1\"").arg(QLatin1String(parent));
+        if (at.device > 0)
+            where += QStringLiteral(" of ") + at.describe();
+        return Status::Fail(QStringLiteral("%1: required element \"%2\" is missing %3")
+                                .arg(m_path, QLatin1String(name), where));
+    }
+    Status missingAttribute(const char* name, const Place& at) const
+    {
+        return Status::Fail(QStringLiteral("%1: %2: required attribute \"%3\" is missing")
+                                .arg(m_path, at.describe(), QLatin1String(name)));
+    }
+    Status tooManyDevices() const
+    {
+        return Status::Fail(QStringLiteral("%1: more than %2 devices in \"LoRaWAN_Devices_List\"")
+                                .arg(m_path)
+                                .arg(LoRaDeviceList::kSlots));
+    }
+
+    // Required text attribute; false (and m_error set) when missing.
+    bool required(pugi::xml_node e, const char* name, QString& field, const Place& at)
+    {
+        const pugi::xml_attribute a = e.attribute(name);
+        if (!a) {
+            m_error = missingAttribute(name, at);
+            return false;
+        }
+        field = QString::fromUtf8(a.value());
+        return true;
+    }
+    static void optional(pugi::xml_node e, const char* name, QString& field)
+    {
+        if (const pugi::xml_attribute a = e.attribute(name))
+            field = QString::fromUtf8(a.value());
+    }
+    // Rule flags are forgiving: " y " counts as set.
+    static bool ruleFlag(const pugi::xml_attribute& a)
+    {
+        return QString::fromUtf8(a.value()).trimmed().toUpper() == QLatin1String("Y");
+    }
+    bool requiredFlag(pugi::xml_node e, const char* name, bool& field, const Place& at)
+    {
+        const pugi::xml_attribute a = e.attribute(name);
+        if (!a) {
+            m_error = missingAttribute(name, at);
+            return false;
+        }
+        field = ruleFlag(a);
+        return true;
+    }
+
+    bool readDevice(pugi::xml_node e, TDeviceLoRa& d, int number)
+    {
+        Place at{number};
+        // The device flag is compared as stored: " Y" is not set.
+        d.FEnable = std::strcmp(e.attribute("Enable").value(), "Y") == 0;
+        if (!required(e, "DeviceEUI", d.FDeviceEUI, at) || !required(e, "JoinEUI", d.FJoinEUI, at)
+            || !required(e, "DeviceName", d.FDeviceName, at) || !required(e, "ActivationMethod", d.FActMethod, at)
+            || !required(e, "NetworkSessionKey", d.FNetSessKey, at)
+            || !required(e, "ApplicationSessionKey", d.FAppSessKey, at)
+            || !required(e, "ApplicationKey", d.FAppKey, at) || !required(e, "DeviceAddress", d.FDevAdd, at))
+            return false;
+        optional(e, "Class", d.FClassLoRa);
+        optional(e, "DiagTimeOut", d.FDiagTimeOut);
+        optional(e, "RX2_Datarate", d.FRX2Datarate);
+        if (!required(e, "Mnemonic", d.FMnemonic, at))
+            return false;
+
+        const pugi::xml_node rules = e.child("LoRaWAN_Rules");
+        if (!rules) {
+            m_error = missingElement("LoRaWAN_Rules", "LoRaWAN_Device", at);
+            return false;
+        }
+        const pugi::xml_node up = rules.child("LoRaWAN_UpLink_Rules");
+        if (!up) {
+            m_error = missingElement("LoRaWAN_UpLink_Rules", "LoRaWAN_Rules", at);
+            return false;
+        }
+        at.direction = "uplink";
+        for (pugi::xml_node x = up.first_child(); x; x = x.next_sibling()) {
+            if (x.type() != pugi::node_element)
+                continue;
+            ++at.rule;
+            TRuleLoRa r;
+            if (!requiredFlag(x, "Enable", r.FEnable, at) || !required(x, "Port", r.FPort, at))
+                return false;
+            optional(x, "StartTest", r.FStartTest);
+            optional(x, "LenTest", r.FLenTest);
+            if (const pugi::xml_attribute a = x.attribute("HexTest"))
+                r.FHexTest = ruleFlag(a);
+            optional(x, "ValueTest", r.FValueTest);
+            if (!required(x, "StartBit", r.FStartBit, at) || !required(x, "NumberBits", r.FNumBits, at)
+                || !required(x, "PositionBit", r.FPosBit, at) || !required(x, "Mnemonic", r.FMnemonic, at))
+                return false;
+            d.UpLinkRules.append(std::move(r));
+        }
+
+        at.direction = nullptr;
+        at.rule = 0;
+        const pugi::xml_node down = rules.child("LoRaWAN_DownLink_Rules");
+        if (!down) {
+            m_error = missingElement("LoRaWAN_DownLink_Rules", "LoRaWAN_Rules", at);
+            return false;
+        }
+        at.direction = "downlink";
+        for (pugi::xml_node x = down.first_child(); x; x = x.next_sibling()) {
+            if (x.type() != pugi::node_element)
+                continue;
+            ++at.rule;
+            TRuleLoRa r;
+            if (!requiredFlag(x, "Enable", r.FEnable, at) || !required(x, "Port", r.FPort, at)
+                || !required(x, "StartBit", r.FStartBit, at) || !required(x, "NumberBits", r.FNumBits, at)
+                || !requiredFlag(x, "OnChange", r.FOnChange, at) || !requiredFlag(x, "OnCommand", r.FOnCMD, at)
+                || !requiredFlag(x, "OnTimer", r.FOnTimer, at) || !required(x, "Time", r.FTime, at)
+                || !required(x, "PositionBit", r.FPosBit, at) || !required(x, "Mnemonic", r.FMnemonic, at))
+                return false;
+            d.DownLinkRules.append(std::move(r));
+        }
+        return true;
+    }
+
+    Status read(const pugi::xml_document& doc, LoRaDeviceList& list, bool modeMaster)
+    {
+        pugi::xml_node root;
+        for (pugi::xml_node n = doc.first_child(); n && !root; n = n.next_sibling())
+            if (n.type() == pugi::node_element && std::strcmp(n.name(), "LoRaWAN_Gateway") == 0)
+                root = n;
+        if (!root)
+            return Status::Fail(QStringLiteral("%1: required element \"LoRaWAN_Gateway\" is missing").arg(m_path));
+        const pugi::xml_node devices = root.child("LoRaWAN_Devices_List");
+        if (!devices)
+            return missingElement("LoRaWAN_Devices_List", "LoRaWAN_Gateway", Place{});
+
+        int slot = 0;
+        for (pugi::xml_node e = devices.first_child(); e; e = e.next_sibling()) {
+            if (e.type() != pugi::node_element)
+                continue;
+            if (slot == LoRaDeviceList::kSlots)
+                return tooManyDevices();
+            // The slot is filled in place, so a failing device keeps what it had read.
+            if (!readDevice(e, list[slot], slot + 1))
+                return m_error;
+            ++slot;
+            if (!modeMaster)
+                break; // an end node carries one device
+        }
+        return Status::Ok();
+    }
+
+private:
+    QString m_path;
+    Status m_error;
+};
+} // namespace
+
+Status Save_Configuration(const QString& path, const LoRaDeviceList& list)
+{
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("LoRaWAN_Gateway");
+    doc.append_child(pugi::node_comment)
+        .set_value(QStringLiteral("SW_VERSION = %1").arg(QLatin1String(kSwVersion)).toUtf8().constData());
+    pugi::xml_node devices = root.append_child("LoRaWAN_Devices_List");
+    Writer w;
+    // Every device in use, gaps skipped: a gap must not lose the devices after it.
+    for (const TDeviceLoRa& d : list)
+        if (d.inUse())
+            writeDevice(w, devices, d);
+    return saveXmlFile(path, doc);
+}
+
+Status Load_Configuration(const QString& path, LoRaDeviceList& list, bool modeMaster)
+{
+    if (!QFileInfo::exists(path)) {
+        if (!modeMaster)
+            list[0].FDeviceEUI = QLatin1String(kEndNodePlaceholderEUI);
+        return Status::Ok();
+    }
+    pugi::xml_document doc;
+    if (Status s = loadXmlFile(path, doc, pugi::parse_default); !s)
+        return s;
+    return Reader(path).read(doc, list, modeMaster);
+}

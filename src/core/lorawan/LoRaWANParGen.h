@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the LoRaWAN editor takes from the project's communication settings file.
+// Any reading problem gives gateway mode and the default RX2 list.
+
+// False exactly when LoRaWAN_Mode, upper-cased, is "END NODE".
+bool Is_a_Master(const QString& parGenFile);
+
+// The RX2 data-rate names for the project's RF band, ending with an empty item.
+QStringList RX2_Choices(const QString& parGenFile);
