@@ -1,6 +1,13 @@
 #include "core/texts/Catalogue.h"
 
+#include "core/common/Paths.h"
 #include "core/texts/BuiltinTexts.h"
+#include "core/texts/LanguageLine.h"
+#include "core/texts/TextDecoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 void Catalogue::Fill_Default_Texts()
 {
@@ -36,15 +43,55 @@ QString Catalogue::format(const CheckFailure& failure) const
     return out;
 }
 
-Status Catalogue::Load_Language_File(const QString& fileName)
+Status Catalogue::Load_Language_File(const QString& fileName, QList<int>* setIndexes)
 {
-    Q_UNUSED(fileName);
-    return Status::Fail(QStringLiteral("language files are not read yet"));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::Fail(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Status::Fail(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    for (const LanguageEntry& entry : parseLanguageText(decodeTextFile(bytes), m_bound)) {
+        setText(entry.index, entry.text);
+        if (setIndexes)
+            setIndexes->append(entry.index);
+    }
+    return Status::Ok();
 }
+
+namespace {
+// A name that stays inside the language folder: no separators, drive or
+// stream colon, control characters, and not "." or "..".
+bool isPlainFileName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name)
+        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    return true;
+}
+
+bool fileExists(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
+} // namespace
 
 void Catalogue::Load_Language(const QString& languagePath, QString& language)
 {
-    Q_UNUSED(languagePath);
     Fill_Default_Texts();
+    if (isPlainFileName(language)) {
+        const QString file = joinPath(languagePath, language + QLatin1String(".lng"));
+        if (fileExists(file)) {
+            // A file that exists but cannot be read leaves the built-in texts
+            // and keeps the language, so the next start tries it again.
+            Load_Language_File(file);
+            return;
+        }
+    }
     language = QStringLiteral("English");
+    const QString english = joinPath(languagePath, QStringLiteral("English.lng"));
+    if (fileExists(english))
+        Load_Language_File(english);
 }

@@ -15,9 +15,12 @@ public:
     // Empties the table and adds the built-in texts in index order.
     void Fill_Default_Texts();
     // Applies one language file, line by line; a later line for an index wins.
-    Status Load_Language_File(const QString& fileName);
+    // `setIndexes`, when given, receives the index of every line applied, in
+    // file order. A file that cannot be read changes nothing.
+    Status Load_Language_File(const QString& fileName, QList<int>* setIndexes = nullptr);
     // Built-in texts, then <languagePath>/<language>.lng, else English.lng.
-    // Sets `language` to "English" when its file is missing.
+    // Sets `language` to "English" when its file is missing or when the name
+    // is not a plain file name (it comes from the settings file).
     void Load_Language(const QString& languagePath, QString& language);
 
     // Text at an index 0..5599 (empty outside).
