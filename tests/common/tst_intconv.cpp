@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 class TestIntConv : public QObject {
     Q_OBJECT
 private slots:
@@ -39,6 +41,31 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, expected);
         QCOMPARE(StrToIntDef(text, -77), expected);
+    }
+
+    void conversion64_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("expected");
+        const qint64 def = -77;
+        QTest::newRow("above 32 bits") << "4294967296" << qint64(4294967296LL);
+        QTest::newRow("leading blanks, sign") << "  -12" << qint64(-12);
+        QTest::newRow("trailing blank") << "1 " << def;
+        QTest::newRow("empty") << "" << def;
+        QTest::newRow("max") << "9223372036854775807" << std::numeric_limits<qint64>::max();
+        QTest::newRow("min") << "-9223372036854775808" << std::numeric_limits<qint64>::min();
+        QTest::newRow("above max") << "9223372036854775808" << def;
+        QTest::newRow("far above max") << "99999999999999999999" << def;
+        QTest::newRow("hex 16 digits") << "$FFFFFFFFFFFFFFFF" << qint64(-1);
+        QTest::newRow("hex 17 digits") << "0x10000000000000000" << def;
+        QTest::newRow("hex") << "0x100000000" << qint64(4294967296LL);
+        QTest::newRow("letters") << "12a" << def;
+    }
+    void conversion64()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, expected);
+        QCOMPARE(StrToInt64Def(text, -77), expected);
     }
 
     void octetStore()

@@ -1,0 +1,368 @@
+#include "core/lorawan/LoRaWANGatewayFile.h"
+
+#include "core/common/AtomicFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+TRuleLoRa uplink(const QString& port, const QString& mnemonic = {})
+{
+    TRuleLoRa r;
+    r.FPort = port;
+    r.FStartTest = QStringLiteral("0");
+    r.FLenTest = QStringLiteral("2");
+    r.FHexTest = true;
+    r.FValueTest = QStringLiteral("a1B2");
+    r.FStartBit = QStringLiteral("2");
+    r.FNumBits = QStringLiteral("4");
+    r.FPosBit = QStringLiteral("100");
+    r.FMnemonic = mnemonic;
+    return r;
+}
+
+TRuleLoRa downlink(const QString& port)
+{
+    TRuleLoRa r;
+    r.FPort = port;
+    r.FStartBit = QStringLiteral("0");
+    r.FNumBits = QStringLiteral("8");
+    r.FOnChange = true;
+    r.FOnTimer = true;
+    r.FTime = QStringLiteral("60000");
+    r.FPosBit = QStringLiteral("200");
+    return r;
+}
+
+TDeviceLoRa device(const QString& eui)
+{
+    TDeviceLoRa d;
+    d.FDeviceEUI = eui;
+    d.FJoinEUI = QStringLiteral("70B3D57ED0000000");
+    d.FDeviceName = QStringLiteral("Sensor");
+    d.FActMethod = QLatin1String(kActMethodOTAA);
+    d.FAppKey = QStringLiteral("00112233445566778899AABBCCDDEEFF");
+    d.FDevAdd = QStringLiteral("26011BDA");
+    d.FClassLoRa = QStringLiteral("A");
+    d.FDiagTimeOut = QStringLiteral("60000");
+    d.FRX2Datarate = QStringLiteral("SF12BW125");
+    return d;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeText(const QString& path, const QByteArray& text)
+{
+    QVERIFY(writeFileAtomically(path, text));
+}
+
+// A device element with every required attribute, plus `extra`, and `rules` as its content.
+QByteArray deviceXml(const QByteArray& rules, const QByteArray& extra = {}, const QByteArray& eui = "0011223344556677")
+{
+    return "<LoRaWAN_Device Enable=\"Y\" DeviceEUI=\"" + eui + "\" JoinEUI=\"J\" DeviceName=\"N\" ActivationMethod=\"M\" "
+           "NetworkSessionKey=\"\" ApplicationSessionKey=\"\" ApplicationKey=\"\" DeviceAddress=\"A\" Mnemonic=\"\" "
+           + extra + ">" + rules + "</LoRaWAN_Device>";
+}
+
+QByteArray rulesXml(const QByteArray& up, const QByteArray& down = {})
+{
+    return "<LoRaWAN_Rules><LoRaWAN_UpLink_Rules>" + up + "</LoRaWAN_UpLink_Rules><LoRaWAN_DownLink_Rules>" + down
+           + "</LoRaWAN_DownLink_Rules></LoRaWAN_Rules>";
+}
+
+QByteArray fileXml(const QByteArray& devices)
+{
+    return "<LoRaWAN_Gateway><LoRaWAN_Devices_List>" + devices + "</LoRaWAN_Devices_List></LoRaWAN_Gateway>";
+}
+
+const QByteArray kUpRule = "<Rule Enable=\"Y\" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" PositionBit=\"0\" Mnemonic=\"\"/>";
+const QByteArray kDownRule = "<Rule Enable=\"Y\" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" OnChange=\"N\" OnCommand=\"N\" "
+                             "OnTimer=\"N\" Time=\"\" PositionBit=\"0\" Mnemonic=\"\"/>";
+} // namespace
+
+class TestLoRaWANFile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString file(const char* name = "LoRaWAN_Gateway.xml") const { return m_dir.filePath(QLatin1String(name)); }
+
+private slots:
+    void writesTheDocumentExactly()
+    {
+        LoRaDeviceList list;
+        TDeviceLoRa d = device(QStringLiteral("0011223344556677"));
+        d.FMnemonic = QStringLiteral("a<b & \"c\"");
+        d.UpLinkRules << uplink(QStringLiteral("10"), QStringLiteral("up"));
+        d.DownLinkRules << downlink(QStringLiteral("20"));
+        list[0] = d;
+        QVERIFY(Save_Configuration(file(), list));
+
+        const QByteArray expected =
+            "<LoRaWAN_Gateway><LoRaWAN_Devices_List>"
+            "<LoRaWAN_Device Enable=\"Y\" DeviceEUI=\"0011223344556677\" JoinEUI=\"70B3D57ED0000000\" "
+            "DeviceName=\"Sensor\" ActivationMethod=\"Over-the-Air Activation [OTAA]\" NetworkSessionKey=\"\" "
+            "ApplicationSessionKey=\"\" ApplicationKey=\"00112233445566778899AABBCCDDEEFF\" DeviceAddress=\"26011BDA\" "
+            "Class=\"A\" DiagTimeOut=\"60000\" RX2_Datarate=\"SF12BW125\" Mnemonic=\"a&lt;b &amp; &quot;c&quot;\">"
+            "<LoRaWAN_Rules><LoRaWAN_UpLink_Rules>"
+            "<Rule Enable=\"Y\" Port=\"10\" StartTest=\"0\" LenTest=\"2\" HexTest=\"Y\" ValueTest=\"a1B2\" StartBit=\"2\" "
+            "NumberBits=\"4\" PositionBit=\"100\" Mnemonic=\"up\"/>"
+            "</LoRaWAN_UpLink_Rules><LoRaWAN_DownLink_Rules>"
+            "<Rule Enable=\"Y\" Port=\"20\" StartBit=\"0\" NumberBits=\"8\" OnChange=\"Y\" OnCommand=\"N\" OnTimer=\"Y\" "
+            "Time=\"60000\" PositionBit=\"200\" Mnemonic=\"\"/>"
+            "</LoRaWAN_DownLink_Rules></LoRaWAN_Rules></LoRaWAN_Device>"
+            "</LoRaWAN_Devices_List></LoRaWAN_Gateway><!--SW_VERSION = 1.001-->";
+        QCOMPARE(readAll(file()), expected);
+    }
+
+    void roundTripIsStable()
+    {
+        LoRaDeviceList list;
+        TDeviceLoRa a = device(QStringLiteral(" 0011223344556677 ")); // blanks kept as typed
+        a.FActMethod = QLatin1String(kActMethodABP);
+        a.FNetSessKey = QStringLiteral("aabbccddeeff00112233445566778899");
+        a.FAppSessKey = QStringLiteral("  not hex ");
+        a.FMnemonic = QStringLiteral("Zähler \u00b0C \u20ac");
+        for (int k = 0; k < 5; ++k)
+            a.UpLinkRules << uplink(QString::number(k), QStringLiteral("u%1").arg(k));
+        a.UpLinkRules[1].FEnable = false;
+        a.UpLinkRules[2].FStartTest.clear();
+        a.UpLinkRules[2].FHexTest = false;
+        a.DownLinkRules << downlink(QStringLiteral("7"));
+        a.DownLinkRules[0].FOnCMD = true;
+        a.DownLinkRules[0].FEnable = false;
+        TDeviceLoRa b = device(QStringLiteral("0011223344556677")); // same EUI twice: no complaint
+        b.FEnable = false;
+        b.FClassLoRa.clear();
+        TDeviceLoRa c = device(QStringLiteral("FFFFFFFFFFFFFFFF")); // no rules at all
+        list[0] = a;
+        list[1] = b;
+        list[2] = c;
+
+        QVERIFY(Save_Configuration(file(), list));
+        const QByteArray first = readAll(file());
+        QVERIFY(first.contains("<LoRaWAN_UpLink_Rules/><LoRaWAN_DownLink_Rules/>"));
+
+        LoRaDeviceList read;
+        QVERIFY(Load_Configuration(file(), read, true));
+        QCOMPARE(read, list);
+
+        QVERIFY(Save_Configuration(file("second.xml"), read));
+        QCOMPARE(readAll(file("second.xml")), first);
+    }
+
+    void gapDoesNotLoseLaterDevices()
+    {
+        LoRaDeviceList list;
+        list[0] = device(QStringLiteral("0000000000000001"));
+        list[1] = device(QStringLiteral("0000000000000002"));
+        list[2] = device(QStringLiteral("   ")); // blank EUI: slot not in use
+        list[2].UpLinkRules << uplink(QStringLiteral("1"));
+        list[3] = device(QStringLiteral("0000000000000004"));
+        list[999] = device(QStringLiteral("0000000000001000"));
+        QVERIFY(Save_Configuration(file(), list));
+
+        LoRaDeviceList read;
+        QVERIFY(Load_Configuration(file(), read, true));
+        QCOMPARE(read[0].FDeviceEUI, QStringLiteral("0000000000000001"));
+        QCOMPARE(read[1].FDeviceEUI, QStringLiteral("0000000000000002"));
+        QCOMPARE(read[2].FDeviceEUI, QStringLiteral("0000000000000004"));
+        QCOMPARE(read[3].FDeviceEUI, QStringLiteral("0000000000001000"));
+        QVERIFY(!read[4].inUse());
+        QVERIFY(read[2].UpLinkRules.isEmpty());
+    }
+
+    void emptyListWritesNoDevice()
+    {
+        QVERIFY(Save_Configuration(file(), LoRaDeviceList()));
+        QCOMPARE(readAll(file()),
+                 QByteArray("<LoRaWAN_Gateway><LoRaWAN_Devices_List/></LoRaWAN_Gateway><!--SW_VERSION = 1.001-->"));
+    }
+
+    void saveFailureIsReported()
+    {
+        const Status s = Save_Configuration(m_dir.filePath(QStringLiteral("missing/folder/x.xml")), LoRaDeviceList());
+        QVERIFY(!s.ok);
+        QVERIFY(!s.error.isEmpty());
+    }
+
+    void readsLenientInput()
+    {
+        // Declaration, indentation, a comment among the devices, a foreign element
+        // name, optional attributes left out, padded flags.
+        writeText(file(),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<!-- exported -->\n"
+                  "<LoRaWAN_Gateway>\n  <LoRaWAN_Devices_List>\n"
+                  "    <!-- first -->\n"
+                  "    " + deviceXml(rulesXml("\n      <Rule Enable=\" y \" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" "
+                                              "PositionBit=\"0\" Mnemonic=\"\"/>\n",
+                                              "<Rule Enable=\"n\" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" "
+                                              "OnChange=\"y\" OnCommand=\" Y\" OnTimer=\"YES\" Time=\"\" "
+                                              "PositionBit=\"0\" Mnemonic=\"\"/>"))
+                  + "\n    " + deviceXml(rulesXml(""), {}, "0000000000000002").replace("<LoRaWAN_Device ", "<Other ")
+                      .replace("</LoRaWAN_Device>", "</Other>").replace("Enable=\"Y\"", "Enable=\" Y\"")
+                  + "\n  </LoRaWAN_Devices_List>\n</LoRaWAN_Gateway>\n<!--SW_VERSION = 1.001-->\n");
+        LoRaDeviceList list;
+        const Status s = Load_Configuration(file(), list, true);
+        QVERIFY2(s.ok, qPrintable(s.error));
+
+        const TDeviceLoRa& d = list[0];
+        QVERIFY(d.FEnable);
+        QCOMPARE(d.FClassLoRa, QString());
+        QCOMPARE(d.FDiagTimeOut, QString());
+        QCOMPARE(d.FRX2Datarate, QString());
+        QCOMPARE(d.UpLinkRules.size(), 1);
+        const TRuleLoRa& up = d.UpLinkRules[0];
+        QVERIFY(up.FEnable);
+        QVERIFY(!up.FHexTest);
+        QVERIFY(up.FStartTest.isEmpty() && up.FLenTest.isEmpty() && up.FValueTest.isEmpty());
+        QCOMPARE(d.DownLinkRules.size(), 1);
+        const TRuleLoRa& down = d.DownLinkRules[0];
+        QVERIFY(!down.FEnable);
+        QVERIFY(down.FOnChange);
+        QVERIFY(down.FOnCMD);
+        QVERIFY(!down.FOnTimer);
+
+        // The device flag is taken as stored: " Y" is not set.
+        QCOMPARE(list[1].FDeviceEUI, QStringLiteral("0000000000000002"));
+        QVERIFY(!list[1].FEnable);
+        QVERIFY(!list[2].inUse());
+    }
+
+    void missingDeviceEnableReadsDisabled()
+    {
+        writeText(file(), fileXml(deviceXml(rulesXml("")).replace("Enable=\"Y\" ", "")));
+        LoRaDeviceList list;
+        QVERIFY(Load_Configuration(file(), list, true));
+        QVERIFY(!list[0].FEnable);
+    }
+
+    void noFile()
+    {
+        LoRaDeviceList gateway;
+        QVERIFY(Load_Configuration(file("absent.xml"), gateway, true));
+        QCOMPARE(gateway, LoRaDeviceList());
+
+        LoRaDeviceList endNode;
+        QVERIFY(Load_Configuration(file("absent.xml"), endNode, false));
+        QCOMPARE(endNode[0].FDeviceEUI, QStringLiteral("0001020304050607"));
+        QVERIFY(!endNode[1].inUse());
+    }
+
+    void endNodeReadsOnlyTheFirstDevice()
+    {
+        QByteArray devices;
+        for (int i = 0; i < 3; ++i)
+            devices += deviceXml(rulesXml(kUpRule), {}, "000000000000000" + QByteArray::number(i + 1));
+        writeText(file(), fileXml(devices));
+        LoRaDeviceList list;
+        QVERIFY(Load_Configuration(file(), list, false));
+        QCOMPARE(list[0].FDeviceEUI, QStringLiteral("0000000000000001"));
+        QCOMPARE(list[0].UpLinkRules.size(), 1);
+        QVERIFY(!list[1].inUse());
+
+        // An existing file without devices gets no placeholder.
+        writeText(file(), fileXml(""));
+        LoRaDeviceList empty;
+        QVERIFY(Load_Configuration(file(), empty, false));
+        QVERIFY(!empty[0].inUse());
+    }
+
+    void readingErrors_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QStringList>("inError");
+        QTest::addColumn<int>("devicesRead");
+
+        const QByteArray ok = deviceXml(rulesXml(kUpRule, kDownRule));
+        QTest::newRow("malformed") << QByteArray("<LoRaWAN_Gateway><LoRaWAN_Devices_List>") << QStringList{} << 0;
+        QTest::newRow("empty file") << QByteArray() << QStringList{} << 0;
+        QTest::newRow("no root") << QByteArray("<Other/>") << QStringList{"\"LoRaWAN_Gateway\""} << 0;
+        QTest::newRow("no device list") << QByteArray("<LoRaWAN_Gateway/>")
+                                        << QStringList{"\"LoRaWAN_Devices_List\""} << 0;
+        QTest::newRow("device attribute")
+            << fileXml(ok + deviceXml(rulesXml("")).replace("JoinEUI=\"J\" ", ""))
+            << QStringList{"device 2", "\"JoinEUI\""} << 1;
+        QTest::newRow("device mnemonic")
+            << fileXml(deviceXml(rulesXml("")).replace("Mnemonic=\"\" ", ""))
+            << QStringList{"device 1", "\"Mnemonic\""} << 0;
+        QTest::newRow("no rules element")
+            << fileXml(ok + ok + deviceXml(""))
+            << QStringList{"device 3", "\"LoRaWAN_Rules\""} << 2;
+        QTest::newRow("no uplink list")
+            << fileXml(deviceXml("<LoRaWAN_Rules><LoRaWAN_DownLink_Rules/></LoRaWAN_Rules>"))
+            << QStringList{"device 1", "\"LoRaWAN_UpLink_Rules\""} << 0;
+        QTest::newRow("no downlink list")
+            << fileXml(deviceXml("<LoRaWAN_Rules><LoRaWAN_UpLink_Rules/></LoRaWAN_Rules>"))
+            << QStringList{"device 1", "\"LoRaWAN_DownLink_Rules\""} << 0;
+        QTest::newRow("uplink attribute")
+            << fileXml(ok + deviceXml(rulesXml(kUpRule + QByteArray(kUpRule).replace("PositionBit=\"0\" ", ""))))
+            << QStringList{"device 2", "uplink rule 2", "\"PositionBit\""} << 1;
+        QTest::newRow("uplink enable")
+            << fileXml(deviceXml(rulesXml(QByteArray(kUpRule).replace("Enable=\"Y\" ", ""))))
+            << QStringList{"device 1", "uplink rule 1", "\"Enable\""} << 0;
+        QTest::newRow("downlink flag")
+            << fileXml(deviceXml(rulesXml(kUpRule, kDownRule + kDownRule + QByteArray(kDownRule).replace("OnCommand=\"N\" ", ""))))
+            << QStringList{"device 1", "downlink rule 3", "\"OnCommand\""} << 0;
+        QTest::newRow("downlink time")
+            << fileXml(deviceXml(rulesXml("", QByteArray(kDownRule).replace("Time=\"\" ", ""))))
+            << QStringList{"device 1", "downlink rule 1", "\"Time\""} << 0;
+    }
+    void readingErrors()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QStringList, inError);
+        QFETCH(int, devicesRead);
+
+        writeText(file(), xml);
+        LoRaDeviceList list;
+        const Status s = Load_Configuration(file(), list, true);
+        QVERIFY(!s.ok);
+        QVERIFY(s.error.contains(QStringLiteral("LoRaWAN_Gateway.xml")));
+        for (const QString& part : inError)
+            QVERIFY2(s.error.contains(part), qPrintable(s.error));
+        for (int i = 0; i < devicesRead; ++i) {
+            QVERIFY(list[i].inUse());
+            QCOMPARE(list[i].UpLinkRules.size(), 1);
+            QCOMPARE(list[i].DownLinkRules.size(), 1);
+        }
+    }
+
+    void failingDeviceKeepsWhatWasRead()
+    {
+        // The uplink rules read before a bad downlink rule stay in the model.
+        writeText(file(), fileXml(deviceXml(rulesXml(kUpRule + kUpRule, "<Rule/>"))));
+        LoRaDeviceList list;
+        QVERIFY(!Load_Configuration(file(), list, true).ok);
+        QCOMPARE(list[0].FDeviceEUI, QStringLiteral("0011223344556677"));
+        QCOMPARE(list[0].UpLinkRules.size(), 2);
+        QVERIFY(list[0].DownLinkRules.isEmpty());
+    }
+
+    void moreThanAThousandDevices()
+    {
+        const QByteArray one = deviceXml(rulesXml(""));
+        QByteArray devices;
+        for (int i = 0; i < LoRaDeviceList::kSlots; ++i)
+            devices += one;
+        writeText(file(), fileXml(devices));
+        LoRaDeviceList full;
+        QVERIFY(Load_Configuration(file(), full, true));
+        QVERIFY(full[999].inUse());
+
+        writeText(file(), fileXml(devices + one));
+        LoRaDeviceList list;
+        const Status s = Load_Configuration(file(), list, true);
+        QVERIFY(!s.ok);
+        QVERIFY2(s.error.contains(QStringLiteral("1000")), qPrintable(s.error));
+        QVERIFY(list[999].inUse());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoRaWANFile)
+#include "tst_lorawan_file.moc"
