@@ -78,6 +78,33 @@ private slots:
             QVERIFY2(!catalogue.text(i).isEmpty(), qPrintable(QString::number(i)));
     }
 
+    void formatFillsPlaceholdersInOrder_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QList<qint64>>("args");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one value") << 1408 << QList<qint64>{1536}
+                                   << "Error LoRaWAN!! Diagnostic Position must be between 0 and 1536";
+        QTest::newRow("four values") << 5501 << QList<qint64>{3, 2, 2, 4}
+                                     << "Error Device 3, UpLink Rule 2!! Value Test must have 2 bytes (4 characters)";
+        QTest::newRow("missing value left as is") << 3346 << QList<qint64>{}
+                                                  << "Are you sure to delete the Row number %d in Devices List Grid?";
+        QTest::newRow("extra values ignored") << 3347 << QList<qint64>{7, 8}
+                                              << "Are you sure to delete the Row number 7 in Uplink Grid?";
+        QTest::newRow("negative value") << 5498 << QList<qint64>{-1, 10}
+                                        << "Error Device -1, UpLink Rule 10!! Port must be between 0 and 65535";
+        QTest::newRow("no placeholder") << 18 << QList<qint64>{1} << "Error! Project not Valid";
+    }
+    void formatFillsPlaceholdersInOrder()
+    {
+        QFETCH(int, entry);
+        QFETCH(QList<qint64>, args);
+        QFETCH(QString, expected);
+        Catalogue catalogue;
+        catalogue.Fill_Default_Texts();
+        QCOMPARE(catalogue.format(CheckFailure{entry, args}), expected);
+    }
+
     void fillStartsOver()
     {
         Catalogue catalogue;

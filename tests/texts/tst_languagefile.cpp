@@ -55,6 +55,8 @@ private slots:
         QTest::newRow("text before STR") << "xSTR3 = x" << 3 << "Step 3";
         QTest::newRow("no =") << "STR3 x" << 3 << "Step 3";
         QTest::newRow("no index") << "STR = x" << 3 << "Step 3";
+        QTest::newRow("= right after STR") << "STR=12 = x" << 12 << "Information";
+        QTest::newRow("one digit then =") << "STR1= x" << 1 << "Step 1";
         QTest::newRow("index not a number") << "STR3a4 = x" << 3 << "Step 3";
         QTest::newRow("nothing after =") << "STR7 =" << 7 << "Step 7";
         QTest::newRow("only blanks after =") << "STR7 =    " << 7 << "Step 7";

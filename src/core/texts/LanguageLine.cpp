@@ -29,9 +29,9 @@ std::optional<LanguageEntry> parseLanguageLine(const QString& rawLine, int bound
         return std::nullopt;
 
     const qsizetype eq = line.indexOf(u'=');
-    if (eq < 0)
-        return std::nullopt;
     // The index ends one character before the "=": "STR12= x" sets entry 1.
+    if (eq - 1 <= 3)
+        return std::nullopt;
     const QString indexText = trimBlanks(line.mid(3, eq - 1 - 3));
     if (indexText.isEmpty())
         return std::nullopt;
