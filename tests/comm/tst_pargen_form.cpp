@@ -1,0 +1,258 @@
+#include "core/comm/ParGenFields.h"
+#include "core/comm/ParGenForm.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(CheckFailure)
+
+namespace {
+// Applies "name=value" settings: check boxes take "1"/"0", lists a position, edits a text.
+void set(ParGenForm& form, const QStringList& settings)
+{
+    for (const QString& s : settings) {
+        const qsizetype eq = s.indexOf(QLatin1Char('='));
+        FormField* f = form.find(s.left(eq));
+        QVERIFY2(f, qPrintable(s));
+        const QString value = s.mid(eq + 1);
+        switch (f->kind) {
+        case FormField::Kind::Check: f->checked = value == QLatin1String("1"); break;
+        case FormField::Kind::Choice: f->select(value.toInt()); break;
+        case FormField::Kind::Text: f->text = value; break;
+        }
+    }
+}
+
+QString fieldName(const char* n) { return QString::fromLatin1(n); }
+} // namespace
+
+class TestParGenForm : public QObject {
+    Q_OBJECT
+private slots:
+    void checks_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QList<qint64>>("args");
+        const QList<qint64> none;
+
+        QTest::newRow("defaults pass") << QStringList{} << -1 << none;
+
+        // Octet groups: each octet reports its own entry.
+        struct Group {
+            const char* label;
+            const std::array<pg::Name, 4>* names;
+            int firstEntry;
+            QStringList guard;
+        };
+        const Group groups[] = {
+            {"primary DNS", &pg::Pri_DNS, 1051, {"CB_EthConn_Enable_DNS=1"}},
+            {"secondary DNS", &pg::Sec_DNS, 1055, {"CB_EthConn_Enable_DNS=1"}},
+            {"IP", &pg::Ethernet_IP, 1142, {}},
+            {"subnet mask", &pg::Ethernet_SM, 1146, {}},
+            {"gateway", &pg::Ethernet_GAT, 1150, {"CB_Ethernet_En_GAT=1"}},
+        };
+        for (const Group& g : groups)
+            for (int i = 0; i < 4; ++i)
+                QTest::addRow("%s %d above 255", g.label, i + 1)
+                    << (g.guard + QStringList{fieldName((*g.names)[i]) + "=256"}) << g.firstEntry + i << none;
+
+        QTest::newRow("DNS unticked: letters pass")
+            << QStringList{"E_EthConn_Pri_DNS_IP1=abc", "E_EthConn_Sec_DNS_IP4="} << -1 << none;
+        QTest::newRow("gateway unticked: letters pass") << QStringList{"E_Ethernet_GAT2=zz"} << -1 << none;
+        QTest::newRow("IP octet empty") << QStringList{"E_Ethernet_IP3="} << 1144 << none;
+        QTest::newRow("IP octet negative") << QStringList{"E_Ethernet_IP1=-1"} << 1142 << none;
+        QTest::newRow("IP octets 0 and 255")
+            << QStringList{"E_Ethernet_IP1=0", "E_Ethernet_IP4=255"} << -1 << none;
+        QTest::newRow("IP octet in hex") << QStringList{"E_Ethernet_IP2=$FF"} << -1 << none;
+        QTest::newRow("IP octet with a blank after") << QStringList{"E_Ethernet_IP2=12 "} << 1143 << none;
+        QTest::newRow("DNS reported before IP")
+            << QStringList{"CB_EthConn_Enable_DNS=1", "E_EthConn_Sec_DNS_IP2=x", "E_Ethernet_IP1=x"} << 1056 << none;
+        QTest::newRow("DHCP does not spare the IP check")
+            << QStringList{"CB_EthConn_En_DHCP_Cable=1", "E_Ethernet_IP1=300"} << 1142 << none;
+
+        QTest::newRow("no band") << QStringList{"CB_LoRaWAN_RF_Band=-1"} << 1396 << none;
+        QTest::newRow("band reported before serial")
+            << QStringList{"CB_LoRaWAN_RF_Band=-1", "CB_Serial_StopBits=1", "Cb_Serial_Parity=1"} << 1396 << none;
+        QTest::newRow("no network type") << QStringList{"CB_LoRaWAN_Network_Type=-1"} << 1397 << none;
+        QTest::newRow("diagnostic 1536") << QStringList{"E_LoRaWAN_Diag_Pos=1536"} << -1 << none;
+        QTest::newRow("diagnostic 1537") << QStringList{"E_LoRaWAN_Diag_Pos=1537"} << 1408 << QList<qint64>{1536};
+        QTest::newRow("diagnostic not a number") << QStringList{"E_LoRaWAN_Diag_Pos=x"} << 1408 << QList<qint64>{1536};
+
+        QTest::newRow("2 stop bits, no parity") << QStringList{"CB_Serial_StopBits=1", "Cb_Serial_Parity=0"} << -1 << none;
+        QTest::newRow("2 stop bits, odd parity") << QStringList{"CB_Serial_StopBits=1", "Cb_Serial_Parity=1"} << 1059 << none;
+        QTest::newRow("2 stop bits, even parity") << QStringList{"CB_Serial_StopBits=1", "Cb_Serial_Parity=2"} << 1059 << none;
+        QTest::newRow("1 stop bit, even parity") << QStringList{"CB_Serial_StopBits=0", "Cb_Serial_Parity=2"} << -1 << none;
+        QTest::newRow("serial reported before IP")
+            << QStringList{"CB_Serial_StopBits=1", "Cb_Serial_Parity=1", "E_Ethernet_IP1="} << 1059 << none;
+    }
+    void checks()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(int, entry);
+        QFETCH(QList<qint64>, args);
+        ParGenForm form;
+        set(form, settings);
+        const std::optional<CheckFailure> failure = form.Controllo_Dati();
+        if (entry < 0) {
+            QVERIFY2(!failure, failure ? qPrintable(QString::number(failure->entry)) : "");
+        } else {
+            QVERIFY(failure.has_value());
+            QCOMPARE(*failure, (CheckFailure{entry, args}));
+        }
+    }
+
+    void hiddenNetworkTypeIsNotChecked()
+    {
+        ParGenForm form;
+        form.field(pg::Network_Type).select(-1);
+        form.field(pg::Network_Type).visible = false;
+        form.field(pg::Diag_Pos).text = QStringLiteral("-5");
+        form.field(pg::Diag_Pos).visible = false;
+        QVERIFY(!form.Controllo_Dati());
+    }
+
+    void bandRules_data()
+    {
+        QTest::addColumn<int>("band");
+        QTest::addColumn<int>("dataRates");
+        QTest::addColumn<QString>("firstDataRate");
+        QTest::addColumn<QStringList>("rx2");
+
+        const QStringList bw125{"SF12BW125", "SF11BW125", "SF10BW125", "SF9BW125", "SF8BW125", "SF7BW125"};
+        QTest::newRow("EU868") << 0 << 8 << "0 -\tLoRa: SF12/125kHz 250 [bit/s]" << (bw125 + QStringList{"SF7BW250"});
+        QTest::newRow("US915") << 1 << 11 << "0  -\tLoRa: SF10/125kHz 980 [bit/s]"
+                               << QStringList{"SF12BW500", "SF11BW500", "SF10BW500", "SF9BW500", "SF8BW500", "SF7BW500"};
+        QTest::newRow("KR920") << 2 << 0 << "" << bw125;
+        QTest::newRow("AS923") << 3 << 0 << "" << bw125;
+        QTest::newRow("none") << -1 << 0 << "" << QStringList{};
+    }
+    void bandRules()
+    {
+        QFETCH(int, band);
+        QFETCH(int, dataRates);
+        QFETCH(QString, firstDataRate);
+        QFETCH(QStringList, rx2);
+        ParGenForm form;
+        form.field(pg::RX2_Datarate).select(3);
+        form.field(pg::DataRate).select(5);
+        form.field(pg::FreqSubBand).select(4);
+        form.field(pg::RF_Band).select(band);
+        form.Change_LoRaWAN_DataRate();
+
+        const FormField& rate = form.field(pg::DataRate);
+        QCOMPARE(rate.items.size(), dataRates);
+        QCOMPARE(rate.selectedText(), firstDataRate);
+        QCOMPARE(rate.index, dataRates ? 0 : -1);
+        const FormField& r2 = form.field(pg::RX2_Datarate);
+        QCOMPARE(r2.items, rx2);
+        QCOMPARE(r2.index, rx2.isEmpty() ? -1 : 0);
+        // The sub-band list is fixed and keeps its choice.
+        QCOMPARE(form.field(pg::FreqSubBand).items.size(), 8);
+        QCOMPARE(form.field(pg::FreqSubBand).index, 4);
+    }
+
+    void dataRateTextsKeepTheirBlanks()
+    {
+        ParGenForm form;
+        form.field(pg::RF_Band).select(1);
+        form.Change_LoRaWAN_DataRate();
+        const QStringList items = form.field(pg::DataRate).items;
+        QCOMPARE(items.at(5), QStringLiteral("8  -\tLoRa: SF12/500kHz 980 [bit/s]"));
+        QCOMPARE(items.at(7), QStringLiteral("10 - LoRa: SF10/500kHz 3900 [bit/s]"));
+    }
+
+    void subBandRowOnlyForUS915_data()
+    {
+        QTest::addColumn<int>("band");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("EU868") << 0 << false;
+        QTest::newRow("US915") << 1 << true;
+        QTest::newRow("KR920") << 2 << false;
+        QTest::newRow("none") << -1 << false;
+    }
+    void subBandRowOnlyForUS915()
+    {
+        QFETCH(int, band);
+        QFETCH(bool, shown);
+        ParGenForm form;
+        form.field(pg::RF_Band).select(band);
+        form.Move_GroupBoxs();
+        QCOMPARE(form.field(pg::FreqSubBand).visible, shown);
+        for (const char* n : {pg::RF_Band, pg::Network_Type, pg::Diag_Pos, pg::RX2_Datarate})
+            QVERIFY(form.field(n).visible);
+        for (const char* n : pg::Hidden_LoRaWAN)
+            QVERIFY2(!form.field(n).visible, n);
+    }
+
+    void dhcpDisablesTheEthernetAddresses()
+    {
+        ParGenForm form;
+        form.field(pg::Ethernet_En_GAT).checked = true;
+        form.field(pg::DHCP_Cable).checked = true;
+        form.Move_GroupBoxs();
+        std::vector<pg::Name> ethernet{pg::Ethernet_En_GAT};
+        for (const auto* g : {&pg::Ethernet_IP, &pg::Ethernet_SM, &pg::Ethernet_GAT})
+            ethernet.insert(ethernet.end(), g->begin(), g->end());
+        for (const char* n : ethernet)
+            QVERIFY2(!form.field(n).enabled, n);
+        // DNS octets do not depend on DHCP.
+        QVERIFY(form.field(pg::Pri_DNS[0]).enabled);
+
+        form.field(pg::DHCP_Cable).checked = false;
+        form.field(pg::Ethernet_En_GAT).checked = false;
+        form.Move_GroupBoxs();
+        for (const char* n : ethernet)
+            QVERIFY2(form.field(n).enabled, n);
+    }
+
+    void wifiDhcpOnlyForCableAndWifi()
+    {
+        ParGenForm form;
+        QVERIFY(!form.field(pg::DHCP_WiFi).enabled);
+        form.connectionKind = ParGenForm::ConnectionKind::CableAndWiFi;
+        form.Move_GroupBoxs();
+        QVERIFY(form.field(pg::DHCP_WiFi).enabled);
+    }
+
+    void octetChains_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("DNS inside") << "E_EthConn_Pri_DNS_IP1" << "E_EthConn_Pri_DNS_IP2";
+        QTest::newRow("primary to secondary") << "E_EthConn_Pri_DNS_IP4" << "E_EthConn_Sec_DNS_IP1";
+        QTest::newRow("secondary end") << "E_EthConn_Sec_DNS_IP4" << "";
+        QTest::newRow("IP to mask") << "E_Ethernet_IP4" << "E_Ethernet_SM1";
+        QTest::newRow("mask to gateway") << "E_Ethernet_SM4" << "E_Ethernet_GAT1";
+        QTest::newRow("gateway inside") << "E_Ethernet_GAT2" << "E_Ethernet_GAT3";
+        QTest::newRow("gateway end") << "E_Ethernet_GAT4" << "";
+        QTest::newRow("not an octet") << "E_LoRaWAN_Diag_Pos" << "";
+    }
+    void octetChains()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QCOMPARE(ParGenForm::octetSuccessor(from), to);
+    }
+
+    void hexKeys_data()
+    {
+        QTest::addColumn<QChar>("key");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("digit") << QChar(u'7') << true;
+        QTest::newRow("lower hex") << QChar(u'c') << true;
+        QTest::newRow("upper hex") << QChar(u'F') << true;
+        QTest::newRow("backspace") << QChar(u'\b') << true;
+        QTest::newRow("blank") << QChar(u' ') << true;
+        QTest::newRow("letter past F") << QChar(u'g') << false;
+        QTest::newRow("dot") << QChar(u'.') << false;
+    }
+    void hexKeys()
+    {
+        QFETCH(QChar, key);
+        QFETCH(bool, accepted);
+        QCOMPARE(ParGenForm::hexFieldAccepts(key), accepted);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestParGenForm)
+#include "tst_pargen_form.moc"
