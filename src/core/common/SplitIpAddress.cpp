@@ -1,0 +1,35 @@
+#include "core/common/SplitIpAddress.h"
+
+namespace {
+bool isOctet(const QString& part)
+{
+    if (part.isEmpty())
+        return false;
+    int value = 0;
+    for (QChar c : part) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        value = value * 10 + (c.unicode() - '0');
+        if (value > 255)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool Split_IP_Address(const QString& text, std::array<QString, 4>& parts)
+{
+    QString rest = text.trimmed();
+    for (int i = 0; i < 3; ++i) {
+        const qsizetype dot = rest.indexOf(QLatin1Char('.'));
+        if (dot < 0)
+            return false;
+        parts[i] = rest.left(dot).trimmed();
+        rest = rest.mid(dot + 1).trimmed();
+    }
+    parts[3] = rest;
+    for (const QString& part : parts)
+        if (!isOctet(part))
+            return false;
+    return true;
+}

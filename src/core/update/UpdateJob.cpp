@@ -1,0 +1,128 @@
+#include "core/update/UpdateJob.h"
+
+#include "core/common/Paths.h"
+#include "core/common/XmlFile.h"
+
+namespace {
+
+enum OperationKind { Firmware, ConfigurationPart1, ConfigurationPart2 };
+
+// Values filled in per job rather than taken from the table.
+constexpr const char* kFileName = "\x01";
+constexpr const char* kReadBack = "\x02";
+constexpr const char* kGoToAppAfter = "\x03";
+
+struct OperationField {
+    const char* element;
+    const char* value[3]; // firmware, configuration part 1, configuration part 2
+};
+
+constexpr OperationField kOperationFields[] = {
+    {"Ope_Protection_Enabled", {"", "", ""}},
+    {"Ope_GoToBoot_Before", {"0", "0", "0"}},
+    {"Ope_GoToApp_Before", {"0", "0", "0"}},
+    {"Ope_IP_Address", {"", "", ""}},
+    {"Ope_Port", {"2008", "2008", "2008"}},
+    {"Ope_Port_Sec", {"2007", "2007", "2007"}},
+    {"Ope_Erase_Memory", {"0", "0", "0"}},
+    {"Ope_FileName", {kFileName, kFileName, kFileName}},
+    {"Ope_Start_Address", {"0x8000", "0x07000", "0x80000"}},
+    {"Ope_Memory_Type", {"0", "0", "0"}},
+    {"Ope_Bank_Type", {"1", "2", "2"}},
+    {"Ope_Read_Back", {kReadBack, kReadBack, kReadBack}},
+    {"Ope_Write_CSS", {"1", "0", "0"}},
+    {"Ope_Address_CSS", {"0x07A00", "0x07A00", "0x07A00"}},
+    {"Ope_Command_CSS", {"0x02", "0x02", "0x02"}},
+    {"Ope_Write_Internal_Data", {"0", "0", "0"}},
+    {"Ope_WID_Address", {"0x07810", "0x07810", "0x07810"}},
+    {"Ope_WID_Command", {"0x02", "0x02", "0x02"}},
+    {"Ope_WID_Data", {"0x00, 0x00, 0x00, 0x01", "0x00, 0x00, 0x00, 0x01", "0x00, 0x00, 0x00, 0x01"}},
+    {"Ope_GoToApp_After", {kGoToAppAfter, "0", "1"}},
+};
+
+QString operationFile(const UpdateJob& job, OperationKind kind)
+{
+    switch (kind) {
+    case Firmware:
+        return joinPath(job.Master_Path, QStringLiteral("Duz48E21.sim"));
+    case ConfigurationPart1:
+        return joinPath(joinPath(job.Project_Path, QStringLiteral("bin")), QStringLiteral("bank1.bin"));
+    case ConfigurationPart2:
+        return joinPath(joinPath(job.Project_Path, QStringLiteral("bin")), QStringLiteral("bank2.bin"));
+    }
+    return {};
+}
+
+void addText(pugi::xml_node parent, const char* name, const QString& text)
+{
+    pugi::xml_node e = parent.append_child(name);
+    // An empty element carries no text node at all.
+    if (!text.isEmpty())
+        e.text().set(text.toUtf8().constData());
+}
+
+void addOperation(pugi::xml_node operations, const UpdateJob& job, OperationKind kind)
+{
+    pugi::xml_node op = operations.append_child("Operation");
+    const bool firmwareOnly = job.Update_Option == static_cast<int>(UpdateOption::Firmware);
+    for (const OperationField& f : kOperationFields) {
+        const char* v = f.value[kind];
+        QString text;
+        if (v == kFileName)
+            text = operationFile(job, kind);
+        else if (v == kReadBack)
+            text = job.Read_Back ? QStringLiteral("1") : QStringLiteral("0");
+        else if (v == kGoToAppAfter)
+            text = firmwareOnly ? QStringLiteral("1") : QStringLiteral("0");
+        else
+            text = QString::fromLatin1(v);
+        addText(op, f.element, text);
+    }
+}
+
+} // namespace
+
+QString updateJobFilePath(const QString& exePath)
+{
+    return joinPath(exePath, QStringLiteral("Ethernet_Update.xml"));
+}
+
+QString updaterProgramPath(const QString& exePath)
+{
+#ifdef Q_OS_WIN
+    const QString suffix = QStringLiteral(".exe");
+#else
+    const QString suffix;
+#endif
+    return joinPath(exePath, QStringLiteral("Ethernet_Update") + suffix);
+}
+
+void buildUpdateJob(const UpdateJob& job, pugi::xml_document& doc)
+{
+    doc.reset();
+    pugi::xml_node root = doc.append_child("Ethernet_Update");
+    addText(root, "Version", QStringLiteral("1000"));
+    addText(root, "Title", QStringLiteral("Tarvex - KX48R21 Ethernet Update"));
+    addText(root, "IP_Address_Dev", job.IP_Address_Dev);
+    addText(root, "Application_Port", QStringLiteral("10000"));
+    addText(root, "Boot_Port", QStringLiteral("2008"));
+    addText(root, "Boot_Port_Sec", QStringLiteral("2007"));
+    addText(root, "Address_Protection", QStringLiteral("0x07800"));
+    addText(root.append_child("Protections"), "Protection", QString::fromLatin1(kUpdateProtectionCode));
+
+    pugi::xml_node operations = root.append_child("Operations");
+    const auto option = static_cast<UpdateOption>(job.Update_Option);
+    if (option == UpdateOption::FirmwareAndConfiguration || option == UpdateOption::Firmware)
+        addOperation(operations, job, Firmware);
+    if (option == UpdateOption::FirmwareAndConfiguration || option == UpdateOption::Configuration) {
+        addOperation(operations, job, ConfigurationPart1);
+        addOperation(operations, job, ConfigurationPart2);
+    }
+}
+
+Status writeUpdateJob(const QString& path, const UpdateJob& job)
+{
+    pugi::xml_document doc;
+    buildUpdateJob(job, doc);
+    return saveXmlFile(path, doc);
+}
