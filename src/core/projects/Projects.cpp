@@ -1,0 +1,87 @@
+#include "core/projects/Projects.h"
+
+#include "core/app/AppState.h"
+#include "core/common/Paths.h"
+#include "core/projects/ProjectNames.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+// Names are compared as the Windows file system does (without case), on every
+// platform, so that "Plant" and "plant" never become two configurations.
+bool folderExistsIgnoringCase(const QString& projectsPath, const QString& name)
+{
+    if (QFileInfo(joinPath(projectsPath, name)).exists())
+        return true;
+    return Search_Open_Conf(Load_Existing_Configuration(projectsPath), name) >= 0;
+}
+} // namespace
+
+CheckFailure Create_Project(AppState& state, const QString& name)
+{
+    if (name.isEmpty())
+        return {kErrNameEmpty, {}};
+    if (!isSafeProjectName(name))
+        return {kErrNameNotValid, {}};
+    if (folderExistsIgnoringCase(state.Projects_Path, name))
+        return {kErrNameExists, {}};
+    // No parents: a missing PROJECTS folder is an error, not something to create here.
+    QDir projects(state.Projects_Path);
+    if (!projects.exists() || !projects.mkdir(name))
+        return {kErrNameNotValid, {}};
+
+    const QString path = joinPath(state.Projects_Path, name);
+    // A bin folder that cannot be made only shows later, when the images are written.
+    QDir().mkpath(joinPath(path, QStringLiteral("bin")));
+    state.Project_Name = name;
+    state.Project_Path = path;
+    state.Set_Files();
+    return {};
+}
+
+QStringList Load_Existing_Configuration(const QString& projectsPath)
+{
+    if (projectsPath.isEmpty())
+        return {};
+    return QDir(projectsPath)
+        .entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+}
+
+int Search_Open_Conf(const QStringList& list, const QString& snc)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (list.at(i).compare(snc, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString openConfigurationName(const AppState& state)
+{
+    if (state.Project_Path.isEmpty())
+        return {};
+    const QString prefix = state.Projects_Path + QDir::separator();
+    if (state.Project_Path.startsWith(prefix))
+        return state.Project_Path.mid(prefix.size());
+    return {};
+}
+
+void Open_Configuration(AppState& state, const QString& name)
+{
+    state.Project_Name = name;
+    if (isSafeProjectName(name))
+        state.Project_Path = joinPath(state.Projects_Path, name);
+    else
+        state.Project_Path.clear();
+    state.Set_Files();
+}
+
+void Restore_Configuration(AppState& state)
+{
+    const QString folder = joinPath(state.Projects_Path, state.Project_Name);
+    if (isSafeProjectName(state.Project_Name) && QFileInfo(folder).isDir())
+        state.Project_Path = folder;
+    else
+        state.Project_Path.clear();
+    state.Set_Files();
+}

@@ -1,0 +1,125 @@
+#include "core/settings/Settings.h"
+
+#include "core/app/AppState.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Paths.h"
+#include "core/common/XmlFile.h"
+#include "core/projects/ProjectNames.h"
+
+#include <QFile>
+
+namespace {
+// group, leaf, member: the file's order is this table's order.
+struct TextField {
+    const char* group;
+    const char* leaf;
+    QString Settings::*field;
+};
+const TextField kTextFields[] = {
+    {"lastproj", "projectname", &Settings::Project_Name},
+    {"lastipadd", "ipaddress", &Settings::Last_IP_Address},
+    {"lastlang", "language", &Settings::Language},
+};
+
+struct FlagField {
+    const char* leaf;
+    bool Settings::*field;
+};
+const char* const kFlagGroup = "lastinternet";
+const FlagField kFlagFields[] = {
+    {"enable_internet", &Settings::Enable_Internet},
+    {"enable_update", &Settings::Enable_Update},
+    {"enable_jump_field_tables", &Settings::Enable_Jump_Field_Tables},
+    {"Double_Click_Auto_Size", &Settings::Double_Click_Auto_Size},
+};
+
+void addLeaf(pugi::xml_node group, const char* leaf, const QString& text)
+{
+    group.append_child(leaf).text().set(text.toUtf8().constData());
+}
+} // namespace
+
+Settings Settings::fromState(const AppState& s)
+{
+    Settings out;
+    out.Project_Name = s.Project_Name;
+    out.Last_IP_Address = s.Last_IP_Address;
+    out.Language = s.Language;
+    out.Enable_Internet = s.Enable_Internet;
+    out.Enable_Update = s.Enable_Update;
+    out.Enable_Jump_Field_Tables = s.Enable_Jump_Field_Tables;
+    out.Double_Click_Auto_Size = s.Double_Click_Auto_Size;
+    return out;
+}
+
+void Settings::applyTo(AppState& s) const
+{
+    s.Project_Name = Project_Name;
+    s.Last_IP_Address = Last_IP_Address;
+    s.Language = Language;
+    s.Enable_Internet = Enable_Internet;
+    s.Enable_Update = Enable_Update;
+    s.Enable_Jump_Field_Tables = Enable_Jump_Field_Tables;
+    s.Double_Click_Auto_Size = Double_Click_Auto_Size;
+}
+
+QString settingsFilePath(const AppState& state) { return joinPath(state.Exe_Path, QStringLiteral("Tessaro.xml")); }
+
+Settings parseSettings(const QByteArray& bytes)
+{
+    Settings out;
+    pugi::xml_document doc;
+    if (!doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
+                         pugi::parse_default | pugi::parse_comments))
+        return out;
+    // The root is whatever element comes first; a declaration or comment before it is skipped.
+    const pugi::xml_node root = firstElement(doc);
+    if (!root)
+        return out;
+
+    for (const TextField& f : kTextFields) {
+        const pugi::xml_node leaf = root.child(f.group).child(f.leaf);
+        if (leaf)
+            out.*f.field = xmlText(leaf);
+    }
+    const pugi::xml_node flags = root.child(kFlagGroup);
+    for (const FlagField& f : kFlagFields)
+        out.*f.field = xmlText(flags.child(f.leaf)) == QLatin1String("1");
+
+    // A name from the file becomes part of a path: one that is not a plain
+    // folder or file name would open something outside PROJECTS or LANGUAGE.
+    if (!isSafeProjectName(out.Project_Name))
+        out.Project_Name.clear();
+    if (!isSafeProjectName(out.Language))
+        out.Language = Settings().Language;
+    return out;
+}
+
+Settings readSettings(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return parseSettings(file.readAll());
+}
+
+QByteArray settingsToXml(const Settings& settings)
+{
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("Conf_Settings");
+    for (const TextField& f : kTextFields)
+        addLeaf(root.append_child(f.group), f.leaf, settings.*f.field);
+    pugi::xml_node flags = root.append_child(kFlagGroup);
+    for (const FlagField& f : kFlagFields)
+        addLeaf(flags, f.leaf, settings.*f.field ? QStringLiteral("1") : QStringLiteral("0"));
+    return xmlToBytes(doc);
+}
+
+Status writeSettings(const QString& path, const Settings& settings)
+{
+    return writeFileAtomically(path, settingsToXml(settings));
+}
+
+void Load_Setting(AppState& state) { readSettings(settingsFilePath(state)).applyTo(state); }
+
+Status Save_Setting(const AppState& state) { return writeSettings(settingsFilePath(state), Settings::fromState(state)); }

@@ -1,0 +1,148 @@
+#include "core/app/AppState.h"
+#include "core/app/MakerSite.h"
+#include "core/app/Startup.h"
+#include "core/common/Paths.h"
+#include "core/settings/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+void writeSettingsFile(const QString& folder, const Settings& s)
+{
+    QVERIFY(writeSettings(joinPath(folder, QStringLiteral("Tessaro.xml")), s).ok);
+}
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartInEmptyFolder()
+    {
+        QTemporaryDir dir;
+        AppState s;
+        s.Project_Name = QStringLiteral("stale");
+        s.Update_Option = 2;
+        s.Read_Back = false;
+        s.rowClipboard.cells = {QStringLiteral("x")};
+        Start_Up(s, dir.path());
+
+        for (const char* name : {"MASTER", "PROJECTS", "LANGUAGE"})
+            QVERIFY2(QFileInfo(dir.filePath(QString::fromLatin1(name))).isDir(), name);
+        QCOMPARE(s.Exe_Path, QDir::toNativeSeparators(dir.path()));
+        QCOMPARE(s.Projects_Path, joinPath(s.Exe_Path, QStringLiteral("PROJECTS")));
+        QVERIFY(s.Project_Name.isEmpty());
+        QVERIFY(!s.projectOpen());
+        QCOMPARE(s.Last_IP_Address, QStringLiteral("192.168.2.205"));
+        QCOMPARE(s.Language, QStringLiteral("English"));
+        QCOMPARE(s.Update_Option, 0);
+        QVERIFY(s.Read_Back);
+        QVERIFY(s.rowClipboard.empty());
+        QCOMPARE(s.SW_Title, QStringLiteral("Tarvex - Configurator KX48R21 Serial / LoRaWAN Gateway "));
+        QCOMPARE(s.SW_Code, QStringLiteral("KX48R21"));
+        QCOMPARE(s.SW_Desc, QStringLiteral("Serial / LoRaWAN Gateway - Converter"));
+        QCOMPARE(s.catalogue.size(), 5600);
+        QCOMPARE(s.catalogue.text(18), QStringLiteral("Error! Project not Valid"));
+        QVERIFY(!Version_Check_Enabled(s));
+        // Nothing is written at start.
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Tessaro.xml"))));
+    }
+
+    void existingFoldersAreKept()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("MASTER"))));
+        QFile fw(dir.filePath(QStringLiteral("MASTER/fw.sim")));
+        QVERIFY(fw.open(QIODevice::WriteOnly));
+        fw.close();
+        AppState s;
+        Start_Up(s, dir.path() + QStringLiteral("/"));
+        QCOMPARE(s.Exe_Path, QDir::toNativeSeparators(dir.path()));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("MASTER/fw.sim"))));
+    }
+
+    void reopensStoredConfiguration_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("folder present") << "Plant" << true << true;
+        QTest::newRow("folder deleted") << "Plant" << false << false;
+        QTest::newRow("none stored") << "" << false << false;
+    }
+    void reopensStoredConfiguration()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, folderExists);
+        QFETCH(bool, open);
+        QTemporaryDir dir;
+        Settings saved;
+        saved.Project_Name = stored;
+        saved.Last_IP_Address = QStringLiteral("10.9.8.7");
+        writeSettingsFile(dir.path(), saved);
+        if (folderExists)
+            QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("PROJECTS/") + stored)));
+
+        AppState s;
+        Start_Up(s, dir.path());
+        QCOMPARE(s.projectOpen(), open);
+        QCOMPARE(s.Project_Name, stored);  // kept either way, written back on close
+        QCOMPARE(s.Last_IP_Address, QStringLiteral("10.9.8.7"));
+        if (open) {
+            QCOMPARE(s.Project_Path, joinPath(s.Projects_Path, stored));
+            QCOMPARE(s.ParGen_File, joinPath(s.Project_Path, QStringLiteral("ParGen.xml")));
+        }
+    }
+
+    // A stored name that points outside PROJECTS opens nothing there or elsewhere.
+    void unsafeStoredConfiguration()
+    {
+        QTemporaryDir dir;
+        Settings saved;
+        saved.Project_Name = QStringLiteral("..");
+        writeSettingsFile(dir.path(), saved);
+        AppState s;
+        Start_Up(s, dir.path());
+        QVERIFY(!s.projectOpen());
+        QVERIFY(s.Project_Name.isEmpty());
+    }
+
+    void versionCheckFlags_data()
+    {
+        QTest::addColumn<bool>("internet");
+        QTest::addColumn<bool>("update");
+        QTest::newRow("both") << true << true;
+        QTest::newRow("internet only") << true << false;
+        QTest::newRow("update only") << false << true;
+        QTest::newRow("neither") << false << false;
+    }
+    void versionCheckFlags()
+    {
+        QFETCH(bool, internet);
+        QFETCH(bool, update);
+        QTemporaryDir dir;
+        Settings saved;
+        saved.Enable_Internet = internet;
+        saved.Enable_Update = update;
+        writeSettingsFile(dir.path(), saved);
+        AppState s;
+        Start_Up(s, dir.path());
+        QCOMPARE(Version_Check_Enabled(s), internet && update);
+    }
+
+    void makerPages()
+    {
+        QCOMPARE(makerHomeUrl().path(), QStringLiteral("/HOME/default.asp"));
+        QCOMPARE(makerHomeUrl().query(), QStringLiteral("frompg=KX48R21"));
+        QCOMPARE(makerDownloadUrl().path(), QStringLiteral("/Home/download/download.asp"));
+        QCOMPARE(makerDownloadUrl().fragment(), QStringLiteral("GW48R21"));
+        QCOMPARE(makerHomeUrl().host(), QString::fromLatin1(kMakerHost));
+        QCOMPARE(makerDownloadUrl().host(), QString::fromLatin1(kMakerHost));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
