@@ -1,0 +1,352 @@
+#include "ui/app/TFTessaroneFirmWare.h"
+
+#include "core/app/AppState.h"
+#include "core/app/MakerSite.h"
+#include "core/app/Startup.h"
+#include "core/projects/Projects.h"
+#include "core/settings/Settings.h"
+#include "ui/app/CornerIcons.h"
+#include "ui/common/MessageService.h"
+#include "ui/projects/TFNew_Project.h"
+#include "ui/projects/TFOpenConf.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+constexpr int kClientWidth = 694;
+constexpr int kStepButtonWidth = 170;
+constexpr int kStepButtonHeight = 36;
+constexpr int kCornerSize = 50;
+constexpr int kTimerFirstMs = 60000;
+
+// Catalogue entries of the main window.
+constexpr int kTxtBegin = 0;
+constexpr int kTxtStep1 = 1;
+constexpr int kTxtNoConf = 9;
+constexpr int kTxtNoConfL2 = 10;
+constexpr int kTxtOpenedConf = 11;
+constexpr int kTxtHintInfo = 12;
+constexpr int kTxtProjectNotValid = 18;
+
+QString txt(int entry) { return appState().catalogue.text(entry); }
+
+// A flat frame drawn as a box or a line.
+QFrame* makeShape(QWidget* parent, const char* name, QFrame::Shape shape)
+{
+    auto* f = new QFrame(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setFrameShape(shape);
+    f->setFrameShadow(QFrame::Plain);
+    f->setStyleSheet(QStringLiteral("color: #a0a0a0;"));
+    return f;
+}
+} // namespace
+
+TFTessaroneFirmWare::TFTessaroneFirmWare(const QString& exePath, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
+                          Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("TFTessaroneFirmWare"));
+    AppState& s = appState();
+
+    layOut();
+
+    m_timerUpdate = new QTimer(this);
+    m_timerUpdate->setObjectName(QStringLiteral("Timer_Update"));
+    m_timerUpdate->setInterval(kTimerFirstMs);
+
+    Start_Up(s, exePath);
+    Apply_Timer_State();
+
+    setWindowTitle(s.SW_Title);
+    m_swCode->setText(s.SW_Code);
+    m_swDesc->setText(s.SW_Desc);
+
+    m_translatables.append(this);
+    Set_Lang();
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+QLabel* TFTessaroneFirmWare::makeLabel(const char* name)
+{
+    auto* l = new QLabel(this);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QPushButton* TFTessaroneFirmWare::makeStepButton(const char* name)
+{
+    auto* b = new QPushButton(this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->resize(kStepButtonWidth, kStepButtonHeight);
+    connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
+    return b;
+}
+
+void TFTessaroneFirmWare::layOut()
+{
+    m_swCode = makeLabel("L_SW_Code");
+    QFont big = m_swCode->font();
+    big.setPointSize(20);
+    big.setBold(true);
+    m_swCode->setFont(big);
+    m_swCode->setStyleSheet(QStringLiteral("color: #808080;"));
+    m_swCode->setGeometry(16, 8, 300, 34);
+
+    m_swDesc = makeLabel("L_SW_Desc");
+    QFont bold = m_swDesc->font();
+    bold.setBold(true);
+    m_swDesc->setFont(bold);
+    m_swDesc->setGeometry(16, 42, 480, 20);
+
+    m_llUpdate = makeLabel("LL_Update");
+    m_llUpdate->setTextFormat(Qt::RichText);
+    m_llUpdate->setGeometry(250, 42, 430, 20);
+    m_llUpdate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(m_llUpdate, &QLabel::linkActivated, this, &TFTessaroneFirmWare::LL_UpdateLinkClick);
+    m_llUpdate->hide();
+
+    const struct {
+        const char* name;
+        CornerIcon icon;
+        int left;
+        QPushButton** slot;
+    } corners[] = {
+        {"Btn_Info", CornerIcon::Info, 516, &m_btnInfo},
+        {"Btn_Opz", CornerIcon::Options, 574, &m_btnOpz},
+        {"Btn_Close", CornerIcon::Close, 632, &m_btnClose},
+    };
+    for (const auto& c : corners) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QString::fromLatin1(c.name));
+        b->setIcon(cornerIcon(c.icon));
+        b->setIconSize(QSize(kCornerSize - 10, kCornerSize - 10));
+        b->setFlat(true);
+        b->setGeometry(c.left, 8, kCornerSize, kCornerSize);
+        connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
+        *c.slot = b;
+    }
+
+    m_shape2 = makeShape(this, "Shape2", QFrame::Box);
+    m_shape2->setGeometry(80, 70, 602, 36);
+    m_begin = makeLabel("L_Begin");
+    m_begin->setGeometry(16, 84, 60, 16);
+    m_nameConf = makeLabel("L_Name_Conf");
+    m_nameConf->setGeometry(87, 75, 590, 13);
+    m_nameConfL2 = makeLabel("L_Name_Conf_L2");
+    m_nameConfL2->setGeometry(87, 88, 590, 13);
+    for (QLabel* l : {m_nameConf, m_nameConfL2}) {
+        QFont small = l->font();
+        small.setPixelSize(11);
+        l->setFont(small);
+    }
+
+    for (int i = 1; i <= 8; ++i) {
+        QLabel* l = makeLabel(QStringLiteral("L_Step_%1").arg(i).toLatin1().constData());
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        l->resize(60, 16);
+        l->hide();
+        m_steps.append(l);
+    }
+    m_btnNew = makeStepButton("Btn_New");
+    m_btnOpen = makeStepButton("Btn_Open");
+    m_btnPrmGen = makeStepButton("Btn_Prm_Gen");
+    m_btnLoRaWAN = makeStepButton("Btn_LoRaWAN_Access");
+    m_btnCreateBin = makeStepButton("Btn_CreateBin");
+
+    // Four steps, one row each; step 1 holds two buttons.
+    const int stepTop[] = {112, 156, 200, 244};
+    for (int i = 0; i < 4; ++i) {
+        m_steps[i]->move(16, stepTop[i] + 16);
+        m_steps[i]->show();
+    }
+    m_btnNew->move(80, stepTop[0]);
+    m_btnOpen->move(258, stepTop[0]);
+    m_btnPrmGen->move(80, stepTop[1]);
+    m_btnLoRaWAN->move(80, stepTop[2]);
+    m_btnCreateBin->move(80, stepTop[3]);
+
+    m_tarvex = makeLabel("L_Tarvex");
+    m_tarvex->setTextFormat(Qt::RichText);
+    m_tarvex->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(makerHomeUrl().toString(), makerAddress()));
+    m_tarvex->setGeometry(565, stepTop[3] + 16, 125, 16);
+    connect(m_tarvex, &QLabel::linkActivated, this, &TFTessaroneFirmWare::L_TarvexClick);
+
+    m_shape1 = makeShape(this, "Shape1", QFrame::HLine);
+    m_shape1->setGeometry(10, m_btnCreateBin->y() + 51, 674, 1);
+
+    setFixedSize(kClientWidth, m_btnCreateBin->y() + 152);
+}
+
+void TFTessaroneFirmWare::addDialog(QDialog*& slot, QDialog* dialog)
+{
+    slot = dialog;
+    if (auto* t = dynamic_cast<Translatable*>(dialog))
+        registerTranslatable(t);
+}
+
+void TFTessaroneFirmWare::setNewProjectDialog(TFNew_Project* dialog)
+{
+    m_newProject = dialog;
+    registerTranslatable(dialog);
+}
+
+void TFTessaroneFirmWare::setOpenConfDialog(TFOpenConf* dialog)
+{
+    m_openConf = dialog;
+    registerTranslatable(dialog);
+}
+
+void TFTessaroneFirmWare::setParGenDialog(QDialog* dialog) { addDialog(m_parGen, dialog); }
+void TFTessaroneFirmWare::setLoRaWANDialog(QDialog* dialog) { addDialog(m_loRaWAN, dialog); }
+void TFTessaroneFirmWare::setBootDialog(QDialog* dialog) { addDialog(m_boot, dialog); }
+void TFTessaroneFirmWare::setAboutDialog(QDialog* dialog) { addDialog(m_about, dialog); }
+void TFTessaroneFirmWare::setOptionsDialog(QDialog* dialog) { addDialog(m_options, dialog); }
+
+void TFTessaroneFirmWare::registerTranslatable(Translatable* window)
+{
+    if (window && !m_translatables.contains(window))
+        m_translatables.append(window);
+}
+
+void TFTessaroneFirmWare::Set_Lang()
+{
+    const AppState& s = appState();
+    m_begin->setText(txt(kTxtBegin));
+    for (int i = 0; i < m_steps.size(); ++i)
+        m_steps[i]->setText(txt(kTxtStep1 + i));
+    m_btnInfo->setToolTip(txt(kTxtHintInfo));
+    m_btnOpz->setToolTip(txt(kTxtHintInfo + 1));
+    m_btnClose->setToolTip(txt(kTxtHintInfo + 2));
+    m_btnNew->setText(txt(15));
+    m_btnOpen->setText(txt(16));
+    m_btnCreateBin->setText(txt(17));
+    m_btnPrmGen->setText(txt(20));
+    m_btnLoRaWAN->setText(txt(21));
+    QPushButton* const hinted[] = {m_btnNew, m_btnOpen, m_btnPrmGen, m_btnLoRaWAN, m_btnCreateBin};
+    for (int i = 0; i < 5; ++i)
+        hinted[i]->setToolTip(txt(22 + i));
+
+    if (s.projectOpen()) {
+        m_nameConf->setText(txt(kTxtOpenedConf));
+        m_nameConfL2->setText(s.Project_Name);
+    } else {
+        m_nameConf->setText(txt(kTxtNoConf));
+        m_nameConfL2->setText(txt(kTxtNoConfL2));
+    }
+}
+
+void TFTessaroneFirmWare::Change_Language()
+{
+    for (Translatable* t : m_translatables)
+        t->Set_Lang();
+}
+
+void TFTessaroneFirmWare::Btn_Click(QObject* sender)
+{
+    if (sender == m_btnNew) {
+        Create_New_Project();
+        return;
+    }
+    if (sender == m_btnOpen) {
+        Open_Project();
+        return;
+    }
+    if (sender == m_btnClose) {
+        close();
+        return;
+    }
+    if (sender == m_btnInfo) {
+        if (m_about)
+            m_about->exec();
+        return;
+    }
+    if (sender == m_btnOpz) {
+        if (m_options && m_options->exec() == QDialog::Accepted) {
+            Save_Setting();
+            Apply_Timer_State();
+        }
+        return;
+    }
+    if (!appState().projectOpen()) {
+        showError(this, txt(kTxtProjectNotValid));
+        return;
+    }
+    if (sender == m_btnPrmGen) {
+        if (m_parGen)
+            m_parGen->exec();
+    } else if (sender == m_btnLoRaWAN) {
+        if (m_loRaWAN)
+            m_loRaWAN->exec();
+    } else if (sender == m_btnCreateBin) {
+        Update_Device();
+    }
+}
+
+void TFTessaroneFirmWare::Create_New_Project()
+{
+    if (m_newProject && m_newProject->exec() == QDialog::Accepted)
+        Set_Lang();
+}
+
+void TFTessaroneFirmWare::Open_Project()
+{
+    if (m_openConf && m_openConf->exec() == QDialog::Accepted) {
+        Open_Configuration(appState(), m_openConf->Name_Conf);
+        Set_Lang();
+    }
+}
+
+void TFTessaroneFirmWare::Save_Setting()
+{
+    const Status st = ::Save_Setting(appState());
+    if (!st)
+        showError(this, st.error);
+}
+
+// Step 4, with a configuration open: build bank1.bin and bank2.bin into the
+// project's bin folder, then show the update dialog (m_boot) for an update
+// over Ethernet. Nothing to do until the image builder is in place.
+void TFTessaroneFirmWare::Update_Device() {}
+
+void TFTessaroneFirmWare::Apply_Timer_State()
+{
+    if (Version_Check_Enabled(appState()))
+        m_timerUpdate->start();
+    else
+        m_timerUpdate->stop();
+}
+
+void TFTessaroneFirmWare::Show_Update_Link(bool newerVersion)
+{
+    if (newerVersion) {
+        m_llUpdate->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                                .arg(makerDownloadUrl().toString(QUrl::FullyEncoded), txt(19).toHtmlEscaped()));
+        m_llUpdate->show();
+    } else {
+        m_llUpdate->hide();
+    }
+}
+
+void TFTessaroneFirmWare::L_TarvexClick() { QDesktopServices::openUrl(makerHomeUrl()); }
+
+void TFTessaroneFirmWare::LL_UpdateLinkClick(const QString& link) { QDesktopServices::openUrl(QUrl(link)); }
+
+void TFTessaroneFirmWare::closeEvent(QCloseEvent* event)
+{
+    Save_Setting();
+    event->accept();
+}

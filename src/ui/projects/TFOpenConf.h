@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ui/common/Translatable.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class TitlePanel;
+
+// Step 1, open configuration: lists the configuration folders each time it is
+// shown and preselects the open one. The main window opens Name_Conf on OK.
+class TFOpenConf : public QDialog, public Translatable {
+    Q_OBJECT
+public:
+    explicit TFOpenConf(QWidget* parent = nullptr);
+    void Set_Lang() override;
+
+    void Load_Existing_Configuration();
+    int Search_Open_Conf(const QString& snc) const;
+
+    QStringList SL;     // configuration names, in list order
+    QString Name_Conf;  // the name chosen; empty when the list is empty
+
+protected:
+    void showEvent(QShowEvent* event) override;  // FormShow
+
+private:
+    void ListBox1Click(int row);
+
+    TitlePanel* m_title;
+    QLabel* m_label1;
+    QListWidget* m_list;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+};
