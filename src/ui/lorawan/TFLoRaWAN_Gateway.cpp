@@ -1,0 +1,402 @@
+#include "ui/lorawan/TFLoRaWAN_Gateway.h"
+
+#include "core/app/AppState.h"
+#include "core/lorawan/LoRaWANGatewayFile.h"
+#include "ui/common/MessageService.h"
+#include "ui/common/TitlePanel.h"
+#include "ui/lorawan/ChoiceDelegate.h"
+#include "ui/lorawan/GridTableModel.h"
+#include "ui/lorawan/GridView.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+using Kind = GridTableModel::Kind;
+
+QString text(int index) { return appState().catalogue.text(index); }
+
+QStringList texts(std::initializer_list<int> indexes)
+{
+    QStringList out;
+    for (int i : indexes)
+        out << text(i);
+    return out;
+}
+
+QList<Kind> ruleKinds(const RuleTable& table)
+{
+    QList<Kind> kinds{Kind::Number};
+    for (int c = 1; c < RuleTable::kCols; ++c)
+        kinds << (table.isCheckColumn(c) ? Kind::CheckText : Kind::Text);
+    return kinds;
+}
+
+QWidget* titledPanel(QWidget* parent, const QString& name, QLabel*& title, QWidget* content)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(name);
+    title = new QLabel(panel);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(4);
+    layout->addWidget(title);
+    layout->addWidget(content, 1);
+    return panel;
+}
+
+void setColumnWidths(GridView* view, std::initializer_list<int> widths)
+{
+    int col = 0;
+    for (int w : widths)
+        view->setColumnWidth(col++, w);
+    // The row numbers are shown in the row heading.
+    view->setColumnHidden(0, true);
+}
+} // namespace
+
+TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
+    : QDialog(parent)
+    , m_editor(appState().rowClipboard)
+{
+    setObjectName(QStringLiteral("FLoRaWAN_Gateway"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinMaxButtonsHint);
+    setSizeGripEnabled(true);
+
+    m_title = new TitlePanel(this);
+
+    ASG_LoRaWAN_Device_List = new GridView(this);
+    ASG_LoRaWAN_Device_List->setObjectName(QStringLiteral("ASG_LoRaWAN_Device_List"));
+    ACG_LoRaWAN_Uplink = new GridView(this);
+    ACG_LoRaWAN_Uplink->setObjectName(QStringLiteral("ACG_LoRaWAN_Uplink"));
+    ACG_LoRaWAN_Downlink = new GridView(this);
+    ACG_LoRaWAN_Downlink->setObjectName(QStringLiteral("ACG_LoRaWAN_Downlink"));
+
+    P_Devices = titledPanel(this, QStringLiteral("P_Devices"), L_Devices_List, ASG_LoRaWAN_Device_List);
+    L_Devices_List->setObjectName(QStringLiteral("L_Devices_List"));
+
+    PC_Rules = new QTabWidget(this);
+    PC_Rules->setObjectName(QStringLiteral("PC_Rules"));
+    auto page = [this](const QString& name, GridView* grid) {
+        auto* w = new QWidget(PC_Rules);
+        w->setObjectName(name);
+        auto* l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(grid);
+        return w;
+    };
+    TS_Uplink = page(QStringLiteral("TS_Uplink"), ACG_LoRaWAN_Uplink);
+    TS_Downlink = page(QStringLiteral("TS_Downlink"), ACG_LoRaWAN_Downlink);
+    PC_Rules->addTab(TS_Uplink, QString());
+    PC_Rules->addTab(TS_Downlink, QString());
+
+    P_Rules = titledPanel(this, QStringLiteral("P_Rules"), L_Rules_List, PC_Rules);
+    L_Rules_List->setObjectName(QStringLiteral("L_Rules_List"));
+
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName(QStringLiteral("SP_Rules"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(P_Devices);
+    m_splitter->addWidget(P_Rules);
+    m_splitter->handle(1)->setObjectName(QStringLiteral("Splitter1"));
+    // The rules panel takes the remaining height.
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({260, 300});
+
+    auto* buttons = new QWidget(this);
+    buttons->setObjectName(QStringLiteral("P_Buttons"));
+    auto button = [buttons](const QString& name) {
+        auto* b = new QPushButton(buttons);
+        b->setObjectName(name);
+        // Enter in a table must not run OK.
+        b->setAutoDefault(false);
+        b->setMinimumWidth(110);
+        return b;
+    };
+    Btn_DelRow = button(QStringLiteral("Btn_DelRow"));
+    Btn_InsRow = button(QStringLiteral("Btn_InsRow"));
+    Btn_CopyRow = button(QStringLiteral("Btn_CopyRow"));
+    Btn_PasteRow = button(QStringLiteral("Btn_PasteRow"));
+    Btn_OK = button(QStringLiteral("Btn_OK"));
+    Btn_Cancel = button(QStringLiteral("Btn_Cancel"));
+    auto* bl = new QHBoxLayout(buttons);
+    bl->setContentsMargins(6, 6, 6, 6);
+    for (QPushButton* b : {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow})
+        bl->addWidget(b);
+    bl->addStretch(1);
+    bl->addWidget(Btn_OK);
+    bl->addWidget(Btn_Cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_title);
+    layout->addWidget(m_splitter, 1);
+    layout->addWidget(buttons);
+
+    connect(Btn_OK, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_OKClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Btn_DelRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_DelRowClick);
+    connect(Btn_InsRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_InsRowClick);
+    connect(Btn_CopyRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_CopyRowClick);
+    connect(Btn_PasteRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_PasteRowClick);
+
+    resize(1150, 660);
+    Set_Lang();
+    Init_Table();
+}
+
+TFLoRaWAN_Gateway::~TFLoRaWAN_Gateway()
+{
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
+void TFLoRaWAN_Gateway::Init_Table()
+{
+    QList<Kind> deviceKinds{Kind::Number, Kind::Check};
+    for (int c = DeviceTable::ColDeviceEUI; c < DeviceTable::ColCount; ++c)
+        deviceKinds << Kind::Text;
+    m_deviceModel = new GridTableModel(m_editor.Devices.grid(), deviceKinds, this);
+    m_deviceModel->setHeadings(texts({5418, 5419, 5420, 5421, 5422, 5423, 5424, 5425, 5426, 5427, 5428, 5429, 5515, 5430}));
+    m_deviceModel->setEditHandler([this](int row, int col) { ASG_LoRaWAN_Device_ListComboChange(row, col); });
+    ASG_LoRaWAN_Device_List->setModel(m_deviceModel);
+    m_choices = new ChoiceDelegate([this](int col) { return ASG_LoRaWAN_Device_ListGetEditorType(col); }, this);
+    ASG_LoRaWAN_Device_List->setItemDelegate(m_choices);
+    setColumnWidths(ASG_LoRaWAN_Device_List, {30, 50, 130, 130, 120, 230, 240, 240, 240, 90, 50, 90, 100, 150});
+
+    m_uplinkModel = new GridTableModel(m_editor.Uplink.grid(), ruleKinds(m_editor.Uplink), this);
+    m_downlinkModel = new GridTableModel(m_editor.Downlink.grid(), ruleKinds(m_editor.Downlink), this);
+    ACG_LoRaWAN_Uplink->setModel(m_uplinkModel);
+    ACG_LoRaWAN_Downlink->setModel(m_downlinkModel);
+    setColumnWidths(ACG_LoRaWAN_Uplink, {30, 55, 70, 80, 80, 45, 160, 80, 100, 100, 250});
+    setColumnWidths(ACG_LoRaWAN_Downlink, {30, 55, 70, 80, 100, 80, 80, 80, 90, 100, 250});
+    Set_Lang();
+
+    connect(ASG_LoRaWAN_Device_List->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& now) {
+                if (now.isValid())
+                    ASG_LoRaWAN_Device_ListClickCell(now.row() + 1, now.column());
+            });
+    connect(ACG_LoRaWAN_Uplink->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& now) { onRuleCurrentChanged(GatewayEditor::UplinkGrid, now.row() + 1); });
+    connect(ACG_LoRaWAN_Downlink->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& now) { onRuleCurrentChanged(GatewayEditor::DownlinkGrid, now.row() + 1); });
+    connect(qApp, &QApplication::focusChanged, this, &TFLoRaWAN_Gateway::onFocusChanged);
+}
+
+void TFLoRaWAN_Gateway::Set_Lang()
+{
+    setWindowTitle(text(5400));
+    m_title->setDescription(text(5401));
+    Btn_OK->setText(text(5402));
+    Btn_Cancel->setText(text(5403));
+    Btn_DelRow->setText(text(5404));
+    Btn_InsRow->setText(text(5405));
+    Btn_CopyRow->setText(text(5406));
+    Btn_PasteRow->setText(text(5407));
+    Btn_OK->setToolTip(text(5408));
+    Btn_Cancel->setToolTip(text(5409));
+    Btn_DelRow->setToolTip(text(5410));
+    Btn_InsRow->setToolTip(text(5411));
+    Btn_CopyRow->setToolTip(text(5412));
+    Btn_PasteRow->setToolTip(text(5413));
+    L_Devices_List->setText(text(5414));
+    L_Rules_List->setText(text(5415));
+    setPageCaptions();
+    if (m_deviceModel)
+        m_deviceModel->setHeadings(
+            texts({5418, 5419, 5420, 5421, 5422, 5423, 5424, 5425, 5426, 5427, 5428, 5429, 5515, 5430}));
+    if (m_uplinkModel)
+        m_uplinkModel->setHeadings(texts({5443, 5444, 5445, 5446, 5447, 5448, 5449, 5450, 5451, 5452, 5453}));
+    if (m_downlinkModel)
+        m_downlinkModel->setHeadings(texts({5464, 5465, 5466, 5467, 5468, 5469, 5470, 5471, 5472, 5473, 5474}));
+}
+
+void TFLoRaWAN_Gateway::setPageCaptions()
+{
+    // In END NODE mode the downlink table comes first and carries the uplink caption.
+    QWidget* first = m_editor.ModeMaster ? TS_Uplink : TS_Downlink;
+    QWidget* second = m_editor.ModeMaster ? TS_Downlink : TS_Uplink;
+    if (PC_Rules->widget(0) != first) {
+        PC_Rules->clear();
+        PC_Rules->addTab(first, QString());
+        PC_Rules->addTab(second, QString());
+    }
+    PC_Rules->setTabText(0, text(5416));
+    PC_Rules->setTabText(1, text(5417));
+}
+
+void TFLoRaWAN_Gateway::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFLoRaWAN_Gateway::FormShow()
+{
+    m_showing = true;
+    const Status loaded = m_editor.Show(appState().ParGen_File, appState().LoRaWAN_Gateway_File);
+    P_Devices->setVisible(m_editor.ModeMaster);
+    setPageCaptions();
+    PC_Rules->setCurrentIndex(0);
+    refreshTables();
+    syncCurrentCells();
+    m_showing = false;
+    if (!loaded)
+        showError(this, loaded.error);
+}
+
+void TFLoRaWAN_Gateway::refreshTables()
+{
+    m_deviceModel->refresh();
+    m_uplinkModel->refresh();
+    m_downlinkModel->refresh();
+}
+
+void TFLoRaWAN_Gateway::syncCurrentCells()
+{
+    // The views follow the selected rows of the tables (kept between showings).
+    const QSignalBlocker block(ASG_LoRaWAN_Device_List->selectionModel());
+    ASG_LoRaWAN_Device_List->selectCell(m_editor.Devices.grid().Row,
+                                        std::max(1, ASG_LoRaWAN_Device_List->currentIndex().column()));
+    ACG_LoRaWAN_Uplink->selectCell(m_editor.Uplink.grid().Row, std::max(1, ACG_LoRaWAN_Uplink->currentIndex().column()));
+    ACG_LoRaWAN_Downlink->selectCell(m_editor.Downlink.grid().Row,
+                                     std::max(1, ACG_LoRaWAN_Downlink->currentIndex().column()));
+}
+
+GridView* TFLoRaWAN_Gateway::view(int grid) const
+{
+    switch (grid) {
+    case GatewayEditor::DeviceGrid: return ASG_LoRaWAN_Device_List;
+    case GatewayEditor::UplinkGrid: return ACG_LoRaWAN_Uplink;
+    case GatewayEditor::DownlinkGrid: return ACG_LoRaWAN_Downlink;
+    default: return nullptr;
+    }
+}
+
+int TFLoRaWAN_Gateway::gridOf(QWidget* widget) const
+{
+    for (int g : {GatewayEditor::DeviceGrid, GatewayEditor::UplinkGrid, GatewayEditor::DownlinkGrid}) {
+        GridView* v = view(g);
+        if (widget && (widget == v || v->isAncestorOf(widget)))
+            return g;
+    }
+    return -1;
+}
+
+void TFLoRaWAN_Gateway::onFocusChanged(QWidget* old, QWidget* now)
+{
+    const int from = gridOf(old);
+    const int to = gridOf(now);
+    if (from == to)
+        return;
+    if (from >= 0)
+        Grid_Exit(from);
+    if (to >= 0)
+        Grid_Enter(to);
+}
+
+void TFLoRaWAN_Gateway::Grid_Enter(int grid) { m_editor.Grid_Enter(grid); }
+
+void TFLoRaWAN_Gateway::Grid_Exit(int grid)
+{
+    view(grid)->commitOpenEditor();
+    m_editor.Grid_Exit(grid);
+}
+
+void TFLoRaWAN_Gateway::commitEditors()
+{
+    for (int g : {GatewayEditor::DeviceGrid, GatewayEditor::UplinkGrid, GatewayEditor::DownlinkGrid})
+        view(g)->commitOpenEditor();
+}
+
+void TFLoRaWAN_Gateway::onRuleCurrentChanged(int grid, int row)
+{
+    if (row >= 1)
+        m_editor.grid(grid).Row = row;
+}
+
+void TFLoRaWAN_Gateway::ASG_LoRaWAN_Device_ListClickCell(int row, int /*col*/)
+{
+    if (m_showing || row < 1)
+        return;
+    m_editor.Select_Device_Row(row);
+    m_uplinkModel->refresh();
+    m_downlinkModel->refresh();
+}
+
+void TFLoRaWAN_Gateway::ASG_LoRaWAN_Device_ListComboChange(int row, int col)
+{
+    if (col != DeviceTable::ColActMethod)
+        return;
+    m_editor.ComboChange(row, col);
+    m_deviceModel->refreshRow(row);
+}
+
+const QStringList* TFLoRaWAN_Gateway::ASG_LoRaWAN_Device_ListGetEditorType(int col) const
+{
+    switch (col) {
+    case DeviceTable::ColActMethod: return &m_editor.Act_Meth_SL;
+    case DeviceTable::ColClass: return &m_editor.Class_SL;
+    case DeviceTable::ColRX2Datarate: return &m_editor.RX2_SL;
+    default: return nullptr;
+    }
+}
+
+void TFLoRaWAN_Gateway::Btn_CopyRowClick()
+{
+    commitEditors();
+    m_editor.Copy_Row();
+}
+
+void TFLoRaWAN_Gateway::Btn_PasteRowClick()
+{
+    commitEditors();
+    const auto error = m_editor.Paste_Row(
+        [this](const CheckFailure& question) { return askYesNo(this, appState().catalogue.format(question)); });
+    refreshTables();
+    if (error)
+        showError(this, appState().catalogue.format(*error));
+}
+
+void TFLoRaWAN_Gateway::Btn_InsRowClick()
+{
+    commitEditors();
+    m_editor.Insert_Row();
+    refreshTables();
+}
+
+void TFLoRaWAN_Gateway::Btn_DelRowClick()
+{
+    commitEditors();
+    m_editor.Delete_Row(
+        [this](const CheckFailure& question) { return askYesNo(this, appState().catalogue.format(question)); });
+    refreshTables();
+}
+
+void TFLoRaWAN_Gateway::Btn_OKClick()
+{
+    commitEditors();
+    m_editor.Grid_Exit(m_editor.Last_Grid);
+    if (const auto failure = m_editor.Check_Before_Save()) {
+        showError(this, appState().catalogue.format(*failure));
+        return;
+    }
+    if (const Status saved = Save_Configuration(appState().LoRaWAN_Gateway_File, m_editor.DeviceList); !saved) {
+        showError(this, saved.error);
+        return;
+    }
+    accept();
+}

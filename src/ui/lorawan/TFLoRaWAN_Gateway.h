@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/lorawan/table/GatewayEditor.h"
+#include "ui/common/Translatable.h"
+
+#include <QDialog>
+
+class ChoiceDelegate;
+class GridTableModel;
+class GridView;
+class QLabel;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class TitlePanel;
+
+// Step 3: the LoRaWAN end devices of the project and, for the selected device,
+// its uplink and downlink rules. Created once; every showing reloads the
+// project file, OK checks and writes it.
+class TFLoRaWAN_Gateway : public QDialog, public Translatable {
+    Q_OBJECT
+public:
+    explicit TFLoRaWAN_Gateway(QWidget* parent = nullptr);
+    ~TFLoRaWAN_Gateway() override;
+
+    void Set_Lang() override;
+    GatewayEditor& editor() { return m_editor; }
+
+    void FormShow();
+    void Btn_OKClick();
+    void Btn_CopyRowClick();
+    void Btn_PasteRowClick();
+    void Btn_InsRowClick();
+    void Btn_DelRowClick();
+    void ASG_LoRaWAN_Device_ListClickCell(int row, int col);
+    void ASG_LoRaWAN_Device_ListComboChange(int row, int col);
+    // Choices of a device drop-down column, or nullptr for a text column.
+    const QStringList* ASG_LoRaWAN_Device_ListGetEditorType(int col) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Init_Table();
+    void Grid_Enter(int grid);
+    void Grid_Exit(int grid);
+    void onFocusChanged(QWidget* old, QWidget* now);
+    int gridOf(QWidget* widget) const;
+    GridView* view(int grid) const;
+    void setPageCaptions();
+    void commitEditors();
+    void refreshTables();
+    void syncCurrentCells();
+    void onRuleCurrentChanged(int grid, int row);
+
+    GatewayEditor m_editor;
+
+    TitlePanel* m_title = nullptr;
+    QWidget* P_Devices = nullptr;
+    QLabel* L_Devices_List = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QWidget* P_Rules = nullptr;
+    QLabel* L_Rules_List = nullptr;
+    QTabWidget* PC_Rules = nullptr;
+    QWidget* TS_Uplink = nullptr;
+    QWidget* TS_Downlink = nullptr;
+    GridView* ASG_LoRaWAN_Device_List = nullptr;
+    GridView* ACG_LoRaWAN_Uplink = nullptr;
+    GridView* ACG_LoRaWAN_Downlink = nullptr;
+    QPushButton* Btn_OK = nullptr;
+    QPushButton* Btn_Cancel = nullptr;
+    QPushButton* Btn_DelRow = nullptr;
+    QPushButton* Btn_InsRow = nullptr;
+    QPushButton* Btn_CopyRow = nullptr;
+    QPushButton* Btn_PasteRow = nullptr;
+
+    GridTableModel* m_deviceModel = nullptr;
+    GridTableModel* m_uplinkModel = nullptr;
+    GridTableModel* m_downlinkModel = nullptr;
+    ChoiceDelegate* m_choices = nullptr;
+    bool m_showing = false;
+};
