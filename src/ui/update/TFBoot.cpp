@@ -1,0 +1,341 @@
+#include "ui/update/TFBoot.h"
+
+#include "core/app/AppState.h"
+#include "core/app/StartProgram.h"
+#include "core/common/SplitIpAddress.h"
+#include "core/net/IcmpEchoClient.h"
+#include "core/update/UpdateJob.h"
+#include "ui/common/MessageService.h"
+#include "ui/common/TitlePanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kClientWidth = 449;
+constexpr int kRequestWaitMs = 400;
+constexpr int kCheckLimitMs = 5000;
+constexpr int kRepliesNeeded = 2;
+constexpr int kPaceMs = 10;
+
+QString txt(int entry) { return appState().catalogue.text(entry); }
+
+QWidget* panel(QWidget* parent, const char* name)
+{
+    auto* p = new QWidget(parent);
+    p->setObjectName(QString::fromLatin1(name));
+    return p;
+}
+
+template <typename W>
+W* named(QWidget* parent, const char* name)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+// Lets the window paint while the check waits; clicks and keys wait their turn.
+void keepPainting() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+} // namespace
+
+TFBoot::TFBoot(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
+                          Qt::MSWindowsFixedSizeDialogHint)
+    , m_icmp(std::make_unique<IcmpEchoClient>())
+    , m_ping(m_icmp.get())
+{
+    setObjectName(QStringLiteral("TFBoot"));
+    m_title = new TitlePanel(this);
+
+    m_addressPanel = panel(this, "P_IP_Address");
+    m_addressLabel = named<QLabel>(m_addressPanel, "L_IP_Address");
+    const char* ipNames[] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
+    auto* ipRow = new QHBoxLayout;
+    for (int i = 0; i < 4; ++i) {
+        m_ip[i] = named<QLineEdit>(m_addressPanel, ipNames[i]);
+        m_ip[i]->setText(QStringLiteral("0"));
+        m_ip[i]->setFixedWidth(60);
+        m_ip[i]->setAlignment(Qt::AlignCenter);
+        m_ip[i]->installEventFilter(this);
+        if (i > 0) {
+            auto* dot = new QLabel(QStringLiteral("."), m_addressPanel);
+            dot->setObjectName(QStringLiteral("L_Dot_%1").arg(i));
+            ipRow->addWidget(dot);
+        }
+        ipRow->addWidget(m_ip[i]);
+    }
+    ipRow->addStretch();
+    auto* addressLayout = new QVBoxLayout(m_addressPanel);
+    addressLayout->setContentsMargins(12, 8, 12, 4);
+    addressLayout->addWidget(m_addressLabel);
+    addressLayout->addLayout(ipRow);
+
+    // Device search: part of the form, but nothing in this product fills or shows it.
+    m_searchPanel = panel(this, "P_Eth_Search");
+    m_searchLabel = named<QLabel>(m_searchPanel, "L_Eth_Search");
+    m_searchGrid = named<QTableView>(m_searchPanel, "ASG_Eth_Search");
+    m_searchModel = new QStandardItemModel(0, 2, m_searchGrid);
+    m_searchGrid->setModel(m_searchModel);
+    m_searchGrid->verticalHeader()->hide();
+    m_searchGrid->setFixedHeight(120);
+    m_search = named<QPushButton>(m_searchPanel, "Btn_Search");
+    m_search->setAutoDefault(false);
+    m_searchOption = named<QCheckBox>(m_searchPanel, "CB_Eth_Search");
+    auto* searchLayout = new QVBoxLayout(m_searchPanel);
+    searchLayout->setContentsMargins(12, 4, 12, 4);
+    searchLayout->addWidget(m_searchLabel);
+    searchLayout->addWidget(m_searchGrid);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(m_searchOption);
+    searchRow->addStretch();
+    searchRow->addWidget(m_search);
+    searchLayout->addLayout(searchRow);
+
+    m_optionsPanel = panel(this, "P_Options");
+    m_optionLabel = named<QLabel>(m_optionsPanel, "L_Update_Option");
+    m_option = named<QComboBox>(m_optionsPanel, "CB_Update_Options");
+    m_option->setEditable(false);
+    m_readBack = named<QCheckBox>(m_optionsPanel, "CB_Update_Option_Read_Back");
+    m_readBack->setChecked(true);
+    auto* optionsLayout = new QVBoxLayout(m_optionsPanel);
+    optionsLayout->setContentsMargins(12, 4, 12, 4);
+    optionsLayout->addWidget(m_optionLabel);
+    optionsLayout->addWidget(m_option);
+    optionsLayout->addWidget(m_readBack);
+
+    m_buttonPanel = panel(this, "P_Button");
+    m_cancel = named<QPushButton>(m_buttonPanel, "Btn_Cancel");
+    m_update = named<QPushButton>(m_buttonPanel, "Btn_Update");
+    // Enter in an address field must not start an update on its own.
+    for (QPushButton* b : {m_cancel, m_update}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_update, &QPushButton::clicked, this, &TFBoot::Btn_UpdateClick);
+    auto* buttonLayout = new QHBoxLayout(m_buttonPanel);
+    buttonLayout->setContentsMargins(12, 8, 12, 8);
+    buttonLayout->addStretch();
+    buttonLayout->addWidget(m_cancel);
+    buttonLayout->addWidget(m_update);
+
+    // Update over a serial port: kept for the serial variant of the form, never shown here.
+    m_serialPanel = panel(this, "P_Serial");
+    m_serialLabel = named<QLabel>(m_serialPanel, "L_Serial_Port");
+    m_serialPort = named<QComboBox>(m_serialPanel, "CB_Serial_Port");
+    auto* serialLayout = new QHBoxLayout(m_serialPanel);
+    serialLayout->addWidget(m_serialLabel);
+    serialLayout->addWidget(m_serialPort);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    for (QWidget* w : {static_cast<QWidget*>(m_title), m_addressPanel, m_searchPanel, m_optionsPanel, m_buttonPanel,
+                       m_serialPanel})
+        outer->addWidget(w);
+
+    setTabOrder(m_title, m_ip[0]);
+    for (int i = 1; i < 4; ++i)
+        setTabOrder(m_ip[i - 1], m_ip[i]);
+    setTabOrder(m_ip[3], m_searchGrid);
+    setTabOrder(m_searchGrid, m_searchOption);
+    setTabOrder(m_searchOption, m_search);
+    setTabOrder(m_search, m_option);
+    setTabOrder(m_option, m_readBack);
+    setTabOrder(m_readBack, m_cancel);
+    setTabOrder(m_cancel, m_update);
+    setTabOrder(m_update, m_serialPort);
+
+    m_searchPanel->hide();
+    m_serialPanel->hide();
+    Set_Lang();
+}
+
+TFBoot::~TFBoot() = default;
+
+void TFBoot::setEchoClient(EchoClient* client) { m_ping = client ? client : m_icmp.get(); }
+
+void TFBoot::Set_Lang()
+{
+    setWindowTitle(txt(1602));
+    m_title->setDescription(txt(1603));
+    m_addressLabel->setText(txt(1606));
+    for (int i = 0; i < 4; ++i)
+        m_ip[i]->setToolTip(txt(1621 + i));
+
+    m_searchLabel->setText(txt(1609));
+    m_searchModel->setHorizontalHeaderLabels({txt(1610), txt(1611)});
+    m_search->setText(txt(1612));
+    m_searchOption->setText(txt(1613));
+    m_searchGrid->setToolTip(txt(1629));
+    m_search->setToolTip(txt(1630));
+    m_searchOption->setToolTip(txt(1631));
+
+    m_optionLabel->setText(txt(1614));
+    m_option->clear();
+    m_option->addItems({txt(1615), txt(1616), txt(1617)});
+    m_option->setCurrentIndex(0);
+    m_option->setToolTip(txt(1632));
+    m_readBack->setText(txt(1618));
+    m_readBack->setToolTip(txt(1633));
+    m_cancel->setText(txt(1619));
+    m_update->setText(txt(1620));
+    m_cancel->setToolTip(txt(1634));
+    m_update->setToolTip(txt(1635));
+}
+
+void TFBoot::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFBoot::FormShow()
+{
+    const AppState& s = appState();
+    Set_Lang();
+    m_title->codeLabel()->setText(s.SW_Code.isEmpty() ? QString::fromLatin1(kSwCode) : s.SW_Code);
+
+    for (QWidget* p : {m_addressPanel, m_searchPanel, m_optionsPanel, m_serialPanel})
+        p->hide();
+    m_addressPanel->show();
+    m_optionsPanel->show();
+    layout()->activate();
+    setFixedSize(kClientWidth, m_title->sizeHint().height() + m_addressPanel->sizeHint().height()
+                                   + m_optionsPanel->sizeHint().height() + m_buttonPanel->sizeHint().height());
+
+    std::array<QString, 4> parts;
+    if (!s.Last_IP_Address.isEmpty() && Split_IP_Address(s.Last_IP_Address, parts))
+        for (int i = 0; i < 4; ++i)
+            m_ip[i]->setText(parts[i]);
+
+    m_option->setCurrentIndex(s.Update_Option);
+    m_readBack->setChecked(s.Read_Back);
+    setButtonsEnabled(true);
+
+    if (m_ip[0]->isVisibleTo(this) && m_ip[0]->isEnabled()) {
+        m_ip[0]->setFocus(Qt::TabFocusReason);
+        m_ip[0]->selectAll();
+    }
+}
+
+bool TFBoot::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        for (QLineEdit* field : m_ip)
+            if (watched == field)
+                return KeyPress(field, static_cast<QKeyEvent*>(event)->text());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TFBoot::KeyPress(QLineEdit* field, const QString& typed)
+{
+    if (typed != QLatin1String("."))
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        QLineEdit* next = m_ip[i + 1];
+        if (field == m_ip[i] && next->isVisibleTo(this) && next->isEnabled()) {
+            next->setFocus(Qt::TabFocusReason);
+            next->selectAll();
+        }
+    }
+    return true; // the dot itself is never typed
+}
+
+QString TFBoot::typedAddress() const
+{
+    QStringList parts;
+    for (const QLineEdit* field : m_ip)
+        parts << field->text();
+    return parts.join(QLatin1Char('.'));
+}
+
+void TFBoot::PingReply(int bytesReceived) { ping_res = bytesReceived > 0 ? 1 : 2; }
+
+bool TFBoot::Send_Ping()
+{
+    ping_res = 0;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    m_ping->setReceiveTimeout(EchoClient::kDefaultReceiveTimeout);
+    m_ping->setPacketSize(EchoClient::kDefaultPacketSize);
+    m_ping->setReplyHandler([this](int bytes) { PingReply(bytes); });
+    m_ping->setWaitHandler(keepPainting);
+    m_ping->setHost(typedAddress());
+
+    int replies = 0;
+    for (;;) {
+        QElapsedTimer sinceRequest;
+        sinceRequest.start();
+        if (!m_ping->ping())
+            return false;
+        // ping_res carries over from the previous request, so this wait only
+        // matters for a client that reports after returning.
+        while (ping_res == 0 && sinceRequest.elapsed() <= kRequestWaitMs) {
+            keepPainting();
+            QThread::msleep(kPaceMs);
+        }
+        if (ping_res == 1 && ++replies >= kRepliesNeeded)
+            break;
+        if (sinceStart.elapsed() > kCheckLimitMs)
+            break;
+    }
+    return ping_res == 1;
+}
+
+Status TFBoot::Compile_XML_Parameter_New_Boot()
+{
+    const AppState& s = appState();
+    const UpdateJob job{typedAddress(), m_option->currentIndex(), m_readBack->isChecked(), s.Master_Path,
+                        s.Project_Path};
+    return writeUpdateJob(updateJobFilePath(s.Exe_Path), job);
+}
+
+void TFBoot::setButtonsEnabled(bool enabled)
+{
+    m_update->setEnabled(enabled);
+    m_cancel->setEnabled(enabled);
+}
+
+void TFBoot::Btn_UpdateClick()
+{
+    if (Form_Type != 1)
+        return;
+    setButtonsEnabled(false);
+    if (Send_Ping()) {
+        AppState& s = appState();
+        s.Last_IP_Address = typedAddress();
+        s.Update_Option = m_option->currentIndex();
+        s.Read_Back = m_readBack->isChecked();
+        const Status written = Compile_XML_Parameter_New_Boot();
+        if (written)
+            Start_Program(updaterProgramPath(s.Exe_Path), QString(), false);
+        else
+            showError(this, written.error); // the updater would run an old job or none
+    } else if (ping_res == 2) {
+        showWarning(this, txt(1636));
+    } else {
+        showError(this, txt(1637));
+    }
+    // Clicks made while we waited arrive now, on disabled buttons, so they
+    // cannot start a second update.
+    QCoreApplication::processEvents();
+    setButtonsEnabled(true);
+}

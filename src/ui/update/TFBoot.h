@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/common/Status.h"
+#include "ui/common/Translatable.h"
+
+#include <QDialog>
+
+#include <array>
+#include <memory>
+
+class EchoClient;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+class TitlePanel;
+
+// Step 4: the device address and what to update; checks that the device answers,
+// writes the job file and runs the external updater.
+class TFBoot : public QDialog, public Translatable {
+    Q_OBJECT
+public:
+    explicit TFBoot(QWidget* parent = nullptr);
+    ~TFBoot() override;
+
+    // 1: update over Ethernet, the only kind this product offers.
+    int Form_Type = 1;
+    // Outcome of the latest echo request: 0 none yet, 1 a reply, 2 no reply.
+    int ping_res = 0;
+
+    void Set_Lang() override;
+    // True when the device at the typed address answered.
+    bool Send_Ping();
+    void PingReply(int bytesReceived);
+    Status Compile_XML_Parameter_New_Boot();
+    void Btn_UpdateClick();
+
+    // The echo client of the check (not owned); nullptr puts back the ICMP one.
+    void setEchoClient(EchoClient* client);
+
+protected:
+    void showEvent(QShowEvent* event) override; // FormShow
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow();
+    bool KeyPress(QLineEdit* field, const QString& typed);
+    QString typedAddress() const;
+    void setButtonsEnabled(bool enabled);
+
+    std::unique_ptr<EchoClient> m_icmp;
+    EchoClient* m_ping;
+
+    TitlePanel* m_title;
+    QWidget* m_addressPanel;
+    QLabel* m_addressLabel;
+    std::array<QLineEdit*, 4> m_ip;
+    QWidget* m_searchPanel;
+    QLabel* m_searchLabel;
+    QTableView* m_searchGrid;
+    QStandardItemModel* m_searchModel;
+    QPushButton* m_search;
+    QCheckBox* m_searchOption;
+    QWidget* m_optionsPanel;
+    QLabel* m_optionLabel;
+    QComboBox* m_option;
+    QCheckBox* m_readBack;
+    QWidget* m_buttonPanel;
+    QPushButton* m_cancel;
+    QPushButton* m_update;
+    QWidget* m_serialPanel;
+    QLabel* m_serialLabel;
+    QComboBox* m_serialPort;
+};
