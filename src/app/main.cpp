@@ -2,6 +2,7 @@
 #include "ui/app/TFTessaroneFirmWare.h"
 #include "ui/projects/TFNew_Project.h"
 #include "ui/projects/TFOpenConf.h"
+#include "ui/update/TFBoot.h"
 
 #include <QApplication>
 
@@ -22,7 +23,7 @@ int main(int argc, char** argv)
     mainWindow.setOpenConfDialog(new TFOpenConf(&mainWindow));
     //   mainWindow.setAboutDialog(new TFAbout(&mainWindow));
     //   mainWindow.setOptionsDialog(new TFSoftOptions(&mainWindow));
-    //   mainWindow.setBootDialog(new TFBoot(&mainWindow));
+    mainWindow.setBootDialog(new TFBoot(&mainWindow));
     //   mainWindow.setParGenDialog(new TFParGen(&mainWindow));
 
     mainWindow.show();
