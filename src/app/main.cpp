@@ -1,5 +1,6 @@
 #include "core/app/AppState.h"
 #include "ui/app/TFTessaroneFirmWare.h"
+#include "ui/lorawan/TFLoRaWAN_Gateway.h"
 #include "ui/projects/TFNew_Project.h"
 #include "ui/projects/TFOpenConf.h"
 #include "ui/update/TFBoot.h"
@@ -18,7 +19,7 @@ int main(int argc, char** argv)
     // Every other window is created once here, in this order, owned by the main
     // window, and handed to it with its set...Dialog() call (which also makes a
     // language switch re-text it). Add new windows the same way.
-    //   mainWindow.setLoRaWANDialog(new TFLoRaWAN_Gateway(&mainWindow));
+    mainWindow.setLoRaWANDialog(new TFLoRaWAN_Gateway(&mainWindow));
     mainWindow.setNewProjectDialog(new TFNew_Project(&mainWindow));
     mainWindow.setOpenConfDialog(new TFOpenConf(&mainWindow));
     //   mainWindow.setAboutDialog(new TFAbout(&mainWindow));
