@@ -160,6 +160,9 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
 TFLoRaWAN_Gateway::~TFLoRaWAN_Gateway()
 {
     disconnect(qApp, nullptr, this, nullptr);
+    // The models read tables that die with this object, before QDialog hides the views.
+    for (int g : {GatewayEditor::DeviceGrid, GatewayEditor::UplinkGrid, GatewayEditor::DownlinkGrid})
+        view(g)->setModel(nullptr);
 }
 
 void TFLoRaWAN_Gateway::Init_Table()
