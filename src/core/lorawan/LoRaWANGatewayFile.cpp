@@ -4,9 +4,12 @@
 #include "core/common/XmlFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 // ---- writing ----
@@ -106,6 +109,57 @@ struct Place {
     }
 };
 
+// Rules repeat the same short values (ports, sizes, positions) thousands of
+// times: one shared copy of each saves an allocation per attribute. Texts are
+// implicitly shared, so a later edit of one field does not touch the others.
+// The table is kept small so that it stays in the processor's cache.
+class TextCache {
+public:
+    TextCache() : m_slots(kSlots) {}
+
+    QString get(const char* v)
+    {
+        if (!*v)
+            return {};
+        // Up to 15 bytes and the length packed into two words; longer texts are not cached.
+        uint64_t lo = 0, hi = 0;
+        size_t n = 0;
+        for (; v[n] && n < 8; ++n)
+            lo |= static_cast<uint64_t>(static_cast<unsigned char>(v[n])) << (8 * n);
+        for (; v[n] && n < kMaxLength; ++n)
+            hi |= static_cast<uint64_t>(static_cast<unsigned char>(v[n])) << (8 * (n - 8));
+        if (v[n])
+            return QString::fromUtf8(v);
+        hi |= static_cast<uint64_t>(n) << 56; // never 0 in a used slot
+
+        uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ULL)) * 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 31;
+        for (size_t probe = 0; probe < kMaxProbes; ++probe) {
+            Slot& slot = m_slots[(h + probe) & (kSlots - 1)];
+            if (slot.lo == lo && slot.hi == hi)
+                return slot.text;
+            if (slot.hi == 0) {
+                slot.lo = lo;
+                slot.hi = hi;
+                slot.text = QString::fromUtf8(v, static_cast<qsizetype>(n));
+                return slot.text;
+            }
+        }
+        return QString::fromUtf8(v, static_cast<qsizetype>(n));
+    }
+
+private:
+    static constexpr size_t kMaxLength = 15;
+    static constexpr size_t kSlots = 2048; // a power of two
+    static constexpr size_t kMaxProbes = 4;
+    struct Slot {
+        uint64_t lo = 0;
+        uint64_t hi = 0;
+        QString text;
+    };
+    std::vector<Slot> m_slots;
+};
+
 class Reader {
 public:
     explicit Reader(const QString& path) : m_path(QDir::toNativeSeparators(path)) {}
@@ -130,30 +184,77 @@ public:
                                 .arg(LoRaDeviceList::kSlots));
     }
 
+    // Attributes are looked up by name, but files are written in a fixed order:
+    // try the attribute after the previous one first.
+    pugi::xml_attribute find(pugi::xml_node e, const char* name)
+    {
+        if (m_next && sameName(m_next.name(), name)) {
+            const pugi::xml_attribute a = m_next;
+            m_next = a.next_attribute();
+            return a;
+        }
+        const pugi::xml_attribute a = e.attribute(name);
+        if (a)
+            m_next = a.next_attribute();
+        return a;
+    }
+    void start(pugi::xml_node e) { m_next = e.first_attribute(); }
+    static bool sameName(const char* a, const char* b)
+    {
+        while (*a && *a == *b)
+            ++a, ++b;
+        return *a == *b;
+    }
+    // Room for every child at once: growing the list step by step moves each rule several times.
+    static qsizetype childCount(pugi::xml_node parent)
+    {
+        qsizetype n = 0;
+        for (pugi::xml_node x = parent.first_child(); x; x = x.next_sibling())
+            ++n;
+        return n;
+    }
+
     // Required text attribute; false (and m_error set) when missing.
     bool required(pugi::xml_node e, const char* name, QString& field, const Place& at)
     {
-        const pugi::xml_attribute a = e.attribute(name);
+        const pugi::xml_attribute a = find(e, name);
         if (!a) {
             m_error = missingAttribute(name, at);
             return false;
         }
-        field = QString::fromUtf8(a.value());
+        field = toText(a);
         return true;
     }
-    static void optional(pugi::xml_node e, const char* name, QString& field)
+    void optional(pugi::xml_node e, const char* name, QString& field)
     {
-        if (const pugi::xml_attribute a = e.attribute(name))
-            field = QString::fromUtf8(a.value());
+        if (const pugi::xml_attribute a = find(e, name))
+            field = toText(a);
+    }
+    // Device values are mostly unique: only rule values go through the cache.
+    QString toText(const pugi::xml_attribute& a)
+    {
+        if (m_inRule)
+            return m_texts.get(a.value());
+        const char* v = a.value();
+        return *v ? QString::fromUtf8(v) : QString();
     }
     // Rule flags are forgiving: " y " counts as set.
     static bool ruleFlag(const pugi::xml_attribute& a)
     {
-        return QString::fromUtf8(a.value()).trimmed().toUpper() == QLatin1String("Y");
+        const char* v = a.value();
+        // Plain ASCII (the usual case) is decided here; anything else the slow way.
+        while (*v == ' ' || (*v >= '\t' && *v <= '\r'))
+            ++v;
+        if (*v != 'Y' && *v != 'y')
+            return QString::fromUtf8(a.value()).trimmed().toUpper() == QLatin1String("Y");
+        ++v;
+        while (*v == ' ' || (*v >= '\t' && *v <= '\r'))
+            ++v;
+        return *v == 0;
     }
     bool requiredFlag(pugi::xml_node e, const char* name, bool& field, const Place& at)
     {
-        const pugi::xml_attribute a = e.attribute(name);
+        const pugi::xml_attribute a = find(e, name);
         if (!a) {
             m_error = missingAttribute(name, at);
             return false;
@@ -161,12 +262,37 @@ public:
         field = ruleFlag(a);
         return true;
     }
+    bool readUplink(pugi::xml_node x, TRuleLoRa& r, const Place& at)
+    {
+        m_inRule = true;
+        if (!requiredFlag(x, "Enable", r.FEnable, at) || !required(x, "Port", r.FPort, at))
+            return false;
+        optional(x, "StartTest", r.FStartTest);
+        optional(x, "LenTest", r.FLenTest);
+        if (const pugi::xml_attribute a = find(x, "HexTest"))
+            r.FHexTest = ruleFlag(a);
+        optional(x, "ValueTest", r.FValueTest);
+        return required(x, "StartBit", r.FStartBit, at) && required(x, "NumberBits", r.FNumBits, at)
+               && required(x, "PositionBit", r.FPosBit, at) && required(x, "Mnemonic", r.FMnemonic, at);
+    }
+
+    bool readDownlink(pugi::xml_node x, TRuleLoRa& r, const Place& at)
+    {
+        m_inRule = true;
+        return requiredFlag(x, "Enable", r.FEnable, at) && required(x, "Port", r.FPort, at)
+               && required(x, "StartBit", r.FStartBit, at) && required(x, "NumberBits", r.FNumBits, at)
+               && requiredFlag(x, "OnChange", r.FOnChange, at) && requiredFlag(x, "OnCommand", r.FOnCMD, at)
+               && requiredFlag(x, "OnTimer", r.FOnTimer, at) && required(x, "Time", r.FTime, at)
+               && required(x, "PositionBit", r.FPosBit, at) && required(x, "Mnemonic", r.FMnemonic, at);
+    }
 
     bool readDevice(pugi::xml_node e, TDeviceLoRa& d, int number)
     {
         Place at{number};
+        start(e);
+        m_inRule = false;
         // The device flag is compared as stored: " Y" is not set.
-        d.FEnable = std::strcmp(e.attribute("Enable").value(), "Y") == 0;
+        d.FEnable = std::strcmp(find(e, "Enable").value(), "Y") == 0;
         if (!required(e, "DeviceEUI", d.FDeviceEUI, at) || !required(e, "JoinEUI", d.FJoinEUI, at)
             || !required(e, "DeviceName", d.FDeviceName, at) || !required(e, "ActivationMethod", d.FActMethod, at)
             || !required(e, "NetworkSessionKey", d.FNetSessKey, at)
@@ -190,22 +316,18 @@ public:
             return false;
         }
         at.direction = "uplink";
+        d.UpLinkRules.reserve(d.UpLinkRules.size() + childCount(up));
         for (pugi::xml_node x = up.first_child(); x; x = x.next_sibling()) {
             if (x.type() != pugi::node_element)
                 continue;
             ++at.rule;
-            TRuleLoRa r;
-            if (!requiredFlag(x, "Enable", r.FEnable, at) || !required(x, "Port", r.FPort, at))
+            start(x);
+            // Filled in place; a rule that fails is not kept.
+            TRuleLoRa& r = d.UpLinkRules.emplace_back();
+            if (!readUplink(x, r, at)) {
+                d.UpLinkRules.removeLast();
                 return false;
-            optional(x, "StartTest", r.FStartTest);
-            optional(x, "LenTest", r.FLenTest);
-            if (const pugi::xml_attribute a = x.attribute("HexTest"))
-                r.FHexTest = ruleFlag(a);
-            optional(x, "ValueTest", r.FValueTest);
-            if (!required(x, "StartBit", r.FStartBit, at) || !required(x, "NumberBits", r.FNumBits, at)
-                || !required(x, "PositionBit", r.FPosBit, at) || !required(x, "Mnemonic", r.FMnemonic, at))
-                return false;
-            d.UpLinkRules.append(std::move(r));
+            }
         }
 
         at.direction = nullptr;
@@ -216,18 +338,17 @@ public:
             return false;
         }
         at.direction = "downlink";
+        d.DownLinkRules.reserve(d.DownLinkRules.size() + childCount(down));
         for (pugi::xml_node x = down.first_child(); x; x = x.next_sibling()) {
             if (x.type() != pugi::node_element)
                 continue;
             ++at.rule;
-            TRuleLoRa r;
-            if (!requiredFlag(x, "Enable", r.FEnable, at) || !required(x, "Port", r.FPort, at)
-                || !required(x, "StartBit", r.FStartBit, at) || !required(x, "NumberBits", r.FNumBits, at)
-                || !requiredFlag(x, "OnChange", r.FOnChange, at) || !requiredFlag(x, "OnCommand", r.FOnCMD, at)
-                || !requiredFlag(x, "OnTimer", r.FOnTimer, at) || !required(x, "Time", r.FTime, at)
-                || !required(x, "PositionBit", r.FPosBit, at) || !required(x, "Mnemonic", r.FMnemonic, at))
+            start(x);
+            TRuleLoRa& r = d.DownLinkRules.emplace_back();
+            if (!readDownlink(x, r, at)) {
+                d.DownLinkRules.removeLast();
                 return false;
-            d.DownLinkRules.append(std::move(r));
+            }
         }
         return true;
     }
@@ -263,6 +384,9 @@ public:
 private:
     QString m_path;
     Status m_error;
+    pugi::xml_attribute m_next;
+    TextCache m_texts;
+    bool m_inRule = false;
 };
 } // namespace
 
@@ -288,8 +412,17 @@ Status Load_Configuration(const QString& path, LoRaDeviceList& list, bool modeMa
             list[0].FDeviceEUI = QLatin1String(kEndNodePlaceholderEUI);
         return Status::Ok();
     }
+    // Parsed in place: the document points into `bytes`, which saves a copy of the file.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::Fail(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    QByteArray bytes = file.readAll();
+    file.close();
     pugi::xml_document doc;
-    if (Status s = loadXmlFile(path, doc, pugi::parse_default); !s)
-        return s;
+    const pugi::xml_parse_result r = doc.load_buffer_inplace(bytes.data(), static_cast<size_t>(bytes.size()));
+    if (!r)
+        return Status::Fail(QStringLiteral("%1: %2 at offset %3")
+                                .arg(QDir::toNativeSeparators(path), QString::fromUtf8(r.description()))
+                                .arg(r.offset));
     return Reader(path).read(doc, list, modeMaster);
 }
