@@ -1,4 +1,5 @@
 #include "CheckCommunication.h"
+#include "CheckLoRaWAN.h"
 #include "Commands.h"
 
 #include "core/texts/Catalogue.h"
@@ -27,6 +28,8 @@ int cmdCheck(const QStringList& args)
     // The project's files are checked one after the other, as their dialogs
     // would on OK; the first failure ends the command.
     if (const int rc = checkCommunicationSettings(projectDir, texts); rc != 0)
+        return rc;
+    if (const int rc = checkLoRaWANGateway(projectDir, texts); rc != 0)
         return rc;
 
     return 0;

@@ -132,6 +132,8 @@ private slots:
         a.UpLinkRules[1].FEnable = false;
         a.UpLinkRules[2].FStartTest.clear();
         a.UpLinkRules[2].FHexTest = false;
+        a.UpLinkRules[3].FMnemonic = QStringLiteral("Temp \u00b0C");
+        a.UpLinkRules[4].FMnemonic = QStringLiteral("a mnemonic longer than any short value");
         a.DownLinkRules << downlink(QStringLiteral("7"));
         a.DownLinkRules[0].FOnCMD = true;
         a.DownLinkRules[0].FEnable = false;
@@ -153,6 +155,29 @@ private slots:
 
         QVERIFY(Save_Configuration(file("second.xml"), read));
         QCOMPARE(readAll(file("second.xml")), first);
+    }
+
+    // More distinct rule values than the reader keeps shared copies of, and
+    // shared values edited afterwards: each field keeps its own text.
+    void manyRuleValues()
+    {
+        LoRaDeviceList list;
+        for (int i = 0; i < 3; ++i) {
+            TDeviceLoRa& d = list[i];
+            d = device(QStringLiteral("000000000000000%1").arg(i));
+            for (int k = 0; k < TDeviceLoRa::kMaxRules; ++k) {
+                d.UpLinkRules << uplink(QString::number(i * 5000 + k), QStringLiteral("m%1").arg(k));
+                d.DownLinkRules << downlink(QString::number(k % 7));
+            }
+        }
+        QVERIFY(Save_Configuration(file(), list));
+        LoRaDeviceList read;
+        QVERIFY(Load_Configuration(file(), read, true));
+        QCOMPARE(read, list);
+
+        read[0].DownLinkRules[0].FPort[0] = QLatin1Char('9');
+        QCOMPARE(read[0].DownLinkRules[7].FPort, QStringLiteral("0"));
+        QCOMPARE(read[1].DownLinkRules[0].FPort, QStringLiteral("0"));
     }
 
     void gapDoesNotLoseLaterDevices()

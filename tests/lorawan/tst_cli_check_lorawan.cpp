@@ -1,0 +1,137 @@
+#include "core/common/AtomicFile.h"
+#include "core/lorawan/LoRaWANGatewayFile.h"
+#include "core/texts/Catalogue.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+struct Run {
+    int code = -1;
+    QByteArray err;
+};
+
+Run check(const QString& projectDir)
+{
+    QProcess p;
+    p.start(QStringLiteral(KX_CLI), {QStringLiteral("check"), projectDir});
+    Run r;
+    if (!p.waitForFinished(30000))
+        return r;
+    r.code = p.exitCode();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+TDeviceLoRa validDevice()
+{
+    TDeviceLoRa d;
+    d.FDeviceEUI = QStringLiteral("0011223344556677");
+    d.FJoinEUI = QStringLiteral("0000000000000000");
+    d.FActMethod = QLatin1String(kActMethodOTAA);
+    d.FAppKey = QStringLiteral("00112233445566778899AABBCCDDEEFF");
+    d.FDevAdd = QStringLiteral("26011BDA");
+    d.FDiagTimeOut = QStringLiteral("1000");
+    TRuleLoRa r;
+    r.FPort = QStringLiteral("1");
+    r.FStartBit = QStringLiteral("0");
+    r.FNumBits = QStringLiteral("2");
+    r.FPosBit = QStringLiteral("10");
+    d.UpLinkRules << r;
+    d.DownLinkRules << r;
+    return d;
+}
+} // namespace
+
+class TestCliCheckLoRaWAN : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_project;
+    QString path(const char* name) const { return m_project.filePath(QLatin1String(name)); }
+    QString formatted(const CheckFailure& f) const
+    {
+        Catalogue texts;
+        texts.Fill_Default_Texts();
+        return texts.format(f) + QLatin1Char('\n');
+    }
+
+private slots:
+    void init()
+    {
+        QFile::remove(path("ParGen.xml"));
+        QFile::remove(path("LoRaWAN_Gateway.xml"));
+    }
+
+    void noFilePasses()
+    {
+        const Run r = check(m_project.path());
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.err, QByteArray());
+    }
+
+    void validFilePasses()
+    {
+        LoRaDeviceList list;
+        list[0] = validDevice();
+        list[4] = validDevice();
+        QVERIFY(Save_Configuration(path("LoRaWAN_Gateway.xml"), list));
+        const Run r = check(m_project.path());
+        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(r.code, 0);
+    }
+
+    void failingCheckPrintsItsMessage()
+    {
+        LoRaDeviceList list;
+        list[0] = validDevice();
+        list[1] = validDevice();
+        list[1].DownLinkRules << list[1].DownLinkRules[0];
+        list[1].DownLinkRules[1].FPosBit = QStringLiteral("1535");
+        QVERIFY(Save_Configuration(path("LoRaWAN_Gateway.xml"), list));
+        const Run r = check(m_project.path());
+        QCOMPARE(r.code, 1);
+        QCOMPARE(QString::fromUtf8(r.err), formatted(CheckFailure{5513, {2, 2, 1536}}));
+    }
+
+    void readingErrorOnOneLine()
+    {
+        QVERIFY(writeFileAtomically(path("LoRaWAN_Gateway.xml"),
+                                    "<LoRaWAN_Gateway>\n<LoRaWAN_Devices_List>\n<LoRaWAN_Device Enable=\"Y\"/>\n"
+                                    "</LoRaWAN_Devices_List></LoRaWAN_Gateway>"));
+        const Run r = check(m_project.path());
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY(r.err.endsWith('\n'));
+        QVERIFY2(r.err.contains("device 1") && r.err.contains("DeviceEUI"), r.err.constData());
+    }
+
+    // The mode comes from ParGen.xml: an end node has its device fields hidden,
+    // so only its rules are checked.
+    void modeFromCommunicationSettings()
+    {
+        LoRaDeviceList list;
+        list[0].FDeviceEUI = QLatin1String(kEndNodePlaceholderEUI);
+        list[0].UpLinkRules = validDevice().UpLinkRules;
+        QVERIFY(Save_Configuration(path("LoRaWAN_Gateway.xml"), list));
+
+        Run r = check(m_project.path());
+        QCOMPARE(r.code, 1);
+        QCOMPARE(QString::fromUtf8(r.err), formatted(CheckFailure{5487, {1}}));
+
+        QVERIFY(writeFileAtomically(path("ParGen.xml"), "<ParGen><LoRaWAN_Mode>End Node</LoRaWAN_Mode></ParGen>"));
+        r = check(m_project.path());
+        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(r.code, 0);
+
+        list[0].UpLinkRules[0].FNumBits.clear();
+        QVERIFY(Save_Configuration(path("LoRaWAN_Gateway.xml"), list));
+        r = check(m_project.path());
+        QCOMPARE(r.code, 1);
+        QCOMPARE(QString::fromUtf8(r.err), formatted(CheckFailure{5505, {1, 1, 1536}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliCheckLoRaWAN)
+#include "tst_cli_check_lorawan.moc"
