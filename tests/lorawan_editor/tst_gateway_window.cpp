@@ -133,6 +133,8 @@ private slots:
     void newProjectOpensEmpty();
     void editAndSave();
     void otaaLocksKeyCells();
+    void checkBoxCells_data();
+    void checkBoxCells();
     void copyAndPasteRows();
     void okWithFailingCheck();
     void okAfterFailedReading();
@@ -270,6 +272,38 @@ void TstGatewayWindow::otaaLocksKeyCells()
     // And back to ABP.
     QVERIFY(dev->model()->setData(idx, kABP, Qt::EditRole));
     QVERIFY(editable(2, kNetKey) && !editable(2, kAppKey));
+}
+
+void TstGatewayWindow::checkBoxCells_data()
+{
+    QTest::addColumn<QString>("tableName");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<bool>("initially");
+    QTest::newRow("device Enable") << "ASG_LoRaWAN_Device_List" << 1 << true;
+    QTest::newRow("uplink Enable") << "ACG_LoRaWAN_Uplink" << 1 << true;
+    QTest::newRow("uplink Hex") << "ACG_LoRaWAN_Uplink" << 5 << false;
+    QTest::newRow("downlink On Timer") << "ACG_LoRaWAN_Downlink" << 7 << false;
+}
+
+void TstGatewayWindow::checkBoxCells()
+{
+    QFETCH(QString, tableName);
+    QFETCH(int, col);
+    QFETCH(bool, initially);
+    Project p;
+    MessageRecorder rec;
+    TFLoRaWAN_Gateway dlg;
+    open(dlg);
+    auto* v = dlg.findChild<QTableView*>(tableName);
+    const QModelIndex idx = v->model()->index(0, col);
+    QVERIFY(idx.flags() & Qt::ItemIsUserCheckable);
+    QVERIFY(!(idx.flags() & Qt::ItemIsEditable));
+    QCOMPARE(idx.data(Qt::CheckStateRole).value<Qt::CheckState>(), initially ? Qt::Checked : Qt::Unchecked);
+
+    QVERIFY(v->model()->setData(idx, initially ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole));
+    if (tableName != "ASG_LoRaWAN_Device_List")
+        QCOMPARE(idx.data(Qt::EditRole).toString(), QString(initially ? "N" : "Y"));
+    QCOMPARE(idx.data(Qt::CheckStateRole).value<Qt::CheckState>(), initially ? Qt::Unchecked : Qt::Checked);
 }
 
 void TstGatewayWindow::copyAndPasteRows()
