@@ -271,7 +271,6 @@ void TFLoRaWAN_Gateway::refreshTables()
 void TFLoRaWAN_Gateway::syncCurrentCells()
 {
     // The views follow the selected rows of the tables (kept between showings).
-    const QSignalBlocker block(ASG_LoRaWAN_Device_List->selectionModel());
     ASG_LoRaWAN_Device_List->selectCell(m_editor.Devices.grid().Row,
                                         std::max(1, ASG_LoRaWAN_Device_List->currentIndex().column()));
     ACG_LoRaWAN_Uplink->selectCell(m_editor.Uplink.grid().Row, std::max(1, ACG_LoRaWAN_Uplink->currentIndex().column()));
