@@ -127,6 +127,7 @@ private slots:
         a.FNetSessKey = QStringLiteral("aabbccddeeff00112233445566778899");
         a.FAppSessKey = QStringLiteral("  not hex ");
         a.FMnemonic = QStringLiteral("Zähler \u00b0C \u20ac");
+        a.FDeviceName = QStringLiteral("two\nlines\tand a tab \r&<>'\"");
         for (int k = 0; k < 5; ++k)
             a.UpLinkRules << uplink(QString::number(k), QStringLiteral("u%1").arg(k));
         a.UpLinkRules[1].FEnable = false;
