@@ -347,6 +347,19 @@ private slots:
         shell.window->close();
         QCOMPARE(readSettings(shell.settingsFile()).Last_IP_Address, QStringLiteral("10.0.0.99"));
     }
+
+    // A settings file that cannot be written is reported, and the program still closes.
+    void unwritableSettingsFile()
+    {
+        MessageRecorder boxes;
+        Shell shell;
+        QVERIFY(QDir().mkpath(shell.settingsFile()));
+        shell.click("Btn_Close");
+        QVERIFY(!shell.window->isVisible());
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].kind, MessageService::Kind::Error);
+        QVERIFY(boxes.boxes[0].text.contains(QStringLiteral("Tessaro.xml")));
+    }
 };
 
 QTEST_MAIN(TestMainWindow)
