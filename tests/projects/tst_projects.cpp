@@ -158,6 +158,9 @@ private slots:
         QVERIFY(!s.projectOpen());
         QVERIFY(s.Project_Name.isEmpty());
         QCOMPARE(openConfigurationName(s), QString());
+        QVERIFY(s.ParGen_File.isEmpty());
+        QVERIFY(s.LoRaWAN_Gateway_File.isEmpty());
+        QVERIFY(s.Reserved_Files.isEmpty());
     }
 
     void restore_data()

@@ -31,6 +31,13 @@ void AppState::Set_Files()
         "OPC_UA_Client.xml", "OPC_UA_Server.xml", "SNMP_Manager.xml", "SNMP_Trap.xml",
         "EtherNetIP_Master_Rules.xml", "S7_Protocol.xml", "KNX_SetAccess.xml",
     };
+    // No configuration open: no file paths, rather than names in the root folder.
+    if (Project_Path.isEmpty()) {
+        ParGen_File.clear();
+        LoRaWAN_Gateway_File.clear();
+        Reserved_Files.clear();
+        return;
+    }
     ParGen_File = joinPath(Project_Path, QStringLiteral("ParGen.xml"));
     LoRaWAN_Gateway_File = joinPath(Project_Path, QStringLiteral("LoRaWAN_Gateway.xml"));
     Reserved_Files.clear();
