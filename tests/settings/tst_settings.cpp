@@ -66,6 +66,9 @@ private slots:
             << QByteArray("<C><lastproj><projectname> Spaced </projectname></lastproj>"
                           "<lastipadd><ipaddress>1.2.3</ipaddress></lastipadd></C>")
             << make(" Spaced ", "1.2.3", "English", false, false, false, false);
+        QTest::newRow("blank-only text kept")
+            << QByteArray("<C><lastipadd><ipaddress>  </ipaddress></lastipadd></C>")
+            << make("", "  ", "English", false, false, false, false);
         QTest::newRow("leaf missing, group present")
             << QByteArray("<C><lastipadd><other>1.1.1.1</other></lastipadd></C>") << defaults;
         QTest::newRow("flags need exactly 1")

@@ -70,7 +70,7 @@ Settings parseSettings(const QByteArray& bytes)
     Settings out;
     pugi::xml_document doc;
     if (!doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
-                         pugi::parse_default | pugi::parse_comments))
+                         pugi::parse_default | pugi::parse_comments | pugi::parse_ws_pcdata_single))
         return out;
     // The root is whatever element comes first; a declaration or comment before it is skipped.
     const pugi::xml_node root = firstElement(doc);
