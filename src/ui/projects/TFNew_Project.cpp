@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -78,6 +79,9 @@ void TFNew_Project::Set_Lang()
 void TFNew_Project::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Restored from minimised: keep what was typed.
+    if (event->spontaneous())
+        return;
     m_name->clear();
     m_name->setFocus();
 }

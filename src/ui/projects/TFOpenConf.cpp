@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -74,6 +75,9 @@ int TFOpenConf::Search_Open_Conf(const QString& snc) const { return ::Search_Ope
 void TFOpenConf::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Restored from minimised: the same showing goes on.
+    if (event->spontaneous())
+        return;
     Load_Existing_Configuration();
     Name_Conf.clear();
     {
