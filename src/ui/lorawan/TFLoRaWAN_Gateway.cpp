@@ -152,7 +152,10 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     connect(Btn_CopyRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_CopyRowClick);
     connect(Btn_PasteRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_PasteRowClick);
 
+    connect(qApp, &QApplication::focusChanged, this, &TFLoRaWAN_Gateway::onFocusChanged);
+
     resize(1150, 660);
+    initRuleTables();
     Set_Lang();
     Init_Table();
 }
@@ -178,24 +181,25 @@ void TFLoRaWAN_Gateway::Init_Table()
     ASG_LoRaWAN_Device_List->setItemDelegate(m_choices);
     setColumnWidths(ASG_LoRaWAN_Device_List, {30, 50, 130, 130, 120, 230, 240, 240, 240, 90, 50, 90, 100, 150});
 
+    connect(ASG_LoRaWAN_Device_List->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& now) {
+                if (now.isValid())
+                    ASG_LoRaWAN_Device_ListClickCell(now.row() + 1, now.column());
+            });
+}
+
+void TFLoRaWAN_Gateway::initRuleTables()
+{
     m_uplinkModel = new GridTableModel(m_editor.Uplink.grid(), ruleKinds(m_editor.Uplink), this);
     m_downlinkModel = new GridTableModel(m_editor.Downlink.grid(), ruleKinds(m_editor.Downlink), this);
     ACG_LoRaWAN_Uplink->setModel(m_uplinkModel);
     ACG_LoRaWAN_Downlink->setModel(m_downlinkModel);
     setColumnWidths(ACG_LoRaWAN_Uplink, {30, 55, 70, 80, 80, 45, 160, 80, 100, 100, 250});
     setColumnWidths(ACG_LoRaWAN_Downlink, {30, 55, 70, 80, 100, 80, 80, 80, 90, 100, 250});
-    Set_Lang();
-
-    connect(ASG_LoRaWAN_Device_List->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& now) {
-                if (now.isValid())
-                    ASG_LoRaWAN_Device_ListClickCell(now.row() + 1, now.column());
-            });
     connect(ACG_LoRaWAN_Uplink->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now) { onRuleCurrentChanged(GatewayEditor::UplinkGrid, now.row() + 1); });
     connect(ACG_LoRaWAN_Downlink->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now) { onRuleCurrentChanged(GatewayEditor::DownlinkGrid, now.row() + 1); });
-    connect(qApp, &QApplication::focusChanged, this, &TFLoRaWAN_Gateway::onFocusChanged);
 }
 
 void TFLoRaWAN_Gateway::Set_Lang()

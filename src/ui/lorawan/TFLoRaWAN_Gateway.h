@@ -42,6 +42,7 @@ protected:
 
 private:
     void Init_Table();
+    void initRuleTables();
     void Grid_Enter(int grid);
     void Grid_Exit(int grid);
     void onFocusChanged(QWidget* old, QWidget* now);
