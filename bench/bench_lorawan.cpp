@@ -162,6 +162,12 @@ long statusKb(const char* key)
 int measureLoad(const QString& path)
 {
     LoRaDeviceList list; // the editor holds its empty list before loading
+    // Start the high-water mark from here (Linux 4.0+); without this the
+    // figure can only come out higher.
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
     const long before = statusKb("VmRSS");
     const Status s = Load_Configuration(path, list, true);
     const long peak = statusKb("VmHWM");

@@ -228,7 +228,7 @@ private slots:
                   "    " + deviceXml(rulesXml("\n      <Rule Enable=\" y \" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" "
                                               "PositionBit=\"0\" Mnemonic=\"\"/>\n",
                                               "<Rule Enable=\"n\" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" "
-                                              "OnChange=\"y\" OnCommand=\" Y\" OnTimer=\"YES\" Time=\"\" "
+                                              "OnChange=\"y\" OnCommand=\"\u00a0Y\t\" OnTimer=\"YES\" Time=\"\" "
                                               "PositionBit=\"0\" Mnemonic=\"\"/>"))
                   + "\n    " + deviceXml(rulesXml(""), {}, "0000000000000002").replace("<LoRaWAN_Device ", "<Other ")
                       .replace("</LoRaWAN_Device>", "</Other>").replace("Enable=\"Y\"", "Enable=\" Y\"")

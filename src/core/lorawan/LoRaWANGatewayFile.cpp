@@ -242,13 +242,17 @@ public:
     static bool ruleFlag(const pugi::xml_attribute& a)
     {
         const char* v = a.value();
-        // Plain ASCII (the usual case) is decided here; anything else the slow way.
-        while (*v == ' ' || (*v >= '\t' && *v <= '\r'))
+        // Plain ASCII (the usual case) is decided here, other text the slow way.
+        for (const char* p = v; *p; ++p)
+            if (static_cast<unsigned char>(*p) >= 0x80)
+                return QString::fromUtf8(v).trimmed().toUpper() == QLatin1String("Y");
+        const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        while (blank(*v))
             ++v;
         if (*v != 'Y' && *v != 'y')
-            return QString::fromUtf8(a.value()).trimmed().toUpper() == QLatin1String("Y");
+            return false;
         ++v;
-        while (*v == ' ' || (*v >= '\t' && *v <= '\r'))
+        while (blank(*v))
             ++v;
         return *v == 0;
     }
