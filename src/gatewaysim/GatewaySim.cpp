@@ -1,0 +1,118 @@
+#include "GatewaySim.h"
+
+#include "ParameterBlock.h"
+#include "core/common/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkDatagram>
+#include <QPointer>
+#include <QTimer>
+#include <QUdpSocket>
+
+GatewaySim::GatewaySim(Options options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)),
+      m_random(m_options.seed ? m_options.seed : QRandomGenerator::system()->generate64())
+{
+    m_device.protectionCode = m_options.protection;
+    m_device.corruptReadback = m_options.corruptReadback;
+    m_device.log = [this](const QString& line) {
+        if (log)
+            log(line);
+    };
+    m_device.verifyImage = [](const BeginRequest& op, const QByteArray& image) {
+        if (op.address == paramblock::kAddress && op.length == paramblock::kSize && !paramblock::checksumOk(image))
+            return MsgStatus::ParamChecksum;
+        return MsgStatus::Ok;
+    };
+}
+
+GatewaySim::~GatewaySim() = default;
+
+bool GatewaySim::start(QString* error)
+{
+    const std::pair<quint16, DeviceSession::Port> ports[] = {
+        {m_options.appPort, DeviceSession::Port::Application},
+        {m_options.bootPort, DeviceSession::Port::Boot},
+        {m_options.bootPortSec, DeviceSession::Port::Boot},
+    };
+    for (const auto& [number, role] : ports) {
+        if (number == 0)
+            continue;
+        auto* socket = new QUdpSocket(this);
+        if (!socket->bind(m_options.address, number)) {
+            if (error)
+                *error = QStringLiteral("cannot listen on %1 port %2: %3")
+                             .arg(m_options.address.toString())
+                             .arg(number)
+                             .arg(socket->errorString());
+            return false;
+        }
+        connect(socket, &QUdpSocket::readyRead, this, [this, socket, r = role] { readPending(socket, r); });
+        m_sockets.append(socket);
+    }
+    return true;
+}
+
+bool GatewaySim::chance(double share) { return share > 0 && m_random.generateDouble() < share; }
+
+void GatewaySim::readPending(QUdpSocket* socket, DeviceSession::Port port)
+{
+    while (socket->hasPendingDatagrams()) {
+        const QNetworkDatagram in = socket->receiveDatagram();
+        if (chance(m_options.drop)) {
+            ++m_dropped;
+            continue;
+        }
+        const QHostAddress from = in.senderAddress();
+        const quint16 fromPort = quint16(in.senderPort());
+        deliver(socket, port, in.data(), from, fromPort);
+        if (chance(m_options.duplicate)) {
+            ++m_duplicated;
+            deliver(socket, port, in.data(), from, fromPort);
+        }
+    }
+}
+
+void GatewaySim::deliver(QUdpSocket* socket, DeviceSession::Port port, const QByteArray& datagram,
+                         const QHostAddress& from, quint16 fromPort)
+{
+    const std::optional<QByteArray> answer = m_device.handle(port, datagram);
+    if (!answer)
+        return;
+    for (int copy = chance(m_options.duplicate) ? 2 : 1; copy > 0; --copy) {
+        if (copy == 2)
+            ++m_duplicated;
+        if (chance(m_options.drop)) {
+            ++m_dropped;
+            continue;
+        }
+        if (m_options.delayMs > 0) {
+            QPointer<QUdpSocket> guard(socket);
+            QTimer::singleShot(m_options.delayMs, this, [this, guard, a = *answer, from, fromPort] {
+                if (guard)
+                    send(guard, a, from, fromPort);
+            });
+        } else {
+            send(socket, *answer, from, fromPort);
+        }
+    }
+}
+
+void GatewaySim::send(QUdpSocket* socket, const QByteArray& datagram, const QHostAddress& to, quint16 toPort)
+{
+    socket->writeDatagram(datagram, to, toPort);
+}
+
+Status GatewaySim::dump(const QString& folder) const
+{
+    if (!QDir().mkpath(folder))
+        return Status::Fail(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(folder)));
+    const auto& regions = m_device.memory().regions();
+    for (auto it = regions.begin(); it != regions.end(); ++it) {
+        QFile file(joinPath(folder, addressText(it.key()) + QStringLiteral(".bin")));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(it.value()) != it.value().size())
+            return Status::Fail(QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+    }
+    return Status::Ok();
+}

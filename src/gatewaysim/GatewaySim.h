@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/common/Status.h"
+#include "updater/protocol/DeviceSession.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QRandomGenerator>
+#include <functional>
+
+class QUdpSocket;
+
+// The gateway as the updater sees it: the device side of the protocol on the
+// application port and the two boot ports, with faults on request (lost,
+// repeated and late datagrams, a bad memory cell seen by reads).
+class GatewaySim : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QHostAddress address{QHostAddress::LocalHost};
+        quint16 appPort = 10000;
+        quint16 bootPort = 2008;
+        quint16 bootPortSec = 2007; // 0: no listener on that port
+        double drop = 0;      // share of datagrams lost, each way
+        double duplicate = 0; // share of datagrams delivered twice, each way
+        int delayMs = 0;      // every answer leaves this late
+        bool corruptReadback = false;
+        std::optional<uint32_t> protection;
+        quint64 seed = 0; // 0: a different run every time
+    };
+
+    explicit GatewaySim(Options options, QObject* parent = nullptr);
+    ~GatewaySim() override;
+
+    // Binds the ports; false with a reason when one cannot be had.
+    bool start(QString* error);
+    // One file per contiguous region, named by its start address (0x07000.bin).
+    Status dump(const QString& folder) const;
+
+    DeviceSession& device() { return m_device; }
+    const Options& options() const { return m_options; }
+    int droppedDatagrams() const { return m_dropped; }
+    int duplicatedDatagrams() const { return m_duplicated; }
+
+    std::function<void(const QString&)> log;
+
+private:
+    void readPending(QUdpSocket* socket, DeviceSession::Port port);
+    void deliver(QUdpSocket* socket, DeviceSession::Port port, const QByteArray& datagram, const QHostAddress& from,
+                 quint16 fromPort);
+    void send(QUdpSocket* socket, const QByteArray& datagram, const QHostAddress& to, quint16 toPort);
+    bool chance(double share);
+
+    Options m_options;
+    DeviceSession m_device;
+    QList<QUdpSocket*> m_sockets;
+    QRandomGenerator m_random;
+    int m_dropped = 0;
+    int m_duplicated = 0;
+};

@@ -1,0 +1,132 @@
+// kx48r21-gateway-sim: the gateway's side of the update protocol, for tests
+// and demonstrations. Runs until SIGTERM or SIGINT, then writes what it
+// received to the dump folder and ends with 0.
+#include "GatewaySim.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+extern "C" void onSignal(int) { g_stop = 1; }
+
+void print(const QString& line)
+{
+    std::fputs(line.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+int usage(const QString& why)
+{
+    std::fprintf(stderr, "kx48r21-gateway-sim: %s\n", why.toLocal8Bit().constData());
+    return 2;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kx48r21-gateway-sim"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Gateway emulator for the Ethernet update."));
+    parser.addHelpOption();
+    const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("IPv4 address to listen on."), QStringLiteral("A"));
+    const QCommandLineOption drop(QStringLiteral("drop"), QStringLiteral("Share of datagrams lost each way (0..1)."), QStringLiteral("P"));
+    const QCommandLineOption duplicate(QStringLiteral("duplicate"), QStringLiteral("Share of datagrams repeated each way (0..1)."),
+                                       QStringLiteral("P"));
+    const QCommandLineOption delay(QStringLiteral("delay-ms"), QStringLiteral("Delay of every answer."), QStringLiteral("N"));
+    const QCommandLineOption corrupt(QStringLiteral("corrupt-readback"), QStringLiteral("Flip one byte in what reads answer."));
+    const QCommandLineOption dump(QStringLiteral("dump"), QStringLiteral("Folder for the memory regions at the end."), QStringLiteral("DIR"));
+    const QCommandLineOption appPort(QStringLiteral("app-port"), QStringLiteral("Application port (default 10000)."), QStringLiteral("N"), QStringLiteral("10000"));
+    const QCommandLineOption bootPort(QStringLiteral("boot-port"), QStringLiteral("Boot port (default 2008; 0: none)."), QStringLiteral("N"), QStringLiteral("2008"));
+    const QCommandLineOption bootPortSec(QStringLiteral("boot-port-sec"), QStringLiteral("Second boot port (default 2007; 0: none)."),
+                                         QStringLiteral("N"), QStringLiteral("2007"));
+    const QCommandLineOption protection(QStringLiteral("protection"), QStringLiteral("Accept only this protection code."), QStringLiteral("CODE"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the fault generator."), QStringLiteral("N"));
+    parser.addOptions({address, drop, duplicate, delay, corrupt, dump, appPort, bootPort, bootPortSec, protection, seed});
+    parser.process(app);
+
+    GatewaySim::Options o;
+    if (!parser.isSet(address) || !parser.isSet(dump))
+        return usage(QStringLiteral("--address and --dump are required"));
+    if (!o.address.setAddress(parser.value(address)) || o.address.protocol() != QAbstractSocket::IPv4Protocol)
+        return usage(QStringLiteral("not an IPv4 address: %1").arg(parser.value(address)));
+    auto share = [&](const QCommandLineOption& opt, double& out) {
+        bool ok = true;
+        if (parser.isSet(opt))
+            out = parser.value(opt).toDouble(&ok);
+        return ok && out >= 0 && out <= 1;
+    };
+    if (!share(drop, o.drop) || !share(duplicate, o.duplicate))
+        return usage(QStringLiteral("--drop and --duplicate take a share from 0 to 1"));
+    auto number = [&](const QCommandLineOption& opt, quint64 max, quint64& out) {
+        bool ok = true;
+        out = parser.value(opt).toULongLong(&ok, 0);
+        return ok && out <= max;
+    };
+    quint64 v = 0;
+    if (parser.isSet(delay)) {
+        if (!number(delay, 60000, v))
+            return usage(QStringLiteral("--delay-ms takes 0 to 60000"));
+        o.delayMs = int(v);
+    }
+    if (!number(appPort, 65535, v) || v == 0)
+        return usage(QStringLiteral("bad --app-port"));
+    o.appPort = quint16(v);
+    if (!number(bootPort, 65535, v))
+        return usage(QStringLiteral("bad --boot-port"));
+    o.bootPort = quint16(v);
+    if (!number(bootPortSec, 65535, v))
+        return usage(QStringLiteral("bad --boot-port-sec"));
+    o.bootPortSec = quint16(v);
+    if (parser.isSet(protection)) {
+        if (!number(protection, 0xFFFFFFFFu, v))
+            return usage(QStringLiteral("bad --protection"));
+        o.protection = uint32_t(v);
+    }
+    if (parser.isSet(seed) && !number(seed, ~quint64(0), o.seed))
+        return usage(QStringLiteral("bad --seed"));
+    o.corruptReadback = parser.isSet(corrupt);
+    const QString dumpDir = parser.value(dump);
+
+    GatewaySim sim(o);
+    sim.log = print;
+    QString error;
+    if (!sim.start(&error)) {
+        std::fprintf(stderr, "kx48r21-gateway-sim: %s\n", error.toLocal8Bit().constData());
+        return 3;
+    }
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    print(QStringLiteral("listening on %1 ports %2, %3, %4")
+              .arg(o.address.toString())
+              .arg(o.appPort)
+              .arg(o.bootPort)
+              .arg(o.bootPortSec));
+
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        if (g_stop)
+            app.quit();
+    });
+    poll.start(20);
+    app.exec();
+
+    const auto& st = sim.device().stats();
+    print(QStringLiteral("stopped: %1 datagrams received, %2 malformed, %3 repeated, %4 stale, %5 dropped, %6 duplicated")
+              .arg(st.received)
+              .arg(st.malformed)
+              .arg(st.duplicates)
+              .arg(st.stale)
+              .arg(sim.droppedDatagrams())
+              .arg(sim.duplicatedDatagrams()));
+    if (const Status s = sim.dump(dumpDir); !s) {
+        std::fprintf(stderr, "kx48r21-gateway-sim: %s\n", s.error.toLocal8Bit().constData());
+        return 4;
+    }
+    return 0;
+}

@@ -1,0 +1,214 @@
+#include "updater/job/JobReader.h"
+
+#include "core/common/IntConv.h"
+#include "core/common/XmlFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+const char* const kOperationElements[] = {
+    "Ope_Protection_Enabled", "Ope_GoToBoot_Before", "Ope_GoToApp_Before", "Ope_IP_Address",
+    "Ope_Port", "Ope_Port_Sec", "Ope_Erase_Memory", "Ope_FileName",
+    "Ope_Start_Address", "Ope_Memory_Type", "Ope_Bank_Type", "Ope_Read_Back",
+    "Ope_Write_CSS", "Ope_Address_CSS", "Ope_Command_CSS", "Ope_Write_Internal_Data",
+    "Ope_WID_Address", "Ope_WID_Command", "Ope_WID_Data", "Ope_GoToApp_After",
+};
+
+// Collects the first fault; every getter returns a harmless value after it.
+class Checker {
+public:
+    Checker(pugi::xml_node parent, QString where) : m_parent(parent), m_where(std::move(where)) {}
+
+    QString& error() { return m_error; }
+
+    bool has(const char* name)
+    {
+        if (m_error.isEmpty() && !m_parent.child(name))
+            fail(name, QStringLiteral("is missing"));
+        return m_error.isEmpty();
+    }
+    QString text(const char* name)
+    {
+        return has(name) ? xmlText(m_parent.child(name)).trimmed() : QString();
+    }
+    uint32_t number(const char* name, uint32_t max = 0xFFFFFFFFu)
+    {
+        const QString t = text(name);
+        if (!m_error.isEmpty())
+            return 0;
+        int32_t v = 0;
+        if (!TryStrToInt(t, v) || t.contains(QLatin1Char('-')) || uint32_t(v) > max) {
+            fail(name, QStringLiteral("is not a valid number: \"%1\"").arg(t));
+            return 0;
+        }
+        return uint32_t(v);
+    }
+    quint16 port(const char* name)
+    {
+        const uint32_t v = number(name, 65535);
+        if (m_error.isEmpty() && v == 0)
+            fail(name, QStringLiteral("is not a valid port: \"0\""));
+        return quint16(v);
+    }
+    // Flags are "0" or "1"; an empty flag counts as not given.
+    bool flag(const char* name, bool whenEmpty = false)
+    {
+        const QString t = text(name);
+        if (t.isEmpty())
+            return whenEmpty;
+        if (t != QLatin1String("0") && t != QLatin1String("1"))
+            fail(name, QStringLiteral("must be \"0\" or \"1\", not \"%1\"").arg(t));
+        return t == QLatin1String("1");
+    }
+    QString address(const char* name, bool allowEmpty)
+    {
+        const QString t = text(name);
+        if (m_error.isEmpty() && !(allowEmpty && t.isEmpty()) && !isValidIPv4(t))
+            fail(name, QStringLiteral("is not a valid IPv4 address: \"%1\"").arg(t));
+        return t;
+    }
+    QByteArray bytes(const char* name)
+    {
+        const QString t = text(name);
+        QByteArray out;
+        if (t.isEmpty())
+            return out;
+        for (const QString& part : t.split(QLatin1Char(','))) {
+            int32_t v = 0;
+            if (!TryStrToInt(part.trimmed(), v) || v < 0 || v > 255) {
+                fail(name, QStringLiteral("is not a list of byte values: \"%1\"").arg(t));
+                return {};
+            }
+            out.append(char(v));
+        }
+        if (out.size() > 255)
+            fail(name, QStringLiteral("holds more than 255 bytes"));
+        return out;
+    }
+    void fail(const char* name, const QString& what)
+    {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("%1element %2 %3").arg(m_where, QLatin1String(name), what);
+    }
+
+private:
+    pugi::xml_node m_parent;
+    QString m_where;
+    QString m_error;
+};
+
+QString checkFile(const QString& jobFolder, QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("names no file");
+    QFileInfo info(name);
+    if (info.isRelative())
+        info = QFileInfo(QDir(jobFolder), name);
+    name = info.absoluteFilePath();
+    if (!info.exists())
+        return QStringLiteral("names a file that does not exist: %1").arg(QDir::toNativeSeparators(name));
+    if (!info.isFile())
+        return QStringLiteral("names something that is not a file: %1").arg(QDir::toNativeSeparators(name));
+    if (info.size() == 0)
+        return QStringLiteral("names an empty file: %1").arg(QDir::toNativeSeparators(name));
+    return {};
+}
+} // namespace
+
+bool isValidIPv4(const QString& text)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (const QString& p : parts) {
+        if (p.isEmpty() || p.size() > 3)
+            return false;
+        for (QChar c : p)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        if (p.toInt() > 255)
+            return false;
+    }
+    return true;
+}
+
+Status readUpdateJob(const QString& path, UpdateJob& job)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    auto refuse = [&](const QString& why) {
+        return Status::Fail(QStringLiteral("Job file %1 refused: %2").arg(shown, why));
+    };
+    if (!QFileInfo::exists(path))
+        return refuse(QStringLiteral("the file does not exist"));
+    pugi::xml_document doc;
+    if (const Status s = loadXmlFile(path, doc); !s)
+        return refuse(QStringLiteral("not well-formed XML (%1)").arg(s.error));
+    const pugi::xml_node root = firstElement(doc);
+    if (QLatin1String(root.name()) != QLatin1String("Ethernet_Update"))
+        return refuse(QStringLiteral("the root element is \"%1\", not Ethernet_Update").arg(QString::fromUtf8(root.name())));
+
+    UpdateJob j;
+    Checker c(root, QString());
+    j.version = c.text("Version");
+    if (c.error().isEmpty() && j.version != QLatin1String("1000"))
+        c.fail("Version", QStringLiteral("holds \"%1\"; this updater reads version 1000").arg(j.version));
+    j.title = c.text("Title");
+    j.ipAddress = c.address("IP_Address_Dev", false);
+    j.applicationPort = c.port("Application_Port");
+    j.bootPort = c.port("Boot_Port");
+    j.bootPortSec = c.port("Boot_Port_Sec");
+    j.addressProtection = c.number("Address_Protection");
+    if (c.has("Protections")) {
+        Checker p(root.child("Protections"), QStringLiteral("Protections: "));
+        j.protection = p.number("Protection");
+        c.error() = p.error();
+    }
+    if (c.has("Operations")) {
+        int index = 0;
+        for (pugi::xml_node o = root.child("Operations").child("Operation"); o && c.error().isEmpty();
+             o = o.next_sibling("Operation")) {
+            ++index;
+            Checker e(o, QStringLiteral("operation %1: ").arg(index));
+            for (const char* name : kOperationElements)
+                e.has(name);
+            JobOperation op;
+            op.protectionEnabled = e.flag("Ope_Protection_Enabled", true);
+            op.goToBootBefore = e.flag("Ope_GoToBoot_Before");
+            op.goToAppBefore = e.flag("Ope_GoToApp_Before");
+            op.ipAddress = e.address("Ope_IP_Address", true);
+            op.port = e.port("Ope_Port");
+            op.portSec = e.port("Ope_Port_Sec");
+            op.eraseMemory = e.flag("Ope_Erase_Memory");
+            op.fileName = e.text("Ope_FileName");
+            op.startAddress = e.number("Ope_Start_Address");
+            op.memoryType = uint8_t(e.number("Ope_Memory_Type", 255));
+            op.bankType = uint8_t(e.number("Ope_Bank_Type", 255));
+            op.readBack = e.flag("Ope_Read_Back");
+            op.writeCss = e.flag("Ope_Write_CSS");
+            op.addressCss = e.number("Ope_Address_CSS");
+            op.commandCss = uint8_t(e.number("Ope_Command_CSS", 255));
+            op.writeInternalData = e.flag("Ope_Write_Internal_Data");
+            op.widAddress = e.number("Ope_WID_Address");
+            op.widCommand = uint8_t(e.number("Ope_WID_Command", 255));
+            op.widData = e.bytes("Ope_WID_Data");
+            if (e.error().isEmpty() && op.writeInternalData && op.widData.isEmpty())
+                e.fail("Ope_WID_Data", QStringLiteral("is empty but Ope_Write_Internal_Data is \"1\""));
+            op.goToAppAfter = e.flag("Ope_GoToApp_After");
+            if (e.error().isEmpty()) {
+                if (const QString why = checkFile(QFileInfo(path).absolutePath(), op.fileName); !why.isEmpty())
+                    e.fail("Ope_FileName", why);
+                else if (uint64_t(op.startAddress) + uint64_t(QFileInfo(op.fileName).size()) > 0x100000000ull)
+                    e.fail("Ope_FileName", QStringLiteral("does not fit in the device's address range"));
+            }
+            c.error() = e.error();
+            j.operations.append(op);
+        }
+        if (c.error().isEmpty() && index == 0)
+            c.fail("Operations", QStringLiteral("holds no Operation"));
+    }
+    if (!c.error().isEmpty())
+        return refuse(c.error());
+    job = std::move(j);
+    return Status::Ok();
+}

@@ -1,0 +1,152 @@
+// Ethernet_Update: reads Ethernet_Update.xml from its own folder and writes
+// the files it names into the device over UDP. Exit code 0 only when every
+// operation, read-back included, succeeded; 1 for a refused job; 2 for a
+// failed transfer.
+#include "updater/job/JobReader.h"
+#include "updater/run/ConsoleLog.h"
+#include "updater/run/UpdateRunner.h"
+#include "updater/ui/UpdateWindow.h"
+#include "updater/ui/WindowObserver.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+
+namespace {
+enum ExitCode { Success = 0, JobRefused = 1, TransferFailed = 2 };
+
+// Without a display (and no platform asked for) the run stays on the console.
+bool wantsWindow(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0 || qstrcmp(argv[i], "--no-window") == 0)
+            return qstrcmp(argv[i], "--no-window") != 0;
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return true;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
+
+struct Options {
+    QString jobPath;
+    HostLink::Options link;
+};
+
+Options parseOptions(const QCoreApplication& app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Writes firmware and configuration into the device over UDP."));
+    parser.addHelpOption();
+    const QCommandLineOption job(QStringLiteral("job"), QStringLiteral("Job file (default: Ethernet_Update.xml beside the program)."),
+                                 QStringLiteral("file"));
+    const QCommandLineOption timeout(QStringLiteral("timeout-ms"), QStringLiteral("Answer time-out per datagram (default 500)."),
+                                     QStringLiteral("ms"));
+    const QCommandLineOption retries(QStringLiteral("attempts"), QStringLiteral("Transmissions per request (default 10)."),
+                                     QStringLiteral("n"));
+    const QCommandLineOption noWindow(QStringLiteral("no-window"), QStringLiteral("Work on the console only."));
+    parser.addOptions({job, timeout, retries, noWindow});
+    parser.process(app);
+    Options o;
+    o.jobPath = parser.isSet(job) ? parser.value(job)
+                                  : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Ethernet_Update.xml"));
+    if (parser.isSet(timeout))
+        o.link.timeoutMs = std::clamp(parser.value(timeout).toInt(), 1, 60000);
+    if (parser.isSet(retries))
+        o.link.attempts = std::clamp(parser.value(retries).toInt(), 1, 1000);
+    return o;
+}
+
+int runOnConsole(const UpdateJob& job, const Options& options)
+{
+    ConsoleLog console;
+    console.log(job.title);
+    UpdateRunner runner(job, options.link, console);
+    if (runner.run())
+        return Success;
+    printLine(QStringLiteral("Update failed: %1").arg(runner.error()), true);
+    return TransferFailed;
+}
+
+int runInWindow(QApplication& app, const UpdateJob& job, const Options& options)
+{
+    // No one can read a window on these platforms: end as soon as the run does.
+    const QString platform = QGuiApplication::platformName();
+    const bool invisible = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+    UpdateWindow window(&job);
+    window.show();
+    WindowObserver observer;
+    QObject::connect(&observer, &WindowObserver::logged, &window, &UpdateWindow::appendLog);
+    QObject::connect(&observer, &WindowObserver::progressed, &window, &UpdateWindow::setProgress);
+    QObject::connect(&observer, &WindowObserver::finishedOperation, &window, &UpdateWindow::operationFinished);
+    std::atomic<bool> cancel = false;
+    QObject::connect(&window, &UpdateWindow::cancelRequested, [&cancel] { cancel = true; });
+
+    bool ok = false;
+    QString error;
+    observer.log(job.title);
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        UpdateRunner runner(job, options.link, observer, &cancel);
+        ok = runner.run();
+        error = runner.error();
+    }));
+    QObject::connect(worker.get(), &QThread::finished, &window, [&] {
+        window.finish(ok, error);
+        if (!ok)
+            printLine(QStringLiteral("Update failed: %1").arg(error), true);
+        if (invisible || cancel)
+            app.quit();
+        else if (ok)
+            QTimer::singleShot(3000, &app, &QCoreApplication::quit); // let the user see it end
+    });
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, [&] {
+        if (window.isFinished())
+            app.quit();
+    });
+    app.setQuitOnLastWindowClosed(false);
+    worker->start();
+    app.exec();
+    worker->wait();
+    return ok ? Success : TransferFailed;
+}
+
+int refuse(QApplication* app, const QString& error)
+{
+    printLine(error, true);
+    if (!app)
+        return JobRefused;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return JobRefused;
+    UpdateWindow window(nullptr);
+    window.appendLog(error);
+    window.finish(false, error);
+    window.show();
+    app->exec();
+    return JobRefused;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::unique_ptr<QCoreApplication> app;
+    QApplication* gui = nullptr;
+    if (wantsWindow(argc, argv))
+        app.reset(gui = new QApplication(argc, argv));
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Ethernet_Update"));
+    const Options options = parseOptions(*app);
+
+    UpdateJob job;
+    if (const Status s = readUpdateJob(options.jobPath, job); !s)
+        return refuse(gui, s.error);
+    return gui ? runInWindow(*gui, job, options) : runOnConsole(job, options);
+}

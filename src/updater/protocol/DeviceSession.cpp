@@ -1,0 +1,198 @@
+#include "DeviceSession.h"
+
+#include "Crc32.h"
+
+namespace {
+QString hex(uint32_t v) { return addressText(v); }
+QString code(uint32_t v) { return QStringLiteral("0x%1").arg(QString::number(v, 16).toUpper().rightJustified(3, QLatin1Char('0'))); }
+} // namespace
+
+void DeviceSession::note(const QString& text)
+{
+    if (log)
+        log(text);
+}
+
+std::optional<QByteArray> DeviceSession::handle(Port port, QByteArrayView datagram)
+{
+    ++m_stats.received;
+    Message req;
+    if (decodeMessage(datagram, req) != DecodeError::None || req.isReply()) {
+        ++m_stats.malformed;
+        return std::nullopt;
+    }
+    if (!m_hasSession || req.session != m_session) {
+        // Only HELLO opens a session; anything else from a stranger is refused
+        // without touching the state.
+        if (req.baseType() != MsgType::Hello)
+            return encodeMessage(req.reply(MsgStatus::UnknownSession));
+        const std::optional<Message> answer = apply(port, req);
+        if (!answer) {
+            ++m_stats.ignored;
+            return std::nullopt;
+        }
+        m_hasSession = true;
+        m_session = req.session;
+        m_lastSeq = req.seq;
+        m_lastAnswer = encodeMessage(*answer);
+        m_lastAnswerType = answer->type;
+        return m_lastAnswer;
+    }
+    if (req.seq == m_lastSeq) {
+        if (m_lastAnswerType != (req.type | kReplyFlag)) {
+            ++m_stats.ignored;
+            return std::nullopt;
+        }
+        ++m_stats.duplicates;
+        return m_lastAnswer;
+    }
+    if (req.seq < m_lastSeq) {
+        ++m_stats.stale;
+        return std::nullopt;
+    }
+    const std::optional<Message> answer = apply(port, req);
+    if (!answer) {
+        ++m_stats.ignored;
+        return std::nullopt;
+    }
+    m_lastSeq = req.seq;
+    m_lastAnswer = encodeMessage(*answer);
+    m_lastAnswerType = answer->type;
+    return m_lastAnswer;
+}
+
+std::optional<Message> DeviceSession::apply(Port port, const Message& req)
+{
+    if (m_mode == DeviceMode::Application) {
+        if (port == Port::Boot) {
+            // The boot loader is not running: say so, so the host need not wait.
+            if (req.baseType() == MsgType::Hello)
+                return req.reply(MsgStatus::NotInBoot, HelloReply{DeviceMode::Application, wire::kMaxChunk}.encode());
+            return req.reply(MsgStatus::NotInBoot);
+        }
+        switch (req.baseType()) {
+        case MsgType::Hello:
+            return req.reply(MsgStatus::Ok, HelloReply{DeviceMode::Application, wire::kMaxChunk}.encode());
+        case MsgType::EnterBoot:
+            note(QStringLiteral("entering boot mode"));
+            m_mode = DeviceMode::Boot;
+            m_unlocked = false;
+            m_op.reset();
+            return req.reply(MsgStatus::Ok);
+        default:
+            return req.reply(MsgStatus::NotInBoot);
+        }
+    }
+    // In boot mode the application does not run: its port stays silent.
+    if (port == Port::Application)
+        return std::nullopt;
+    return applyBoot(req);
+}
+
+std::optional<Message> DeviceSession::applyBoot(const Message& req)
+{
+    switch (req.baseType()) {
+    case MsgType::Hello:
+        return req.reply(MsgStatus::Ok, HelloReply{DeviceMode::Boot, wire::kMaxChunk}.encode());
+    case MsgType::EnterBoot:
+        return req.reply(MsgStatus::Ok);
+    case MsgType::Unlock: {
+        const auto u = UnlockRequest::decode(req.payload);
+        if (!u)
+            return req.reply(MsgStatus::BadRequest);
+        if (protectionCode && *protectionCode != u->code) {
+            note(QStringLiteral("protection code %1 refused").arg(code(u->code)));
+            m_unlocked = false;
+            return req.reply(MsgStatus::Locked);
+        }
+        m_unlocked = true;
+        m_controls.append({MsgType::Unlock, u->address, u->code, {}});
+        note(QStringLiteral("protection code %1 at %2").arg(code(u->code), hex(u->address)));
+        return req.reply(MsgStatus::Ok);
+    }
+    case MsgType::JumpApp:
+        note(QStringLiteral("jump to application"));
+        m_mode = DeviceMode::Application;
+        m_unlocked = false;
+        m_op.reset();
+        return req.reply(MsgStatus::Ok);
+    default:
+        break;
+    }
+    if (!m_unlocked)
+        return req.reply(MsgStatus::Locked);
+
+    switch (req.baseType()) {
+    case MsgType::Begin: {
+        const auto b = BeginRequest::decode(req.payload);
+        if (!b)
+            return req.reply(MsgStatus::BadRequest);
+        if (b->length == 0 || uint64_t(b->address) + b->length > 0x100000000ull)
+            return req.reply(MsgStatus::OutOfRange);
+        m_op = b;
+        note(QStringLiteral("operation: %1 bytes at %2, bank type %3").arg(b->length).arg(hex(b->address)).arg(b->bankType));
+        return req.reply(MsgStatus::Ok);
+    }
+    case MsgType::Write: {
+        if (!m_op)
+            return req.reply(MsgStatus::NoOperation);
+        const auto d = DataBlock::decode(req.payload);
+        if (!d)
+            return req.reply(MsgStatus::BadRequest);
+        if (d->address < m_op->address
+            || uint64_t(d->address) + d->data.size() > uint64_t(m_op->address) + m_op->length)
+            return req.reply(MsgStatus::OutOfRange);
+        m_memory.write(d->address, d->data);
+        return req.reply(MsgStatus::Ok, Span{d->address, static_cast<uint16_t>(d->data.size())}.encode());
+    }
+    case MsgType::Read: {
+        const auto s = Span::decode(req.payload);
+        if (!s)
+            return req.reply(MsgStatus::BadRequest);
+        if (uint64_t(s->address) + s->length > 0x100000000ull)
+            return req.reply(MsgStatus::OutOfRange);
+        QByteArray data = m_memory.read(s->address, s->length);
+        if (corruptReadback) {
+            if (!m_badCell)
+                m_badCell = s->address;
+            if (*m_badCell >= s->address && *m_badCell - s->address < s->length)
+                data[*m_badCell - s->address] = static_cast<char>(data[*m_badCell - s->address] ^ 0xFF);
+        }
+        return req.reply(MsgStatus::Ok, DataBlock{s->address, data}.encode());
+    }
+    case MsgType::End:
+        return endOperation(req);
+    case MsgType::Command:
+    case MsgType::InternalData: {
+        const auto c = CommandRequest::decode(req.payload);
+        if (!c || (req.baseType() == MsgType::Command) != c->data.isEmpty())
+            return req.reply(MsgStatus::BadRequest);
+        m_controls.append({req.baseType(), c->address, c->command, c->data});
+        note(QStringLiteral("%1 0x%2 at %3%4")
+                 .arg(req.baseType() == MsgType::Command ? QStringLiteral("command") : QStringLiteral("internal data, command"))
+                 .arg(QString::number(c->command, 16).toUpper().rightJustified(2, QLatin1Char('0')))
+                 .arg(hex(c->address))
+                 .arg(c->data.isEmpty() ? QString() : QStringLiteral(", data ") + QString::fromLatin1(c->data.toHex(' '))));
+        return req.reply(MsgStatus::Ok);
+    }
+    default:
+        return req.reply(MsgStatus::BadRequest);
+    }
+}
+
+Message DeviceSession::endOperation(const Message& req)
+{
+    if (!m_op)
+        return req.reply(MsgStatus::NoOperation);
+    const BeginRequest op = *m_op;
+    m_op.reset();
+    const QByteArray image = m_memory.read(op.address, op.length);
+    const uint32_t crc = crc32(image);
+    if (crc != op.crc) {
+        note(QStringLiteral("operation at %1: memory check failed").arg(hex(op.address)));
+        return req.reply(MsgStatus::VerifyFailed, EndReply{crc}.encode());
+    }
+    const MsgStatus extra = verifyImage ? verifyImage(op, image) : MsgStatus::Ok;
+    note(QStringLiteral("operation at %1 complete: %2").arg(hex(op.address), statusText(extra)));
+    return req.reply(extra, EndReply{crc}.encode());
+}

@@ -1,0 +1,202 @@
+#include "updater/run/UpdateRunner.h"
+
+#include "updater/protocol/Crc32.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+UpdateRunner::UpdateRunner(const UpdateJob& job, HostLink::Options options, RunObserver& observer,
+                           const std::atomic<bool>* cancel)
+    : m_job(job), m_observer(observer), m_link(options), m_cancel(cancel ? cancel : &m_noCancel)
+{
+    m_link.setCancelFlag(m_cancel);
+}
+
+bool UpdateRunner::fail(const QString& text)
+{
+    if (m_error.isEmpty())
+        m_error = m_cancel->load() ? QStringLiteral("Update cancelled.") : text;
+    return false;
+}
+
+bool UpdateRunner::call(const Target& to, MsgType type, const QByteArray& payload, const QString& what,
+                        Message* reply)
+{
+    const HostLink::Result r = m_link.request(to.address, to.port, type, payload);
+    if (!r.answered)
+        return fail(QStringLiteral("No answer from the device at %1 port %2 to %3 after %4 attempts.")
+                        .arg(to.address.toString())
+                        .arg(to.port)
+                        .arg(what)
+                        .arg(m_link.options().attempts));
+    if (reply)
+        *reply = r.reply;
+    if (r.status() != MsgStatus::Ok)
+        return fail(QStringLiteral("The device refused %1: %2.").arg(what, statusText(r.status())));
+    return true;
+}
+
+bool UpdateRunner::run()
+{
+    const int count = int(m_job.operations.size());
+    for (int i = 0; i < count; ++i) {
+        const bool ok = runOperation(i, m_job.operations[i]);
+        m_observer.operationFinished(i, ok);
+        if (!ok) {
+            m_observer.log(QStringLiteral("Operation %1 of %2 failed: %3").arg(i + 1).arg(count).arg(m_error));
+            return false;
+        }
+    }
+    m_observer.log(QStringLiteral("Update completed: %1 operation(s), %2 datagrams sent, %3 retransmitted.")
+                       .arg(count)
+                       .arg(m_link.sent())
+                       .arg(m_link.retransmissions()));
+    return true;
+}
+
+std::optional<quint16> UpdateRunner::probeBoot(const QHostAddress& address, const JobOperation& op, int rounds,
+                                               bool stopOnApplication)
+{
+    QList<quint16> ports{op.port};
+    if (op.portSec != op.port)
+        ports.append(op.portSec);
+    for (int round = 0; round < rounds && !m_cancel->load(); ++round) {
+        for (quint16 port : ports) {
+            const HostLink::Result r = m_link.request(address, port, MsgType::Hello, {}, 1);
+            if (!r.answered)
+                continue;
+            const auto hello = HelloReply::decode(r.reply.payload);
+            if (r.status() == MsgStatus::Ok && hello && hello->mode == DeviceMode::Boot) {
+                m_chunk = std::clamp<int>(hello->maxChunk, 1, wire::kMaxChunk);
+                return port;
+            }
+            if (stopOnApplication)
+                return std::nullopt;
+            // The boot loader is still starting: give it a moment.
+            QThread::msleep(std::min(m_link.options().timeoutMs, 100));
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<quint16> UpdateRunner::enterBoot(const QHostAddress& address, const JobOperation& op)
+{
+    if (!op.goToBootBefore) {
+        if (const auto port = probeBoot(address, op, kProbeRounds, true))
+            return port;
+    }
+    const Target app{address, m_job.applicationPort};
+    m_observer.log(QStringLiteral("Asking the application on port %1 to start the boot loader.").arg(app.port));
+    // HELLO opens the session for the application; ENTER_BOOT may lose its
+    // answer when the device switches at once, so only the boot ports decide.
+    const HostLink::Result hello = m_link.request(app.address, app.port, MsgType::Hello);
+    if (hello.answered && hello.status() == MsgStatus::Ok)
+        m_link.request(app.address, app.port, MsgType::EnterBoot);
+    if (const auto port = probeBoot(address, op, m_link.options().attempts, false))
+        return port;
+    fail(QStringLiteral("The device at %1 does not answer on its boot ports %2 and %3%4.")
+             .arg(address.toString())
+             .arg(op.port)
+             .arg(op.portSec)
+             .arg(hello.answered ? QStringLiteral(" (its application answered on port %1)").arg(app.port)
+                                 : QStringLiteral(" nor on its application port %1").arg(app.port)));
+    return std::nullopt;
+}
+
+bool UpdateRunner::runOperation(int index, const JobOperation& op)
+{
+    QFile file(op.fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(op.fileName), file.errorString()));
+    const QByteArray data = file.readAll();
+    if (data.isEmpty())
+        return fail(QStringLiteral("%1 is empty.").arg(QDir::toNativeSeparators(op.fileName)));
+    const QHostAddress address(op.ipAddress.isEmpty() ? m_job.ipAddress.trimmed() : op.ipAddress.trimmed());
+    m_observer.log(QStringLiteral("Operation %1: %2 (%3 bytes) at %4.")
+                       .arg(index + 1)
+                       .arg(QDir::toNativeSeparators(op.fileName))
+                       .arg(data.size())
+                       .arg(addressText(op.startAddress)));
+
+    if (op.goToAppBefore && m_boot) {
+        if (!call(*m_boot, MsgType::JumpApp, {}, QStringLiteral("the jump to the application")))
+            return false;
+        m_boot.reset();
+    }
+    const auto port = enterBoot(address, op);
+    if (!port)
+        return false;
+    const Target boot{address, *port};
+    m_boot = boot;
+    m_observer.log(QStringLiteral("Boot loader answers on port %1.").arg(boot.port));
+
+    if (op.protectionEnabled
+        && !call(boot, MsgType::Unlock, UnlockRequest{m_job.addressProtection, m_job.protection}.encode(),
+                 QStringLiteral("the protection code")))
+        return false;
+
+    const BeginRequest begin{op.startAddress, uint32_t(data.size()), crc32(data), op.memoryType, op.bankType,
+                             uint8_t(op.eraseMemory ? 1 : 0)};
+    if (!call(boot, MsgType::Begin, begin.encode(), QStringLiteral("the start of the operation")))
+        return false;
+
+    const int chunks = int((data.size() + m_chunk - 1) / m_chunk);
+    const int total = op.readBack ? 2 * chunks : chunks;
+    int done = 0;
+    m_observer.progress(index, 0, total);
+    for (qsizetype offset = 0; offset < data.size(); offset += m_chunk) {
+        const DataBlock block{uint32_t(op.startAddress + offset), data.mid(offset, m_chunk)};
+        Message reply;
+        if (!call(boot, MsgType::Write, block.encode(), QStringLiteral("the write at %1").arg(addressText(block.address)),
+                  &reply))
+            return false;
+        const auto ack = Span::decode(reply.payload);
+        if (!ack || ack->address != block.address || ack->length != block.data.size())
+            return fail(QStringLiteral("The device acknowledged the write at %1 wrongly.").arg(addressText(block.address)));
+        m_observer.progress(index, ++done, total);
+    }
+
+    Message endReply;
+    if (!call(boot, MsgType::End, {}, QStringLiteral("the end of the operation"), &endReply))
+        return false;
+
+    if (op.readBack) {
+        for (qsizetype offset = 0; offset < data.size(); offset += m_chunk) {
+            const QByteArray expected = data.mid(offset, m_chunk);
+            const Span span{uint32_t(op.startAddress + offset), uint16_t(expected.size())};
+            Message reply;
+            if (!call(boot, MsgType::Read, span.encode(), QStringLiteral("the read at %1").arg(addressText(span.address)),
+                      &reply))
+                return false;
+            const auto got = DataBlock::decode(reply.payload);
+            if (!got || got->address != span.address || got->data.size() != expected.size())
+                return fail(QStringLiteral("The device answered the read at %1 wrongly.").arg(addressText(span.address)));
+            for (qsizetype i = 0; i < expected.size(); ++i) {
+                if (got->data[i] != expected[i])
+                    return fail(QStringLiteral("Read-back mismatch at %1: written 0x%2, read 0x%3.")
+                                    .arg(addressText(uint32_t(span.address + i)))
+                                    .arg(uint8_t(expected[i]), 2, 16, QLatin1Char('0'))
+                                    .arg(uint8_t(got->data[i]), 2, 16, QLatin1Char('0')));
+            }
+            m_observer.progress(index, ++done, total);
+        }
+        m_observer.log(QStringLiteral("Read-back of %1 bytes matches.").arg(data.size()));
+    }
+
+    if (op.writeCss
+        && !call(boot, MsgType::Command, CommandRequest{op.addressCss, op.commandCss, {}}.encode(),
+                 QStringLiteral("the command at %1").arg(addressText(op.addressCss))))
+        return false;
+    if (op.writeInternalData
+        && !call(boot, MsgType::InternalData, CommandRequest{op.widAddress, op.widCommand, op.widData}.encode(),
+                 QStringLiteral("the internal data at %1").arg(addressText(op.widAddress))))
+        return false;
+    if (op.goToAppAfter) {
+        if (!call(boot, MsgType::JumpApp, {}, QStringLiteral("the jump to the application")))
+            return false;
+        m_boot.reset();
+        m_observer.log(QStringLiteral("The device starts its application."));
+    }
+    return true;
+}

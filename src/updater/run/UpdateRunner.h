@@ -1,0 +1,46 @@
+#pragma once
+
+#include "updater/job/UpdateJob.h"
+#include "updater/protocol/HostLink.h"
+#include "updater/protocol/Payloads.h"
+#include "updater/run/RunObserver.h"
+
+#include <atomic>
+#include <optional>
+
+// Carries out a checked job against the device, operation after operation,
+// and stops at the first failure. Blocking.
+class UpdateRunner {
+public:
+    // `cancel`, when given, may be set from any thread; the run then ends as failed.
+    UpdateRunner(const UpdateJob& job, HostLink::Options options, RunObserver& observer,
+                 const std::atomic<bool>* cancel = nullptr);
+
+    // True only when every operation, read-back included, succeeded.
+    bool run();
+    QString error() const { return m_error; }
+    // HELLO tries per boot port before the application is asked to start the boot loader.
+    static constexpr int kProbeRounds = 2;
+
+private:
+    struct Target {
+        QHostAddress address;
+        quint16 port = 0;
+    };
+    bool runOperation(int index, const JobOperation& op);
+    std::optional<quint16> enterBoot(const QHostAddress& address, const JobOperation& op);
+    std::optional<quint16> probeBoot(const QHostAddress& address, const JobOperation& op, int rounds,
+                                     bool stopOnApplication);
+    bool call(const Target& to, MsgType type, const QByteArray& payload, const QString& what,
+              Message* reply = nullptr);
+    bool fail(const QString& text);
+
+    const UpdateJob& m_job;
+    RunObserver& m_observer;
+    HostLink m_link;
+    std::atomic<bool> m_noCancel = false;
+    const std::atomic<bool>* m_cancel;
+    QString m_error;
+    int m_chunk = 1024;
+    std::optional<Target> m_boot; // where the boot loader answered last
+};
