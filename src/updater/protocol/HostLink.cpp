@@ -16,15 +16,23 @@ HostLink::HostLink(Options options) : m_options(options), m_socket(std::make_uni
 HostLink::~HostLink() = default;
 
 bool HostLink::matches(const Message& reply, const QHostAddress& from, quint16 fromPort, const QHostAddress& to,
-                       quint16 port, uint8_t type, uint32_t seq) const
+                       const QList<quint16>& ports, uint8_t type, uint32_t seq) const
 {
-    return from.isEqual(to, QHostAddress::TolerantConversion) && fromPort == port
+    return from.isEqual(to, QHostAddress::TolerantConversion) && ports.contains(fromPort)
         && reply.type == (type | kReplyFlag) && reply.session == m_session && reply.seq == seq;
 }
 
 HostLink::Result HostLink::request(const QHostAddress& to, quint16 port, MsgType type, const QByteArray& payload,
                                    int attempts)
 {
+    return request(to, QList<quint16>{port}, type, payload, attempts);
+}
+
+HostLink::Result HostLink::request(const QHostAddress& to, const QList<quint16>& ports, MsgType type,
+                                   const QByteArray& payload, int attempts)
+{
+    if (ports.isEmpty())
+        return {};
     if (attempts < 1)
         attempts = std::max(1, m_options.attempts);
     Message req;
@@ -38,7 +46,7 @@ HostLink::Result HostLink::request(const QHostAddress& to, quint16 port, MsgType
         if (attempt > 0)
             ++m_retransmissions;
         ++m_sent;
-        m_socket->writeDatagram(datagram, to, port);
+        m_socket->writeDatagram(datagram, to, ports[attempt % ports.size()]);
         QElapsedTimer clock;
         clock.start();
         for (;;) {
@@ -46,9 +54,9 @@ HostLink::Result HostLink::request(const QHostAddress& to, quint16 port, MsgType
                 const QNetworkDatagram in = m_socket->receiveDatagram();
                 Message reply;
                 if (decodeMessage(in.data(), reply) == DecodeError::None
-                    && matches(reply, in.senderAddress(), static_cast<quint16>(in.senderPort()), to, port, req.type,
+                    && matches(reply, in.senderAddress(), static_cast<quint16>(in.senderPort()), to, ports, req.type,
                                req.seq))
-                    return {true, reply};
+                    return {true, static_cast<quint16>(in.senderPort()), reply};
             }
             const qint64 left = m_options.timeoutMs - clock.elapsed();
             if (left <= 0 || cancelled())

@@ -21,6 +21,7 @@ public:
     };
     struct Result {
         bool answered = false;
+        quint16 port = 0; // where the answer came from
         Message reply;
         MsgStatus status() const { return reply.status; }
         bool ok() const { return answered && reply.status == MsgStatus::Ok; }
@@ -32,6 +33,10 @@ public:
     // attempts < 1 takes the default of the options.
     Result request(const QHostAddress& to, quint16 port, MsgType type, const QByteArray& payload = {},
                    int attempts = 0);
+    // The same request, its transmissions taking the ports in turn; an answer
+    // from any of them counts (for HELLO, which changes nothing on the device).
+    Result request(const QHostAddress& to, const QList<quint16>& ports, MsgType type, const QByteArray& payload,
+                   int attempts);
 
     // Set from another thread to give up at the next time-out slice.
     void setCancelFlag(const std::atomic<bool>* flag) { m_cancel = flag; }
@@ -44,7 +49,7 @@ public:
 
 private:
     bool matches(const Message& reply, const QHostAddress& from, quint16 fromPort, const QHostAddress& to,
-                 quint16 port, uint8_t type, uint32_t seq) const;
+                 const QList<quint16>& ports, uint8_t type, uint32_t seq) const;
 
     Options m_options;
     std::unique_ptr<QUdpSocket> m_socket;

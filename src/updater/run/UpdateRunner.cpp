@@ -61,21 +61,21 @@ std::optional<quint16> UpdateRunner::probeBoot(const QHostAddress& address, cons
     QList<quint16> ports{op.port};
     if (op.portSec != op.port)
         ports.append(op.portSec);
+    // One HELLO sent to the ports in turn: a slow answer to an earlier
+    // transmission still counts. "Not in boot mode" while the boot loader is
+    // starting calls for a new HELLO a moment later.
     for (int round = 0; round < rounds && !m_cancel->load(); ++round) {
-        for (quint16 port : ports) {
-            const HostLink::Result r = m_link.request(address, port, MsgType::Hello, {}, 1);
-            if (!r.answered)
-                continue;
-            const auto hello = HelloReply::decode(r.reply.payload);
-            if (r.status() == MsgStatus::Ok && hello && hello->mode == DeviceMode::Boot) {
-                m_chunk = std::clamp<int>(hello->maxChunk, 1, wire::kMaxChunk);
-                return port;
-            }
-            if (stopOnApplication)
-                return std::nullopt;
-            // The boot loader is still starting: give it a moment.
-            QThread::msleep(std::min(m_link.options().timeoutMs, 100));
+        const HostLink::Result r = m_link.request(address, ports, MsgType::Hello, {}, int(ports.size()) * rounds);
+        if (!r.answered)
+            return std::nullopt;
+        const auto hello = HelloReply::decode(r.reply.payload);
+        if (r.status() == MsgStatus::Ok && hello && hello->mode == DeviceMode::Boot) {
+            m_chunk = std::clamp<int>(hello->maxChunk, 1, wire::kMaxChunk);
+            return r.port;
         }
+        if (stopOnApplication)
+            return std::nullopt;
+        QThread::msleep(std::min(m_link.options().timeoutMs, 100));
     }
     return std::nullopt;
 }

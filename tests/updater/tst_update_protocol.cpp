@@ -1,0 +1,345 @@
+// The update protocol without sockets: checksums, datagram framing, payloads,
+// the device's memory and the device's session rules.
+#include "GatewaySim.h"
+#include "ParameterBlock.h"
+#include "updater/protocol/Crc32.h"
+#include "updater/protocol/DeviceSession.h"
+#include "updater/protocol/Message.h"
+#include "updater/protocol/Payloads.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(DecodeError)
+Q_DECLARE_METATYPE(MsgStatus)
+
+using Regions = QMap<uint32_t, QByteArray>;
+
+namespace {
+using Port = DeviceSession::Port;
+
+// Plays the host against a DeviceSession: numbers requests like the updater does.
+struct Host {
+    DeviceSession& device;
+    uint32_t session = 0x1234;
+    uint32_t seq = 0;
+
+    std::optional<Message> send(Port port, MsgType type, const QByteArray& payload = {}, bool repeat = false)
+    {
+        if (!repeat)
+            ++seq;
+        return sendRaw(port, Message{uint8_t(type), MsgStatus::Ok, session, seq, payload});
+    }
+    std::optional<Message> sendRaw(Port port, const Message& req)
+    {
+        const std::optional<QByteArray> answer = device.handle(port, encodeMessage(req));
+        if (!answer)
+            return std::nullopt;
+        Message m;
+        if (decodeMessage(*answer, m) != DecodeError::None)
+            return std::nullopt;
+        return m;
+    }
+    MsgStatus status(Port port, MsgType type, const QByteArray& payload = {})
+    {
+        const auto m = send(port, type, payload);
+        return m ? m->status : MsgStatus(0xFF);
+    }
+    // Hello, boot mode, protection code, and an operation over [address, address + length).
+    void openOperation(uint32_t address, const QByteArray& image)
+    {
+        QCOMPARE(status(Port::Application, MsgType::Hello), MsgStatus::Ok);
+        QCOMPARE(status(Port::Application, MsgType::EnterBoot), MsgStatus::Ok);
+        QCOMPARE(status(Port::Boot, MsgType::Unlock, UnlockRequest{0x07800, 0x4B5}.encode()), MsgStatus::Ok);
+        QCOMPARE(status(Port::Boot, MsgType::Begin,
+                        BeginRequest{address, uint32_t(image.size()), crc32(image), 0, 2, 0}.encode()),
+                 MsgStatus::Ok);
+    }
+};
+
+QByteArray bytes(int size, char fill) { return QByteArray(size, fill); }
+} // namespace
+
+class TestUpdateProtocol : public QObject {
+    Q_OBJECT
+private slots:
+    void crc32KnownValues();
+    void framingRoundTrip();
+    void framingRejectsDamage_data();
+    void framingRejectsDamage();
+    void payloadsRejectWrongSizes();
+    void memoryMergesRegions_data();
+    void memoryMergesRegions();
+    void sessionAppliesEachRequestOnce();
+    void sessionNeedsHello();
+    void modesDecideWhichPortAnswers();
+    void bootLoaderGuardsItsMemory();
+    void endChecksTheImage_data();
+    void endChecksTheImage();
+    void corruptReadbackFlipsOneCell();
+};
+
+void TestUpdateProtocol::crc32KnownValues()
+{
+    QCOMPARE(crc32(""), 0u);
+    QCOMPARE(crc32("123456789"), 0xCBF43926u);
+    QCOMPARE(crc32("456789", crc32("123")), 0xCBF43926u);
+}
+
+void TestUpdateProtocol::framingRoundTrip()
+{
+    for (int size : {0, 1, wire::kMaxPayload}) {
+        const Message m{uint8_t(MsgType::Write) | kReplyFlag, MsgStatus::OutOfRange, 0xA1B2C3D4, 77, bytes(size, 'x')};
+        const QByteArray d = encodeMessage(m);
+        QCOMPARE(d.size(), wire::kHeaderSize + size + wire::kCrcSize);
+        QCOMPARE(d.left(4), QByteArray("KXUP"));
+        QCOMPARE(quint8(d[wire::kSession.offset]), quint8(0xD4)); // little-endian
+        Message back;
+        QCOMPARE(decodeMessage(d, back), DecodeError::None);
+        QCOMPARE(back.type, m.type);
+        QCOMPARE(back.status, m.status);
+        QCOMPARE(back.session, m.session);
+        QCOMPARE(back.seq, m.seq);
+        QCOMPARE(back.payload, m.payload);
+    }
+}
+
+void TestUpdateProtocol::framingRejectsDamage_data()
+{
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<DecodeError>("error");
+    const QByteArray good = encodeMessage({uint8_t(MsgType::Write), MsgStatus::Ok, 5, 9, bytes(40, 'd')});
+    auto flipped = [&](int at) {
+        QByteArray d = good;
+        d[at] = char(d[at] ^ 0x01);
+        return d;
+    };
+    QTest::newRow("too short") << good.left(21) << DecodeError::TooShort;
+    QTest::newRow("magic") << flipped(0) << DecodeError::BadMagic;
+    QTest::newRow("version") << flipped(wire::kVersion.offset) << DecodeError::BadVersion;
+    QTest::newRow("truncated payload") << good.left(good.size() - 1) << DecodeError::BadLength;
+    QTest::newRow("trailing byte") << good + QByteArray(1, '\0') << DecodeError::BadLength;
+    QTest::newRow("payload bit") << flipped(wire::kHeaderSize + 3) << DecodeError::BadCrc;
+    QTest::newRow("sequence bit") << flipped(wire::kSeq.offset) << DecodeError::BadCrc;
+    QTest::newRow("crc bit") << flipped(good.size() - 1) << DecodeError::BadCrc;
+    const QByteArray huge = encodeMessage({uint8_t(MsgType::Write), MsgStatus::Ok, 5, 9, bytes(wire::kMaxPayload + 1, 'd')});
+    QTest::newRow("payload over the limit") << huge << DecodeError::BadLength;
+}
+
+void TestUpdateProtocol::framingRejectsDamage()
+{
+    QFETCH(QByteArray, datagram);
+    QFETCH(DecodeError, error);
+    Message m;
+    QCOMPARE(decodeMessage(datagram, m), error);
+}
+
+void TestUpdateProtocol::payloadsRejectWrongSizes()
+{
+    QVERIFY(!HelloReply::decode(HelloReply{DeviceMode::Boot, 1024}.encode() + "x"));
+    QVERIFY(!HelloReply::decode(QByteArray("\x02\x00\x04", 3))); // no such mode
+    QVERIFY(!UnlockRequest::decode(UnlockRequest{1, 2}.encode().left(7)));
+    QVERIFY(!BeginRequest::decode(BeginRequest{}.encode().chopped(1)));
+    QVERIFY(!Span::decode(Span{0x8000, 0}.encode()));
+    QVERIFY(!Span::decode(Span{0x8000, wire::kMaxChunk + 1}.encode()));
+    QVERIFY(!DataBlock::decode(DataBlock{0x8000, {}}.encode()));
+    QVERIFY(!DataBlock::decode(DataBlock{0x8000, bytes(wire::kMaxChunk + 1, 'a')}.encode()));
+    QVERIFY(!CommandRequest::decode(CommandRequest{0x07810, 2, bytes(256, 'a')}.encode()));
+
+    const auto block = DataBlock::decode(DataBlock{0x80000, "abc"}.encode());
+    QVERIFY(block);
+    QCOMPARE(block->address, 0x80000u);
+    QCOMPARE(block->data, QByteArray("abc"));
+}
+
+void TestUpdateProtocol::memoryMergesRegions_data()
+{
+    using Write = QPair<uint32_t, QByteArray>;
+    QTest::addColumn<QList<Write>>("writes");
+    QTest::addColumn<Regions>("regions");
+    QTest::newRow("apart") << QList<Write>{{0x100, "ab"}, {0x200, "cd"}}
+                           << Regions{{0x100, "ab"}, {0x200, "cd"}};
+    QTest::newRow("touching after") << QList<Write>{{0x100, "ab"}, {0x102, "cd"}}
+                                    << Regions{{0x100, "abcd"}};
+    QTest::newRow("touching before") << QList<Write>{{0x102, "cd"}, {0x100, "ab"}}
+                                     << Regions{{0x100, "abcd"}};
+    QTest::newRow("overwrite inside") << QList<Write>{{0x100, "abcd"}, {0x101, "XY"}}
+                                      << Regions{{0x100, "aXYd"}};
+    QTest::newRow("bridge two regions") << QList<Write>{{0x100, "ab"}, {0x104, "ef"}, {0x101, "XYZ"}}
+                                        << Regions{{0x100, "aXYZef"}};
+    QTest::newRow("cover several") << QList<Write>{{0x101, "b"}, {0x103, "d"}, {0x100, "VWXYZ"}}
+                                   << Regions{{0x100, "VWXYZ"}};
+}
+
+void TestUpdateProtocol::memoryMergesRegions()
+{
+    using Write = QPair<uint32_t, QByteArray>;
+    QFETCH(QList<Write>, writes);
+    QFETCH(Regions, regions);
+    DeviceMemory mem;
+    for (const Write& w : writes)
+        mem.write(w.first, w.second);
+    QCOMPARE(mem.regions(), regions);
+    // Reads see unwritten bytes as erased.
+    const uint32_t first = regions.firstKey();
+    QCOMPARE(mem.read(first - 1, 2), QByteArray("\xFF") + regions.first().left(1));
+}
+
+void TestUpdateProtocol::sessionAppliesEachRequestOnce()
+{
+    DeviceSession device;
+    Host host{device};
+    const QByteArray image = bytes(8, 'A');
+    host.openOperation(0x8000, image);
+
+    QVERIFY(host.send(Port::Boot, MsgType::Write, DataBlock{0x8000, "AAAA"}.encode()));
+    const uint32_t writeSeq = host.seq;
+    QVERIFY(host.send(Port::Boot, MsgType::Write, DataBlock{0x8004, "AAAA"}.encode()));
+
+    // The same request again: the kept answer, nothing applied.
+    const auto again = host.send(Port::Boot, MsgType::Write, DataBlock{0x8004, "AAAA"}.encode(), true);
+    QVERIFY(again);
+    QCOMPARE(again->seq, host.seq);
+    QCOMPARE(device.stats().duplicates, 1);
+
+    // A late copy of an older request never lands, even if its data differ.
+    QVERIFY(!host.sendRaw(Port::Boot, {uint8_t(MsgType::Write), MsgStatus::Ok, host.session, writeSeq,
+                                       DataBlock{0x8000, "zzzz"}.encode()}));
+    QCOMPARE(device.stats().stale, 1);
+    QCOMPARE(device.memory().read(0x8000, 8), image);
+    QCOMPARE(host.status(Port::Boot, MsgType::End), MsgStatus::Ok);
+}
+
+void TestUpdateProtocol::sessionNeedsHello()
+{
+    DeviceSession device;
+    Host host{device};
+    host.openOperation(0x8000, "AAAA");
+
+    // Another run's datagram: refused, state untouched.
+    Host stranger{device, 0x9999, 100};
+    QCOMPARE(stranger.status(Port::Boot, MsgType::Write, DataBlock{0x8000, "zzzz"}.encode()), MsgStatus::UnknownSession);
+    QCOMPARE(host.status(Port::Boot, MsgType::Write, DataBlock{0x8000, "AAAA"}.encode()), MsgStatus::Ok);
+    QCOMPARE(device.memory().read(0x8000, 4), QByteArray("AAAA"));
+
+    // A new run starts with HELLO, whatever its first sequence number; the old one is then a stranger.
+    QCOMPARE(stranger.status(Port::Boot, MsgType::Hello), MsgStatus::Ok);
+    QCOMPARE(host.status(Port::Boot, MsgType::Write, DataBlock{0x8000, "zzzz"}.encode()), MsgStatus::UnknownSession);
+    QCOMPARE(device.memory().read(0x8000, 4), QByteArray("AAAA"));
+}
+
+void TestUpdateProtocol::modesDecideWhichPortAnswers()
+{
+    DeviceSession device;
+    Host host{device};
+    // Application mode: the boot ports say "not in boot", the application port takes ENTER_BOOT.
+    const auto hello = host.send(Port::Boot, MsgType::Hello);
+    QVERIFY(hello);
+    QCOMPARE(hello->status, MsgStatus::NotInBoot);
+    QCOMPARE(HelloReply::decode(hello->payload)->mode, DeviceMode::Application);
+    QCOMPARE(host.status(Port::Boot, MsgType::Unlock, UnlockRequest{0x07800, 1}.encode()), MsgStatus::NotInBoot);
+    QCOMPARE(host.status(Port::Application, MsgType::EnterBoot), MsgStatus::Ok);
+    QCOMPARE(device.mode(), DeviceMode::Boot);
+
+    // The answer to ENTER_BOOT was lost: the repeat still gets it, though the application port is now silent.
+    QVERIFY(host.send(Port::Application, MsgType::EnterBoot, {}, true));
+    QVERIFY(!host.send(Port::Application, MsgType::Hello));
+    const auto boot = host.send(Port::Boot, MsgType::Hello);
+    QVERIFY(boot);
+    QCOMPARE(HelloReply::decode(boot->payload)->mode, DeviceMode::Boot);
+
+    QCOMPARE(host.status(Port::Boot, MsgType::JumpApp), MsgStatus::Ok);
+    QCOMPARE(device.mode(), DeviceMode::Application);
+}
+
+void TestUpdateProtocol::bootLoaderGuardsItsMemory()
+{
+    DeviceSession device;
+    device.protectionCode = 0x4B5;
+    Host host{device};
+    QCOMPARE(host.status(Port::Application, MsgType::Hello), MsgStatus::Ok);
+    QCOMPARE(host.status(Port::Application, MsgType::EnterBoot), MsgStatus::Ok);
+    const QByteArray begin = BeginRequest{0x8000, 8, crc32(bytes(8, 'A')), 0, 1, 0}.encode();
+
+    QCOMPARE(host.status(Port::Boot, MsgType::Begin, begin), MsgStatus::Locked);
+    QCOMPARE(host.status(Port::Boot, MsgType::Unlock, UnlockRequest{0x07800, 0x4B6}.encode()), MsgStatus::Locked);
+    QCOMPARE(host.status(Port::Boot, MsgType::Write, DataBlock{0x8000, "AAAA"}.encode()), MsgStatus::Locked);
+    QCOMPARE(host.status(Port::Boot, MsgType::Unlock, UnlockRequest{0x07800, 0x4B5}.encode()), MsgStatus::Ok);
+    QCOMPARE(host.status(Port::Boot, MsgType::Write, DataBlock{0x8000, "AAAA"}.encode()), MsgStatus::NoOperation);
+    QCOMPARE(host.status(Port::Boot, MsgType::Begin, begin), MsgStatus::Ok);
+    QCOMPARE(host.status(Port::Boot, MsgType::Write, DataBlock{0x7FFF, "AAAA"}.encode()), MsgStatus::OutOfRange);
+    QCOMPARE(host.status(Port::Boot, MsgType::Write, DataBlock{0x8006, "AAAA"}.encode()), MsgStatus::OutOfRange);
+    QCOMPARE(host.status(Port::Boot, MsgType::Write, QByteArray("\x00\x80", 2)), MsgStatus::BadRequest);
+    QVERIFY(device.memory().regions().isEmpty());
+
+    // Leaving boot mode forgets the code.
+    QCOMPARE(host.status(Port::Boot, MsgType::JumpApp), MsgStatus::Ok);
+    QCOMPARE(host.status(Port::Application, MsgType::EnterBoot), MsgStatus::Ok);
+    QCOMPARE(host.status(Port::Boot, MsgType::Begin, begin), MsgStatus::Locked);
+}
+
+void TestUpdateProtocol::endChecksTheImage_data()
+{
+    QTest::addColumn<uint32_t>("address");
+    QTest::addColumn<QByteArray>("announced");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<MsgStatus>("status");
+    const QByteArray block = [] {
+        QByteArray b(paramblock::kSize, '\0');
+        for (int i = 0; i < paramblock::kChecksumOffset; ++i)
+            b[i] = char(i * 7);
+        const uint32_t sum = paramblock::checksum(b);
+        for (int i = 0; i < 4; ++i)
+            b[paramblock::kChecksumOffset + i] = char(sum >> (8 * i));
+        return b;
+    }();
+    QByteArray badBlock = block;
+    badBlock[10] = char(badBlock[10] + 1);
+    QTest::newRow("firmware complete") << 0x8000u << bytes(3000, 'f') << bytes(3000, 'f') << MsgStatus::Ok;
+    QTest::newRow("a chunk missing") << 0x8000u << bytes(3000, 'f') << bytes(2000, 'f') << MsgStatus::VerifyFailed;
+    QTest::newRow("parameter block") << 0x07000u << block << block << MsgStatus::Ok;
+    QTest::newRow("parameter block, bad sum") << 0x07000u << badBlock << badBlock << MsgStatus::ParamChecksum;
+    // Not at the parameter block's place: no sum to check.
+    QTest::newRow("same bytes elsewhere") << 0x80000u << badBlock << badBlock << MsgStatus::Ok;
+}
+
+void TestUpdateProtocol::endChecksTheImage()
+{
+    QFETCH(uint32_t, address);
+    QFETCH(QByteArray, announced);
+    QFETCH(QByteArray, written);
+    QFETCH(MsgStatus, status);
+    GatewaySim sim({}); // only its device, with the emulator's checks; no sockets
+    Host host{sim.device()};
+    host.openOperation(address, announced);
+    for (int off = 0; off < written.size(); off += wire::kMaxChunk)
+        QCOMPARE(host.status(Port::Boot, MsgType::Write, DataBlock{address + off, written.mid(off, wire::kMaxChunk)}.encode()),
+                 MsgStatus::Ok);
+    const auto end = host.send(Port::Boot, MsgType::End);
+    QVERIFY(end);
+    QCOMPARE(end->status, status);
+    QCOMPARE(EndReply::decode(end->payload)->crc, crc32(sim.device().memory().read(address, announced.size())));
+    // The operation is over either way.
+    QCOMPARE(host.status(Port::Boot, MsgType::End), MsgStatus::NoOperation);
+}
+
+void TestUpdateProtocol::corruptReadbackFlipsOneCell()
+{
+    DeviceSession device;
+    device.corruptReadback = true;
+    Host host{device};
+    const QByteArray image = bytes(16, 'A');
+    host.openOperation(0x8000, image);
+    QCOMPARE(host.status(Port::Boot, MsgType::Write, DataBlock{0x8000, image}.encode()), MsgStatus::Ok);
+    auto read = [&](uint32_t address, uint16_t length) {
+        return DataBlock::decode(host.send(Port::Boot, MsgType::Read, Span{address, length}.encode())->payload)->data;
+    };
+    QByteArray flipped = image.left(4);
+    flipped[2] = char('A' ^ 0xFF);
+    QCOMPARE(read(0x8006, 4), QByteArray("AAAA").replace(0, 1, QByteArray(1, char('A' ^ 0xFF))));
+    QCOMPARE(read(0x8004, 4), flipped); // the same cell, seen again
+    QCOMPARE(read(0x800A, 4), QByteArray("AAAA"));
+    QCOMPARE(device.memory().read(0x8000, 16), image); // memory itself intact
+}
+
+QTEST_GUILESS_MAIN(TestUpdateProtocol)
+#include "tst_update_protocol.moc"

@@ -1,0 +1,245 @@
+// Ethernet_Update against the gateway emulator, both as separate programs on
+// a loopback address: whole jobs, lossy links, a vanishing device, read-back
+// faults and refused jobs.
+#include "GatewaySimProcess.h"
+#include "JobFixture.h"
+#include "UpdaterProcess.h"
+
+#include <QFile>
+#include <QUdpSocket>
+#include <QtTest>
+
+namespace {
+// Short time-outs keep the fault cases quick; loopback answers in microseconds.
+const QStringList kFast{QStringLiteral("--timeout-ms"), QStringLiteral("40"), QStringLiteral("--attempts"),
+                        QStringLiteral("20")};
+
+QStringList jobArgs(const JobFixture& f, const QStringList& extra = kFast)
+{
+    return QStringList{QStringLiteral("--job"), f.jobPath()} + extra;
+}
+
+using Regions = QMap<QString, QByteArray>;
+
+Regions expectedRegions(const JobFixture& f, JobFixture::Option option)
+{
+    Regions r;
+    if (option != JobFixture::Configuration)
+        r.insert(QStringLiteral("0x08000.bin"), f.firmware());
+    if (option != JobFixture::Firmware) {
+        r.insert(QStringLiteral("0x07000.bin"), f.bank1());
+        r.insert(QStringLiteral("0x80000.bin"), f.bank2());
+    }
+    return r;
+}
+
+void compareRegions(const Regions& got, const Regions& want)
+{
+    QCOMPARE(got.keys(), want.keys());
+    for (auto it = want.begin(); it != want.end(); ++it)
+        QVERIFY2(got.value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" differs")));
+}
+} // namespace
+
+class TestUpdateTransfer : public QObject {
+    Q_OBJECT
+private slots:
+    void writesEveryOption_data();
+    void writesEveryOption();
+    void survivesBadLinks_data();
+    void survivesBadLinks();
+    void fallsBackToSecondBootPort();
+    void vanishingDeviceFailsInBoundedTime();
+    void deviceRefusals_data();
+    void deviceRefusals();
+    void refusesBadJobBeforeSending_data();
+    void refusesBadJobBeforeSending();
+};
+
+void TestUpdateTransfer::writesEveryOption_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<bool>("readBack");
+    QTest::addColumn<QString>("mode"); // window (offscreen), console, or no display at all
+    QTest::newRow("firmware + configuration, window") << int(JobFixture::FirmwareAndConfiguration) << true << "window";
+    QTest::newRow("firmware, console") << int(JobFixture::Firmware) << false << "console";
+    QTest::newRow("configuration, no display") << int(JobFixture::Configuration) << true << "nodisplay";
+}
+
+void TestUpdateTransfer::writesEveryOption()
+{
+    QFETCH(int, option);
+    QFETCH(bool, readBack);
+    QFETCH(QString, mode);
+    JobFixture f;
+    GatewaySimProcess sim;
+    QVERIFY(sim.start());
+    f.writeJob(JobFixture::Option(option), readBack, sim.address());
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QStringList args = jobArgs(f);
+    if (mode == QLatin1String("console"))
+        args << QStringLiteral("--no-window");
+    if (mode == QLatin1String("nodisplay")) {
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+    }
+    const UpdaterRun run = runUpdater(args, 30000, {}, env);
+    QVERIFY(sim.stop());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    compareRegions(sim.regions(), expectedRegions(f, JobFixture::Option(option)));
+
+    // Progress reaches standard output in every mode; the last operation starts the application.
+    QVERIFY(run.out.contains(QLatin1String("Operation 1: 100%")));
+    QVERIFY(run.out.contains(QLatin1String("Update completed")));
+    QCOMPARE(run.out.contains(QLatin1String("Read-back of")), readBack);
+    QVERIFY(sim.output().contains(QLatin1String("protection code 0x4B5 at 0x07800")));
+    QCOMPARE(sim.output().contains(QLatin1String("command 0x02 at 0x07A00")), option != JobFixture::Configuration);
+    QCOMPARE(sim.output().count(QLatin1String("jump to application")), 1);
+    QVERIFY(sim.output().indexOf(QLatin1String("jump to application"))
+            > sim.output().lastIndexOf(QLatin1String("complete: ok")));
+}
+
+void TestUpdateTransfer::survivesBadLinks_data()
+{
+    QTest::addColumn<QStringList>("faults");
+    QTest::newRow("20% lost, 5% repeated, both ways")
+        << QStringList{QStringLiteral("--drop"), QStringLiteral("0.2"), QStringLiteral("--duplicate"), QStringLiteral("0.05")};
+    // Every answer comes after the retransmission: late and repeated answers must not be mixed up.
+    QTest::newRow("answers later than the time-out") << QStringList{QStringLiteral("--delay-ms"), QStringLiteral("45")};
+}
+
+void TestUpdateTransfer::survivesBadLinks()
+{
+    QFETCH(QStringList, faults);
+    JobFixture f(20000, 6000);
+    GatewaySimProcess sim;
+    QVERIFY(sim.start(faults));
+    f.writeJob(JobFixture::FirmwareAndConfiguration, true, sim.address());
+    const UpdaterRun run = runUpdater(jobArgs(f));
+    QVERIFY(sim.stop());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    compareRegions(sim.regions(), expectedRegions(f, JobFixture::FirmwareAndConfiguration));
+}
+
+void TestUpdateTransfer::fallsBackToSecondBootPort()
+{
+    JobFixture f(5000, 3000);
+    GatewaySimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--boot-port"), QStringLiteral("0")}));
+    f.writeJob(JobFixture::Configuration, true, sim.address());
+    const UpdaterRun run = runUpdater(jobArgs(f));
+    QVERIFY(sim.stop());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QVERIFY(run.out.contains(QLatin1String("Boot loader answers on port 2007")));
+    compareRegions(sim.regions(), expectedRegions(f, JobFixture::Configuration));
+}
+
+void TestUpdateTransfer::vanishingDeviceFailsInBoundedTime()
+{
+    JobFixture f(200000, 3000);
+    GatewaySimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--delay-ms"), QStringLiteral("1")}));
+    f.writeJob(JobFixture::Firmware, false, sim.address());
+    bool killed = false;
+    // 5 transmissions of 40 ms: the updater must give up well within the limit below.
+    const UpdaterRun run = runUpdater(jobArgs(f, {QStringLiteral("--timeout-ms"), QStringLiteral("40"),
+                                                  QStringLiteral("--attempts"), QStringLiteral("5")}),
+                                      10000, [&](const QString& out) {
+                                          if (!killed && out.contains(QLatin1String("Operation 1: 20%"))) {
+                                              sim.kill();
+                                              killed = true;
+                                          }
+                                      });
+    QVERIFY(killed);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(QLatin1String("No answer from the device")), qPrintable(run.err));
+    QVERIFY(!run.out.contains(QLatin1String("Update completed")));
+}
+
+void TestUpdateTransfer::deviceRefusals_data()
+{
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<bool>("badChecksum");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("read-back differs")
+        << QStringList{QStringLiteral("--corrupt-readback")} << int(JobFixture::Firmware) << false
+        << "Read-back mismatch at 0x08000";
+    QTest::newRow("parameter block checksum")
+        << QStringList{} << int(JobFixture::Configuration) << true << "parameter block checksum wrong";
+    QTest::newRow("other protection code")
+        << QStringList{QStringLiteral("--protection"), QStringLiteral("0x123")} << int(JobFixture::Firmware) << false
+        << "protection code refused";
+}
+
+void TestUpdateTransfer::deviceRefusals()
+{
+    QFETCH(QStringList, simArgs);
+    QFETCH(int, option);
+    QFETCH(bool, badChecksum);
+    QFETCH(QString, message);
+    JobFixture f(8000, 3000);
+    if (badChecksum)
+        f.breakBank1Checksum();
+    GatewaySimProcess sim;
+    QVERIFY(sim.start(simArgs));
+    f.writeJob(JobFixture::Option(option), true, sim.address());
+    const UpdaterRun run = runUpdater(jobArgs(f));
+    QVERIFY(sim.stop());
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(!run.out.contains(QLatin1String("Update completed")));
+    QVERIFY(!sim.output().contains(QLatin1String("jump to application")));
+}
+
+void TestUpdateTransfer::refusesBadJobBeforeSending_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not well-formed") << QByteArray("</Operations>") << QByteArray("") << "not well-formed";
+    QTest::newRow("element missing") << QByteArray("<Boot_Port_Sec>2007</Boot_Port_Sec>") << QByteArray("")
+                                     << "Boot_Port_Sec is missing";
+    QTest::newRow("operation element missing") << QByteArray("<Ope_Bank_Type>1</Ope_Bank_Type>") << QByteArray("")
+                                               << "operation 1: element Ope_Bank_Type is missing";
+    QTest::newRow("address out of range") << QByteArray("<IP_Address_Dev>") << QByteArray("<IP_Address_Dev>1")
+                                          << "not a valid IPv4 address";
+    QTest::newRow("file missing") << QByteArray("Duz48E21.sim") << QByteArray("Nothing.sim") << "does not exist";
+    QTest::newRow("file empty") << QByteArray("Duz48E21.sim") << QByteArray("empty.sim") << "names an empty file";
+}
+
+void TestUpdateTransfer::refusesBadJobBeforeSending()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, message);
+    JobFixture f;
+    QFile(f.folder() + QStringLiteral("/empty.sim")).open(QIODevice::WriteOnly);
+
+    // Stand in for the device on all three ports: nothing may arrive.
+    const QString address = randomLoopbackAddress();
+    QList<QUdpSocket*> ports;
+    for (quint16 port : {10000, 2008, 2007}) {
+        auto* s = new QUdpSocket(this);
+        QVERIFY(s->bind(QHostAddress(address), port));
+        ports.append(s);
+    }
+    QByteArray xml = f.jobXml(JobFixture::Firmware, true, address);
+    QVERIFY(xml.contains(from));
+    xml.replace(xml.indexOf(from), from.size(), to);
+    f.writeJobText(xml);
+
+    const UpdaterRun run = runUpdater(jobArgs(f));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QTest::qWait(100);
+    for (QUdpSocket* s : ports) {
+        QVERIFY(!s->hasPendingDatagrams());
+        delete s;
+    }
+}
+
+QTEST_GUILESS_MAIN(TestUpdateTransfer)
+#include "tst_update_transfer.moc"
