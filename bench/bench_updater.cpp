@@ -85,7 +85,7 @@ void BM_Transfer512KiB(benchmark::State& state)
         return;
     }
 
-    UpdateJob job;
+    TransferJob job;
     job.title = QStringLiteral("bench");
     job.ipAddress = address;
     job.applicationPort = simOptions.appPort;
@@ -93,7 +93,7 @@ void BM_Transfer512KiB(benchmark::State& state)
     job.bootPortSec = simOptions.bootPortSec;
     job.addressProtection = 0x07800;
     job.protection = 0x4B5;
-    JobOperation op;
+    TransferOperation op;
     op.port = job.bootPort;
     op.portSec = job.bootPortSec;
     op.fileName = file;

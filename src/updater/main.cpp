@@ -64,7 +64,7 @@ Options parseOptions(const QCoreApplication& app)
     return o;
 }
 
-int runOnConsole(const UpdateJob& job, const Options& options)
+int runOnConsole(const TransferJob& job, const Options& options)
 {
     ConsoleLog console;
     console.log(job.title);
@@ -75,7 +75,7 @@ int runOnConsole(const UpdateJob& job, const Options& options)
     return TransferFailed;
 }
 
-int runInWindow(QApplication& app, const UpdateJob& job, const Options& options)
+int runInWindow(QApplication& app, const TransferJob& job, const Options& options)
 {
     // No one can read a window on these platforms: end as soon as the run does.
     const QString platform = QGuiApplication::platformName();
@@ -145,8 +145,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Ethernet_Update"));
     const Options options = parseOptions(*app);
 
-    UpdateJob job;
-    if (const Status s = readUpdateJob(options.jobPath, job); !s)
+    TransferJob job;
+    if (const Status s = readTransferJob(options.jobPath, job); !s)
         return refuse(gui, s.error);
     return gui ? runInWindow(*gui, job, options) : runOnConsole(job, options);
 }

@@ -133,7 +133,7 @@ bool isValidIPv4(const QString& text)
     return true;
 }
 
-Status readUpdateJob(const QString& path, UpdateJob& job)
+Status readTransferJob(const QString& path, TransferJob& job)
 {
     const QString shown = QDir::toNativeSeparators(path);
     auto refuse = [&](const QString& why) {
@@ -148,7 +148,7 @@ Status readUpdateJob(const QString& path, UpdateJob& job)
     if (QLatin1String(root.name()) != QLatin1String("Ethernet_Update"))
         return refuse(QStringLiteral("the root element is \"%1\", not Ethernet_Update").arg(QString::fromUtf8(root.name())));
 
-    UpdateJob j;
+    TransferJob j;
     Checker c(root, QString());
     j.version = c.text("Version");
     if (c.error().isEmpty() && j.version != QLatin1String("1000"))
@@ -172,7 +172,7 @@ Status readUpdateJob(const QString& path, UpdateJob& job)
             Checker e(o, QStringLiteral("operation %1: ").arg(index));
             for (const char* name : kOperationElements)
                 e.has(name);
-            JobOperation op;
+            TransferOperation op;
             op.protectionEnabled = e.flag("Ope_Protection_Enabled", true);
             op.goToBootBefore = e.flag("Ope_GoToBoot_Before");
             op.goToAppBefore = e.flag("Ope_GoToApp_Before");

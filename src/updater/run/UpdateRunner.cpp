@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QThread>
 
-UpdateRunner::UpdateRunner(const UpdateJob& job, HostLink::Options options, RunObserver& observer,
+UpdateRunner::UpdateRunner(const TransferJob& job, HostLink::Options options, RunObserver& observer,
                            const std::atomic<bool>* cancel)
     : m_job(job), m_observer(observer), m_link(options), m_cancel(cancel ? cancel : &m_noCancel)
 {
@@ -55,7 +55,7 @@ bool UpdateRunner::run()
     return true;
 }
 
-std::optional<quint16> UpdateRunner::probeBoot(const QHostAddress& address, const JobOperation& op, int rounds,
+std::optional<quint16> UpdateRunner::probeBoot(const QHostAddress& address, const TransferOperation& op, int rounds,
                                                bool stopOnApplication)
 {
     QList<quint16> ports{op.port};
@@ -80,7 +80,7 @@ std::optional<quint16> UpdateRunner::probeBoot(const QHostAddress& address, cons
     return std::nullopt;
 }
 
-std::optional<quint16> UpdateRunner::enterBoot(const QHostAddress& address, const JobOperation& op)
+std::optional<quint16> UpdateRunner::enterBoot(const QHostAddress& address, const TransferOperation& op)
 {
     if (!op.goToBootBefore) {
         if (const auto port = probeBoot(address, op, kProbeRounds, true))
@@ -104,7 +104,7 @@ std::optional<quint16> UpdateRunner::enterBoot(const QHostAddress& address, cons
     return std::nullopt;
 }
 
-bool UpdateRunner::runOperation(int index, const JobOperation& op)
+bool UpdateRunner::runOperation(int index, const TransferOperation& op)
 {
     QFile file(op.fileName);
     if (!file.open(QIODevice::ReadOnly))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updater/job/UpdateJob.h"
+#include "updater/job/TransferJob.h"
 #include "updater/protocol/HostLink.h"
 #include "updater/protocol/Payloads.h"
 #include "updater/run/RunObserver.h"
@@ -13,7 +13,7 @@
 class UpdateRunner {
 public:
     // `cancel`, when given, may be set from any thread; the run then ends as failed.
-    UpdateRunner(const UpdateJob& job, HostLink::Options options, RunObserver& observer,
+    UpdateRunner(const TransferJob& job, HostLink::Options options, RunObserver& observer,
                  const std::atomic<bool>* cancel = nullptr);
 
     // True only when every operation, read-back included, succeeded.
@@ -27,15 +27,15 @@ private:
         QHostAddress address;
         quint16 port = 0;
     };
-    bool runOperation(int index, const JobOperation& op);
-    std::optional<quint16> enterBoot(const QHostAddress& address, const JobOperation& op);
-    std::optional<quint16> probeBoot(const QHostAddress& address, const JobOperation& op, int rounds,
+    bool runOperation(int index, const TransferOperation& op);
+    std::optional<quint16> enterBoot(const QHostAddress& address, const TransferOperation& op);
+    std::optional<quint16> probeBoot(const QHostAddress& address, const TransferOperation& op, int rounds,
                                      bool stopOnApplication);
     bool call(const Target& to, MsgType type, const QByteArray& payload, const QString& what,
               Message* reply = nullptr);
     bool fail(const QString& text);
 
-    const UpdateJob& m_job;
+    const TransferJob& m_job;
     RunObserver& m_observer;
     HostLink m_link;
     std::atomic<bool> m_noCancel = false;

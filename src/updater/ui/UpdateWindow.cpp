@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-UpdateWindow::UpdateWindow(const UpdateJob* job, QWidget* parent) : QWidget(parent)
+UpdateWindow::UpdateWindow(const TransferJob* job, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TFEthernet_Update"));
     const QString title = job && !job->title.isEmpty() ? job->title : QStringLiteral("Ethernet Update");
@@ -23,7 +23,7 @@ UpdateWindow::UpdateWindow(const UpdateJob* job, QWidget* parent) : QWidget(pare
     layout->addWidget(m_title);
     if (job) {
         for (int i = 0; i < job->operations.size(); ++i) {
-            const JobOperation& op = job->operations[i];
+            const TransferOperation& op = job->operations[i];
             auto* label = new QLabel(QStringLiteral("%1 → 0x%2")
                                          .arg(QFileInfo(op.fileName).fileName())
                                          .arg(QString::number(op.startAddress, 16).toUpper().rightJustified(5, QLatin1Char('0'))),

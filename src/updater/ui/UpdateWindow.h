@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updater/job/UpdateJob.h"
+#include "updater/job/TransferJob.h"
 
 #include <QList>
 #include <QWidget>
@@ -16,7 +16,7 @@ class UpdateWindow : public QWidget {
     Q_OBJECT
 public:
     // `job` may be null when the job was refused; the window then only shows why.
-    explicit UpdateWindow(const UpdateJob* job, QWidget* parent = nullptr);
+    explicit UpdateWindow(const TransferJob* job, QWidget* parent = nullptr);
 
     bool isFinished() const { return m_finished; }
 

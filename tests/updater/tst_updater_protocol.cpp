@@ -59,7 +59,7 @@ struct Host {
 QByteArray bytes(int size, char fill) { return QByteArray(size, fill); }
 } // namespace
 
-class TestUpdateProtocol : public QObject {
+class TestUpdaterProtocol : public QObject {
     Q_OBJECT
 private slots:
     void crc32KnownValues();
@@ -78,14 +78,14 @@ private slots:
     void corruptReadbackFlipsOneCell();
 };
 
-void TestUpdateProtocol::crc32KnownValues()
+void TestUpdaterProtocol::crc32KnownValues()
 {
     QCOMPARE(crc32(""), 0u);
     QCOMPARE(crc32("123456789"), 0xCBF43926u);
     QCOMPARE(crc32("456789", crc32("123")), 0xCBF43926u);
 }
 
-void TestUpdateProtocol::framingRoundTrip()
+void TestUpdaterProtocol::framingRoundTrip()
 {
     for (int size : {0, 1, wire::kMaxPayload}) {
         const Message m{uint8_t(MsgType::Write) | kReplyFlag, MsgStatus::OutOfRange, 0xA1B2C3D4, 77, bytes(size, 'x')};
@@ -103,7 +103,7 @@ void TestUpdateProtocol::framingRoundTrip()
     }
 }
 
-void TestUpdateProtocol::framingRejectsDamage_data()
+void TestUpdaterProtocol::framingRejectsDamage_data()
 {
     QTest::addColumn<QByteArray>("datagram");
     QTest::addColumn<DecodeError>("error");
@@ -125,7 +125,7 @@ void TestUpdateProtocol::framingRejectsDamage_data()
     QTest::newRow("payload over the limit") << huge << DecodeError::BadLength;
 }
 
-void TestUpdateProtocol::framingRejectsDamage()
+void TestUpdaterProtocol::framingRejectsDamage()
 {
     QFETCH(QByteArray, datagram);
     QFETCH(DecodeError, error);
@@ -133,7 +133,7 @@ void TestUpdateProtocol::framingRejectsDamage()
     QCOMPARE(decodeMessage(datagram, m), error);
 }
 
-void TestUpdateProtocol::payloadsRejectWrongSizes()
+void TestUpdaterProtocol::payloadsRejectWrongSizes()
 {
     QVERIFY(!HelloReply::decode(HelloReply{DeviceMode::Boot, 1024}.encode() + "x"));
     QVERIFY(!HelloReply::decode(QByteArray("\x02\x00\x04", 3))); // no such mode
@@ -151,7 +151,7 @@ void TestUpdateProtocol::payloadsRejectWrongSizes()
     QCOMPARE(block->data, QByteArray("abc"));
 }
 
-void TestUpdateProtocol::memoryMergesRegions_data()
+void TestUpdaterProtocol::memoryMergesRegions_data()
 {
     using Write = QPair<uint32_t, QByteArray>;
     QTest::addColumn<QList<Write>>("writes");
@@ -170,7 +170,7 @@ void TestUpdateProtocol::memoryMergesRegions_data()
                                    << Regions{{0x100, "VWXYZ"}};
 }
 
-void TestUpdateProtocol::memoryMergesRegions()
+void TestUpdaterProtocol::memoryMergesRegions()
 {
     using Write = QPair<uint32_t, QByteArray>;
     QFETCH(QList<Write>, writes);
@@ -184,7 +184,7 @@ void TestUpdateProtocol::memoryMergesRegions()
     QCOMPARE(mem.read(first - 1, 2), QByteArray("\xFF") + regions.first().left(1));
 }
 
-void TestUpdateProtocol::sessionAppliesEachRequestOnce()
+void TestUpdaterProtocol::sessionAppliesEachRequestOnce()
 {
     DeviceSession device;
     Host host{device};
@@ -209,7 +209,7 @@ void TestUpdateProtocol::sessionAppliesEachRequestOnce()
     QCOMPARE(host.status(Port::Boot, MsgType::End), MsgStatus::Ok);
 }
 
-void TestUpdateProtocol::sessionNeedsHello()
+void TestUpdaterProtocol::sessionNeedsHello()
 {
     DeviceSession device;
     Host host{device};
@@ -227,7 +227,7 @@ void TestUpdateProtocol::sessionNeedsHello()
     QCOMPARE(device.memory().read(0x8000, 4), QByteArray("AAAA"));
 }
 
-void TestUpdateProtocol::modesDecideWhichPortAnswers()
+void TestUpdaterProtocol::modesDecideWhichPortAnswers()
 {
     DeviceSession device;
     Host host{device};
@@ -251,7 +251,7 @@ void TestUpdateProtocol::modesDecideWhichPortAnswers()
     QCOMPARE(device.mode(), DeviceMode::Application);
 }
 
-void TestUpdateProtocol::bootLoaderGuardsItsMemory()
+void TestUpdaterProtocol::bootLoaderGuardsItsMemory()
 {
     DeviceSession device;
     device.protectionCode = 0x4B5;
@@ -277,7 +277,7 @@ void TestUpdateProtocol::bootLoaderGuardsItsMemory()
     QCOMPARE(host.status(Port::Boot, MsgType::Begin, begin), MsgStatus::Locked);
 }
 
-void TestUpdateProtocol::endChecksTheImage_data()
+void TestUpdaterProtocol::endChecksTheImage_data()
 {
     QTest::addColumn<uint32_t>("address");
     QTest::addColumn<QByteArray>("announced");
@@ -302,7 +302,7 @@ void TestUpdateProtocol::endChecksTheImage_data()
     QTest::newRow("same bytes elsewhere") << 0x80000u << badBlock << badBlock << MsgStatus::Ok;
 }
 
-void TestUpdateProtocol::endChecksTheImage()
+void TestUpdaterProtocol::endChecksTheImage()
 {
     QFETCH(uint32_t, address);
     QFETCH(QByteArray, announced);
@@ -322,7 +322,7 @@ void TestUpdateProtocol::endChecksTheImage()
     QCOMPARE(host.status(Port::Boot, MsgType::End), MsgStatus::NoOperation);
 }
 
-void TestUpdateProtocol::corruptReadbackFlipsOneCell()
+void TestUpdaterProtocol::corruptReadbackFlipsOneCell()
 {
     DeviceSession device;
     device.corruptReadback = true;
@@ -341,5 +341,5 @@ void TestUpdateProtocol::corruptReadbackFlipsOneCell()
     QCOMPARE(device.memory().read(0x8000, 16), image); // memory itself intact
 }
 
-QTEST_GUILESS_MAIN(TestUpdateProtocol)
-#include "tst_update_protocol.moc"
+QTEST_GUILESS_MAIN(TestUpdaterProtocol)
+#include "tst_updater_protocol.moc"

@@ -7,7 +7,7 @@
 
 // One transfer of the job: a file written at its start address, with what to
 // do before and after it.
-struct JobOperation {
+struct TransferOperation {
     bool protectionEnabled = true; // send the protection code first; only "0" turns it off
     bool goToBootBefore = false;
     bool goToAppBefore = false;
@@ -30,7 +30,7 @@ struct JobOperation {
     bool goToAppAfter = false;
 };
 
-struct UpdateJob {
+struct TransferJob {
     QString version;
     QString title;
     QString ipAddress;
@@ -39,5 +39,5 @@ struct UpdateJob {
     quint16 bootPortSec = 0;
     uint32_t addressProtection = 0;
     uint32_t protection = 0;
-    QList<JobOperation> operations;
+    QList<TransferOperation> operations;
 };

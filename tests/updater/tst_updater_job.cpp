@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QtTest>
 
-class TestUpdateJob : public QObject {
+class TestUpdaterJob : public QObject {
     Q_OBJECT
 private slots:
     void readsTheConfiguratorsJob();
@@ -18,12 +18,12 @@ private slots:
     void ipv4Addresses();
 };
 
-void TestUpdateJob::readsTheConfiguratorsJob()
+void TestUpdaterJob::readsTheConfiguratorsJob()
 {
     JobFixture f;
     f.writeJob(JobFixture::FirmwareAndConfiguration, true, QStringLiteral("192.168.2.205"));
-    UpdateJob job;
-    const Status s = readUpdateJob(f.jobPath(), job);
+    TransferJob job;
+    const Status s = readTransferJob(f.jobPath(), job);
     QVERIFY2(s.ok, qPrintable(s.error));
     QCOMPARE(job.title, QStringLiteral("Tarvex - KX48R21 Ethernet Update"));
     QCOMPARE(job.ipAddress, QStringLiteral("192.168.2.205"));
@@ -34,7 +34,7 @@ void TestUpdateJob::readsTheConfiguratorsJob()
     QCOMPARE(job.protection, 0x4B5u);
     QCOMPARE(job.operations.size(), 3);
 
-    const JobOperation& fw = job.operations[0];
+    const TransferOperation& fw = job.operations[0];
     QVERIFY(fw.protectionEnabled); // empty element: the code is sent
     QVERIFY(!fw.goToBootBefore);
     QVERIFY(fw.ipAddress.isEmpty());
@@ -58,19 +58,19 @@ void TestUpdateJob::readsTheConfiguratorsJob()
     QVERIFY(job.operations[2].goToAppAfter);
 }
 
-void TestUpdateJob::resolvesRelativeFileNames()
+void TestUpdaterJob::resolvesRelativeFileNames()
 {
     JobFixture f;
     QByteArray xml = f.jobXml(JobFixture::Firmware, false, QStringLiteral("10.0.0.1"));
     xml.replace(QDir::toNativeSeparators(f.firmwarePath()).toUtf8(), "Duz48E21.sim");
     f.writeJobText(xml);
-    UpdateJob job;
-    const Status s = readUpdateJob(f.jobPath(), job);
+    TransferJob job;
+    const Status s = readTransferJob(f.jobPath(), job);
     QVERIFY2(s.ok, qPrintable(s.error));
     QCOMPARE(QFileInfo(job.operations[0].fileName), QFileInfo(f.firmwarePath()));
 }
 
-void TestUpdateJob::refusesBadJobs_data()
+void TestUpdaterJob::refusesBadJobs_data()
 {
     QTest::addColumn<QByteArray>("from");
     QTest::addColumn<QByteArray>("to");
@@ -117,7 +117,7 @@ void TestUpdateJob::refusesBadJobs_data()
                                   << "does not fit";
 }
 
-void TestUpdateJob::refusesBadJobs()
+void TestUpdaterJob::refusesBadJobs()
 {
     QFETCH(QByteArray, from);
     QFETCH(QByteArray, to);
@@ -132,24 +132,24 @@ void TestUpdateJob::refusesBadJobs()
         xml.replace(from, to);
     }
     f.writeJobText(xml);
-    UpdateJob job;
+    TransferJob job;
     job.title = QStringLiteral("untouched");
-    const Status s = readUpdateJob(f.jobPath(), job);
+    const Status s = readTransferJob(f.jobPath(), job);
     QVERIFY(!s.ok);
     QVERIFY2(s.error.contains(message), qPrintable(s.error));
     QVERIFY2(s.error.contains(QLatin1String("Ethernet_Update.xml refused")), qPrintable(s.error));
     QCOMPARE(job.title, QStringLiteral("untouched")); // nothing of a refused job is kept
 }
 
-void TestUpdateJob::refusesMissingJobFile()
+void TestUpdaterJob::refusesMissingJobFile()
 {
-    UpdateJob job;
-    const Status s = readUpdateJob(QDir::temp().filePath(QStringLiteral("no-such-folder/Ethernet_Update.xml")), job);
+    TransferJob job;
+    const Status s = readTransferJob(QDir::temp().filePath(QStringLiteral("no-such-folder/Ethernet_Update.xml")), job);
     QVERIFY(!s.ok);
     QVERIFY(s.error.contains(QLatin1String("does not exist")));
 }
 
-void TestUpdateJob::ipv4Addresses_data()
+void TestUpdaterJob::ipv4Addresses_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
@@ -166,12 +166,12 @@ void TestUpdateJob::ipv4Addresses_data()
     QTest::newRow("empty") << "" << false;
 }
 
-void TestUpdateJob::ipv4Addresses()
+void TestUpdaterJob::ipv4Addresses()
 {
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QCOMPARE(isValidIPv4(text), valid);
 }
 
-QTEST_GUILESS_MAIN(TestUpdateJob)
-#include "tst_update_job.moc"
+QTEST_GUILESS_MAIN(TestUpdaterJob)
+#include "tst_updater_job.moc"

@@ -4,6 +4,7 @@
 #include "GatewaySimProcess.h"
 #include "JobFixture.h"
 #include "UpdaterProcess.h"
+#include "core/update/UpdateJob.h"
 
 #include <QFile>
 #include <QUdpSocket>
@@ -41,7 +42,7 @@ void compareRegions(const Regions& got, const Regions& want)
 }
 } // namespace
 
-class TestUpdateTransfer : public QObject {
+class TestUpdaterTransfer : public QObject {
     Q_OBJECT
 private slots:
     void writesEveryOption_data();
@@ -56,7 +57,7 @@ private slots:
     void refusesBadJobBeforeSending();
 };
 
-void TestUpdateTransfer::writesEveryOption_data()
+void TestUpdaterTransfer::writesEveryOption_data()
 {
     QTest::addColumn<int>("option");
     QTest::addColumn<bool>("readBack");
@@ -66,7 +67,7 @@ void TestUpdateTransfer::writesEveryOption_data()
     QTest::newRow("configuration, no display") << int(JobFixture::Configuration) << true << "nodisplay";
 }
 
-void TestUpdateTransfer::writesEveryOption()
+void TestUpdaterTransfer::writesEveryOption()
 {
     QFETCH(int, option);
     QFETCH(bool, readBack);
@@ -74,7 +75,15 @@ void TestUpdateTransfer::writesEveryOption()
     JobFixture f;
     GatewaySimProcess sim;
     QVERIFY(sim.start());
-    f.writeJob(JobFixture::Option(option), readBack, sim.address());
+    // The job exactly as the update dialog writes it.
+    UpdateJob job;
+    job.IP_Address_Dev = sim.address();
+    job.Update_Option = option;
+    job.Read_Back = readBack;
+    job.Master_Path = f.folder();
+    job.Project_Path = f.folder();
+    const Status written = writeUpdateJob(f.jobPath(), job);
+    QVERIFY2(written.ok, qPrintable(written.error));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     QStringList args = jobArgs(f);
@@ -93,14 +102,14 @@ void TestUpdateTransfer::writesEveryOption()
     QVERIFY(run.out.contains(QLatin1String("Operation 1: 100%")));
     QVERIFY(run.out.contains(QLatin1String("Update completed")));
     QCOMPARE(run.out.contains(QLatin1String("Read-back of")), readBack);
-    QVERIFY(sim.output().contains(QLatin1String("protection code 0x4B5 at 0x07800")));
+    QVERIFY(sim.output().contains(QStringLiteral("protection code %1 at 0x07800").arg(QLatin1String(kUpdateProtectionCode))));
     QCOMPARE(sim.output().contains(QLatin1String("command 0x02 at 0x07A00")), option != JobFixture::Configuration);
     QCOMPARE(sim.output().count(QLatin1String("jump to application")), 1);
     QVERIFY(sim.output().indexOf(QLatin1String("jump to application"))
             > sim.output().lastIndexOf(QLatin1String("complete: ok")));
 }
 
-void TestUpdateTransfer::survivesBadLinks_data()
+void TestUpdaterTransfer::survivesBadLinks_data()
 {
     QTest::addColumn<QStringList>("faults");
     QTest::newRow("20% lost, 5% repeated, both ways")
@@ -109,7 +118,7 @@ void TestUpdateTransfer::survivesBadLinks_data()
     QTest::newRow("answers later than the time-out") << QStringList{QStringLiteral("--delay-ms"), QStringLiteral("45")};
 }
 
-void TestUpdateTransfer::survivesBadLinks()
+void TestUpdaterTransfer::survivesBadLinks()
 {
     QFETCH(QStringList, faults);
     JobFixture f(20000, 6000);
@@ -122,7 +131,7 @@ void TestUpdateTransfer::survivesBadLinks()
     compareRegions(sim.regions(), expectedRegions(f, JobFixture::FirmwareAndConfiguration));
 }
 
-void TestUpdateTransfer::fallsBackToSecondBootPort()
+void TestUpdaterTransfer::fallsBackToSecondBootPort()
 {
     JobFixture f(5000, 3000);
     GatewaySimProcess sim;
@@ -135,7 +144,7 @@ void TestUpdateTransfer::fallsBackToSecondBootPort()
     compareRegions(sim.regions(), expectedRegions(f, JobFixture::Configuration));
 }
 
-void TestUpdateTransfer::vanishingDeviceFailsInBoundedTime()
+void TestUpdaterTransfer::vanishingDeviceFailsInBoundedTime()
 {
     JobFixture f(200000, 3000);
     GatewaySimProcess sim;
@@ -158,7 +167,7 @@ void TestUpdateTransfer::vanishingDeviceFailsInBoundedTime()
     QVERIFY(!run.out.contains(QLatin1String("Update completed")));
 }
 
-void TestUpdateTransfer::deviceRefusals_data()
+void TestUpdaterTransfer::deviceRefusals_data()
 {
     QTest::addColumn<QStringList>("simArgs");
     QTest::addColumn<int>("option");
@@ -174,7 +183,7 @@ void TestUpdateTransfer::deviceRefusals_data()
         << "protection code refused";
 }
 
-void TestUpdateTransfer::deviceRefusals()
+void TestUpdaterTransfer::deviceRefusals()
 {
     QFETCH(QStringList, simArgs);
     QFETCH(int, option);
@@ -194,7 +203,7 @@ void TestUpdateTransfer::deviceRefusals()
     QVERIFY(!sim.output().contains(QLatin1String("jump to application")));
 }
 
-void TestUpdateTransfer::refusesBadJobBeforeSending_data()
+void TestUpdaterTransfer::refusesBadJobBeforeSending_data()
 {
     QTest::addColumn<QByteArray>("from");
     QTest::addColumn<QByteArray>("to");
@@ -210,7 +219,7 @@ void TestUpdateTransfer::refusesBadJobBeforeSending_data()
     QTest::newRow("file empty") << QByteArray("Duz48E21.sim") << QByteArray("empty.sim") << "names an empty file";
 }
 
-void TestUpdateTransfer::refusesBadJobBeforeSending()
+void TestUpdaterTransfer::refusesBadJobBeforeSending()
 {
     QFETCH(QByteArray, from);
     QFETCH(QByteArray, to);
@@ -241,5 +250,5 @@ void TestUpdateTransfer::refusesBadJobBeforeSending()
     }
 }
 
-QTEST_GUILESS_MAIN(TestUpdateTransfer)
-#include "tst_update_transfer.moc"
+QTEST_GUILESS_MAIN(TestUpdaterTransfer)
+#include "tst_updater_transfer.moc"
