@@ -1,0 +1,100 @@
+// Step 4 end to end against the gateway emulator on a loopback address: the
+// update dialog checks the device with ICMP, writes the job and starts the
+// real Ethernet_Update beside the program, which writes the images into the
+// emulator's memory.
+#include "GatewaySimProcess.h"
+#include "JobFixture.h"
+#include "MessageRecorder.h"
+#include "TempProgramFolder.h"
+#include "core/app/AppState.h"
+#include "core/update/UpdateJob.h"
+#include "ui/update/TFBoot.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(data), data.size());
+}
+} // namespace
+
+class TestUpdaterStep4 : public QObject {
+    Q_OBJECT
+private slots:
+    void updatesTheEmulator_data();
+    void updatesTheEmulator();
+};
+
+void TestUpdaterStep4::updatesTheEmulator_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::newRow("firmware + configuration") << 0;
+    QTest::newRow("firmware") << 1;
+    QTest::newRow("configuration") << 2;
+}
+
+void TestUpdaterStep4::updatesTheEmulator()
+{
+    QFETCH(int, option);
+    TempProgramFolder folder;
+    MessageRecorder boxes;
+    AppState& s = appState();
+
+    // The program folder as delivered: the updater beside the program, the firmware in MASTER.
+    const QString updater = updaterProgramPath(s.Exe_Path);
+    QVERIFY(QFile::copy(QStringLiteral(KX_UPDATER_EXE), updater));
+    QFile::setPermissions(updater, QFile::permissions(QStringLiteral(KX_UPDATER_EXE)));
+    const QByteArray firmware = testBytes(30000, 11);
+    writeFile(QDir(s.Master_Path).filePath(QStringLiteral("Duz48E21.sim")), firmware);
+
+    // The open configuration with the images step 4 has just written.
+    s.Project_Name = QStringLiteral("Site");
+    s.Project_Path = QDir(s.Projects_Path).filePath(QStringLiteral("Site"));
+    QVERIFY(QDir().mkpath(QDir(s.Project_Path).filePath(QStringLiteral("bin"))));
+    const QByteArray bank1 = sealedParameterBlock(12);
+    const QByteArray bank2 = testBytes(9700, 13);
+    writeFile(QDir(s.Project_Path).filePath(QStringLiteral("bin/bank1.bin")), bank1);
+    writeFile(QDir(s.Project_Path).filePath(QStringLiteral("bin/bank2.bin")), bank2);
+
+    GatewaySimProcess sim;
+    QVERIFY(sim.start());
+
+    TFBoot dialog;
+    dialog.show();
+    const QStringList parts = sim.address().split(QLatin1Char('.'));
+    for (int i = 0; i < 4; ++i)
+        dialog.findChild<QLineEdit*>(QStringLiteral("E_IP%1").arg(i + 1))->setText(parts[i]);
+    dialog.findChild<QComboBox*>(QStringLiteral("CB_Update_Options"))->setCurrentIndex(option);
+    dialog.findChild<QCheckBox*>(QStringLiteral("CB_Update_Option_Read_Back"))->setChecked(true);
+    dialog.findChild<QPushButton*>(QStringLiteral("Btn_Update"))->click();
+
+    if (!boxes.boxes.isEmpty() && boxes.lastText() == s.catalogue.text(1637))
+        QSKIP("ICMP echo is not permitted here");
+    QVERIFY2(boxes.boxes.isEmpty(), qPrintable(boxes.lastText()));
+    QCOMPARE(s.Last_IP_Address, sim.address());
+    QVERIFY(sim.stop());
+
+    QMap<QString, QByteArray> want;
+    if (option != 2)
+        want.insert(QStringLiteral("0x08000.bin"), firmware);
+    if (option != 1) {
+        want.insert(QStringLiteral("0x07000.bin"), bank1);
+        want.insert(QStringLiteral("0x80000.bin"), bank2);
+    }
+    QCOMPARE(sim.regions().keys(), want.keys());
+    for (auto it = want.begin(); it != want.end(); ++it)
+        QVERIFY2(sim.regions().value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" differs")));
+    QCOMPARE(sim.output().count(QLatin1String("jump to application")), 1);
+}
+
+QTEST_MAIN(TestUpdaterStep4)
+#include "tst_updater_step4.moc"

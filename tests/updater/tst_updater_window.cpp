@@ -1,0 +1,82 @@
+// The updater's window: one bar per operation, the end of a run, and closing
+// it while the run goes on.
+#include "updater/ui/UpdateWindow.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+TransferJob threeOperations()
+{
+    TransferJob job;
+    job.title = QStringLiteral("Tarvex - KX48R21 Ethernet Update");
+    for (uint32_t start : {0x8000u, 0x07000u, 0x80000u}) {
+        TransferOperation op;
+        op.fileName = QStringLiteral("/x/image.bin");
+        op.startAddress = start;
+        job.operations.append(op);
+    }
+    return job;
+}
+} // namespace
+
+class TestUpdaterWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void showsTitleAndOneBarPerOperation();
+    void closingDuringRunAsksToStop();
+    void refusedJobShowsOnlyTheReason();
+};
+
+void TestUpdaterWindow::showsTitleAndOneBarPerOperation()
+{
+    const TransferJob job = threeOperations();
+    UpdateWindow w(&job);
+    QCOMPARE(w.windowTitle(), job.title);
+    QCOMPARE(w.findChild<QLabel*>(QStringLiteral("L_Title"))->text(), job.title);
+    QCOMPARE(w.findChildren<QProgressBar*>().size(), 3);
+    QVERIFY(w.findChild<QLabel*>(QStringLiteral("L_Operation_2"))->text().contains(QLatin1String("0x07000")));
+
+    w.setProgress(1, 5, 10);
+    QCOMPARE(w.findChild<QProgressBar*>(QStringLiteral("PB_Operation_2"))->value(), 50);
+    w.setProgress(7, 1, 1); // no such operation: ignored
+    w.operationFinished(0, true);
+    QCOMPARE(w.findChild<QProgressBar*>(QStringLiteral("PB_Operation_1"))->value(), 100);
+    w.appendLog(QStringLiteral("Operation 1: done"));
+    QVERIFY(w.findChild<QPlainTextEdit*>(QStringLiteral("M_Log"))->toPlainText().contains(QLatin1String("done")));
+}
+
+void TestUpdaterWindow::closingDuringRunAsksToStop()
+{
+    const TransferJob job = threeOperations();
+    UpdateWindow w(&job);
+    QSignalSpy cancel(&w, &UpdateWindow::cancelRequested);
+    w.show();
+    auto* close = w.findChild<QPushButton*>(QStringLiteral("Btn_Close"));
+    QVERIFY(!close->isEnabled());
+
+    QVERIFY(!w.close()); // the run must end first
+    QCOMPARE(cancel.size(), 1);
+    QVERIFY(w.isVisible());
+
+    w.finish(false, QStringLiteral("Update cancelled."));
+    QVERIFY(close->isEnabled());
+    QCOMPARE(w.findChild<QLabel*>(QStringLiteral("L_Status"))->text(), QStringLiteral("Update cancelled."));
+    QVERIFY(w.close());
+    QCOMPARE(cancel.size(), 1);
+}
+
+void TestUpdaterWindow::refusedJobShowsOnlyTheReason()
+{
+    UpdateWindow w(nullptr);
+    w.finish(false, QStringLiteral("Job file refused: element Title is missing"));
+    QVERIFY(w.findChildren<QProgressBar*>().isEmpty());
+    QVERIFY(w.findChild<QLabel*>(QStringLiteral("L_Status"))->text().contains(QLatin1String("Title is missing")));
+}
+
+QTEST_MAIN(TestUpdaterWindow)
+#include "tst_updater_window.moc"
