@@ -16,6 +16,7 @@ private slots:
     void refusesMissingJobFile();
     void ipv4Addresses_data();
     void ipv4Addresses();
+    void leadingZerosAreDecimal();
 };
 
 void TestUpdaterJob::readsTheConfiguratorsJob()
@@ -171,6 +172,21 @@ void TestUpdaterJob::ipv4Addresses()
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QCOMPARE(isValidIPv4(text), valid);
+}
+
+void TestUpdaterJob::leadingZerosAreDecimal()
+{
+    // A socket library would read 010 as octal 8.
+    QCOMPARE(canonicalIPv4(QStringLiteral(" 010.000.002.205 ")), QStringLiteral("10.0.2.205"));
+    JobFixture f;
+    QByteArray xml = f.jobXml(JobFixture::Firmware, false, QStringLiteral("192.168.002.010"));
+    xml.replace("<Ope_IP_Address></Ope_IP_Address>", "<Ope_IP_Address>127.0.0.010</Ope_IP_Address>");
+    f.writeJobText(xml);
+    TransferJob job;
+    const Status s = readTransferJob(f.jobPath(), job);
+    QVERIFY2(s.ok, qPrintable(s.error));
+    QCOMPARE(job.ipAddress, QStringLiteral("192.168.2.10"));
+    QCOMPARE(job.operations[0].ipAddress, QStringLiteral("127.0.0.10"));
 }
 
 QTEST_GUILESS_MAIN(TestUpdaterJob)

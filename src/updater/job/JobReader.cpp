@@ -66,7 +66,7 @@ public:
         const QString t = text(name);
         if (m_error.isEmpty() && !(allowEmpty && t.isEmpty()) && !isValidIPv4(t))
             fail(name, QStringLiteral("is not a valid IPv4 address: \"%1\"").arg(t));
-        return t;
+        return canonicalIPv4(t);
     }
     QByteArray bytes(const char* name)
     {
@@ -131,6 +131,16 @@ bool isValidIPv4(const QString& text)
             return false;
     }
     return true;
+}
+
+QString canonicalIPv4(const QString& text)
+{
+    if (!isValidIPv4(text))
+        return {};
+    QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    for (QString& p : parts)
+        p = QString::number(p.toInt());
+    return parts.join(QLatin1Char('.'));
 }
 
 Status readTransferJob(const QString& path, TransferJob& job)

@@ -11,3 +11,7 @@ Status readTransferJob(const QString& path, TransferJob& job);
 
 // A dotted IPv4 address of four decimal parts 0..255 (blanks around it allowed).
 bool isValidIPv4(const QString& text);
+// The same address without blanks and leading zeros ("010.0.0.1" gives
+// "10.0.0.1"): the parts are decimal, whatever a socket library would make of
+// a leading zero. Empty when the text is not valid.
+QString canonicalIPv4(const QString& text);

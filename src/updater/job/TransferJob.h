@@ -11,7 +11,7 @@ struct TransferOperation {
     bool protectionEnabled = true; // send the protection code first; only "0" turns it off
     bool goToBootBefore = false;
     bool goToAppBefore = false;
-    QString ipAddress; // empty: the job's device address
+    QString ipAddress; // empty: the job's device address; else canonical dotted decimal
     quint16 port = 0;
     quint16 portSec = 0;
     bool eraseMemory = false;
@@ -33,7 +33,7 @@ struct TransferOperation {
 struct TransferJob {
     QString version;
     QString title;
-    QString ipAddress;
+    QString ipAddress; // canonical dotted decimal
     quint16 applicationPort = 0;
     quint16 bootPort = 0;
     quint16 bootPortSec = 0;

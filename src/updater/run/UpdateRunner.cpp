@@ -112,7 +112,7 @@ bool UpdateRunner::runOperation(int index, const TransferOperation& op)
     const QByteArray data = file.readAll();
     if (data.isEmpty())
         return fail(QStringLiteral("%1 is empty.").arg(QDir::toNativeSeparators(op.fileName)));
-    const QHostAddress address(op.ipAddress.isEmpty() ? m_job.ipAddress.trimmed() : op.ipAddress.trimmed());
+    const QHostAddress address(op.ipAddress.isEmpty() ? m_job.ipAddress : op.ipAddress);
     m_observer.log(QStringLiteral("Operation %1: %2 (%3 bytes) at %4.")
                        .arg(index + 1)
                        .arg(QDir::toNativeSeparators(op.fileName))
