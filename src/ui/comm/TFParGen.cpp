@@ -1,0 +1,609 @@
+#include "ui/comm/TFParGen.h"
+
+#include "core/app/AppState.h"
+#include "core/comm/ParGenFields.h"
+#include "core/comm/ParGenFile.h"
+#include "ui/comm/CategoryPanel.h"
+#include "ui/comm/CategoryPanelGroup.h"
+#include "ui/common/MessageService.h"
+#include "ui/common/TitlePanel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QValidator>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+constexpr int kLabelX = 12;
+constexpr int kLabelWidth = 184;
+constexpr int kFieldX = 200;
+constexpr int kFieldWidth = 220;
+constexpr int kFieldHeight = 22;
+constexpr int kLabelHeight = 16;
+constexpr int kOctetWidth = 40;
+constexpr int kOctetStep = 52;
+// First label 12 px below the content top, each label 3 px below its field's top.
+constexpr int kFirstFieldTop = 9;
+constexpr int kLabelDrop = 3;
+constexpr int kBottomMargin = 12;
+
+QString str(const char* s) { return QString::fromLatin1(s); }
+QString tx(int entry) { return appState().catalogue.text(entry); }
+
+// "E_Ethernet_IP" from "E_Ethernet_IP1", "L_..." from any field prefix.
+QString labelNameFor(const QString& field)
+{
+    const qsizetype underscore = field.indexOf(QLatin1Char('_'));
+    return QStringLiteral("L") + field.mid(underscore);
+}
+
+// The end-node hex fields show what is typed in capitals.
+class UpperCaseValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+// Captions and hints of the fields that have both, by catalogue entry.
+struct FieldText {
+    const char* field;
+    int caption; // -1: the field has no caption of its own
+    int hint;
+};
+const FieldText kFieldTexts[] = {
+    {pg::Device_Name, 407, 408},
+    {pg::DHCP_Cable, 409, 410},
+    {pg::DHCP_WiFi, 411, 412},
+    {pg::Enable_DNS, 413, 414},
+    {pg::Pri_DNS[0], 415, 416},
+    {pg::Pri_DNS[1], -1, 417},
+    {pg::Pri_DNS[2], -1, 418},
+    {pg::Pri_DNS[3], -1, 419},
+    {pg::Sec_DNS[0], 420, 421},
+    {pg::Sec_DNS[1], -1, 422},
+    {pg::Sec_DNS[2], -1, 423},
+    {pg::Sec_DNS[3], -1, 424},
+    {pg::RF_Band, 1338, 1369},
+    {pg::Network_Type, 1374, 1375},
+    {pg::Diag_Pos, 1406, 1407},
+    {pg::RX2_Datarate, 1409, 1410},
+    {pg::FreqSubBand, 1411, 1412},
+    // Never shown in this product, translated all the same.
+    {pg::Mode, 1339, 1340},
+    {pg::Server_Address, 1341, 1342},
+    {pg::Server_Port_Up, 1343, 1344},
+    {pg::Server_Port_Down, 1349, 1350},
+    {pg::KeepAlive, 1351, 1352},
+    {pg::Adaptive_DataRate, 1353, 1354},
+    {pg::DataRate, 1355, 1356},
+    {pg::Transmission_Type, 1357, 1358},
+    {pg::Join_EUI, 1359, 1360},
+    {pg::Activation_Method, 1361, 1362},
+    {pg::Device_Address, 1363, 1364},
+    {pg::Network_Session_Key, 1365, 1366},
+    {pg::Application_Session_Key, 1367, 1368},
+    {pg::Application_Key, 1370, 1371},
+    {pg::Class, 1372, 1373},
+    {pg::Serial_Serial, 447, 448},
+    {pg::Serial_Baudrate, 449, 450},
+    {pg::Serial_Parity, 451, 452},
+    {pg::Serial_StopBits, 453, 454},
+    {pg::Ethernet_IP[0], 426, 427},
+    {pg::Ethernet_IP[1], -1, 428},
+    {pg::Ethernet_IP[2], -1, 429},
+    {pg::Ethernet_IP[3], -1, 430},
+    {pg::Ethernet_SM[0], 431, 432},
+    {pg::Ethernet_SM[1], -1, 433},
+    {pg::Ethernet_SM[2], -1, 434},
+    {pg::Ethernet_SM[3], -1, 435},
+    {pg::Ethernet_En_GAT, 436, 437},
+    {pg::Ethernet_GAT[0], -1, 438},
+    {pg::Ethernet_GAT[1], -1, 439},
+    {pg::Ethernet_GAT[2], -1, 440},
+    {pg::Ethernet_GAT[3], -1, 441},
+    {"E_Ethernet_TCP_Port", 442, 443},
+    {"E_Ethernet_UDP_Port", 444, 445},
+};
+} // namespace
+
+TFParGen::TFParGen(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFParGen"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    FormCreate();
+}
+
+// ---------------------------------------------------------------- creation
+
+void TFParGen::FormCreate()
+{
+    m_title = new TitlePanel(this);
+    m_group = new CategoryPanelGroup(QStringLiteral("CPG_Panels"), this);
+
+    auto* buttons = new QWidget(this);
+    buttons->setObjectName(QStringLiteral("P_Buttons"));
+    Btn_OK = new QPushButton(buttons);
+    Btn_OK->setObjectName(QStringLiteral("Btn_OK"));
+    Btn_Cancel = new QPushButton(buttons);
+    Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
+    auto* buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(12, 8, 12, 8);
+    buttonRow->addStretch();
+    buttonRow->addWidget(Btn_OK);
+    buttonRow->addWidget(Btn_Cancel);
+    connect(Btn_OK, &QPushButton::clicked, this, &TFParGen::Btn_OKClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &TFParGen::Btn_CancelClick);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_title);
+    layout->addWidget(m_group, 1);
+    layout->addWidget(buttons);
+
+    buildEthernetConnection();
+    buildLoRaWAN();
+    buildSerial();
+    buildEthernet();
+
+    // The wheel scrolls the group wherever the pointer is inside it, also
+    // over lists that would otherwise change their choice.
+    m_group->viewport()->installEventFilter(this);
+    for (QWidget* w : m_group->findChildren<QWidget*>())
+        w->installEventFilter(this);
+
+    resize(kClientWidth, kClientHeight);
+    for (CategoryPanel* p : m_group->panels())
+        p->hide();
+    Order_TAB_Panels();
+    Move_GroupBoxs();
+    m_form.connectionKind = ParGenForm::ConnectionKind::OnlyCable;
+    Set_Lang();
+}
+
+QWidget* TFParGen::makeField(const FormField& field, QWidget* parent)
+{
+    QWidget* w = nullptr;
+    switch (field.kind) {
+    case FormField::Kind::Text: {
+        auto* e = new QLineEdit(parent);
+        if (field.maxLength > 0)
+            e->setMaxLength(field.maxLength);
+        connect(e, &QLineEdit::textChanged, this, [this, e] { On_Change(e); });
+        w = e;
+        break;
+    }
+    case FormField::Kind::Check: {
+        auto* c = new QCheckBox(parent);
+        connect(c, &QCheckBox::toggled, this, [this, c] { On_Click(c); });
+        w = c;
+        break;
+    }
+    case FormField::Kind::Choice: {
+        auto* c = new QComboBox(parent);
+        c->setEditable(false);
+        c->addItems(field.items);
+        connect(c, &QComboBox::currentIndexChanged, this, [this, c] { On_Change(c); });
+        w = c;
+        break;
+    }
+    }
+    w->setObjectName(field.name);
+    w->setGeometry(kFieldX, 0, kFieldWidth, kFieldHeight);
+    m_fields.insert(field.name, w);
+    return w;
+}
+
+QLabel* TFParGen::makeLabel(const QString& name, QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setGeometry(kLabelX, 0, kLabelWidth, kLabelHeight);
+    m_labels.insert(name, l);
+    return l;
+}
+
+TFParGen::Row TFParGen::fieldRow(CategoryPanel* panel, const char* field, const QString& labelName)
+{
+    Row row;
+    row.field = str(field);
+    const FormField& f = m_form.field(field);
+    if (!labelName.isEmpty())
+        row.label = makeLabel(labelName, panel->content());
+    QWidget* w = makeField(f, panel->content());
+    if (f.kind == FormField::Kind::Check && !row.label)
+        w->setGeometry(kLabelX, 0, kFieldX + kFieldWidth - kLabelX, kFieldHeight);
+    row.widgets << w;
+    return row;
+}
+
+TFParGen::Row TFParGen::octetRow(CategoryPanel* panel, const std::array<const char*, 4>& fields, QWidget* lead)
+{
+    Row row;
+    row.field = str(fields[0]);
+    if (lead)
+        row.widgets << lead;
+    else
+        row.label = makeLabel(labelNameFor(str(fields[0]).chopped(1)), panel->content());
+    for (int i = 0; i < 4; ++i) {
+        auto* e = static_cast<QLineEdit*>(makeField(m_form.field(fields[i]), panel->content()));
+        e->setGeometry(kFieldX + i * kOctetStep, 0, kOctetWidth, kFieldHeight);
+        e->setAlignment(Qt::AlignRight);
+        e->installEventFilter(this);
+        row.widgets << e;
+        if (i < 3) {
+            auto* dot = new QLabel(QStringLiteral("."), panel->content());
+            dot->setGeometry(kFieldX + i * kOctetStep + kOctetWidth + 4, 0, kOctetStep - kOctetWidth - 4, kFieldHeight);
+            row.widgets << dot;
+        }
+    }
+    return row;
+}
+
+void TFParGen::buildEthernetConnection()
+{
+    CP_Ethernet_Connection = new CategoryPanel(QStringLiteral("CP_Ethernet_Connection"));
+    m_group->addPanel(CP_Ethernet_Connection);
+    CategoryPanel* p = CP_Ethernet_Connection;
+    m_ethConnRows << fieldRow(p, pg::Device_Name, labelNameFor(str(pg::Device_Name)))
+                  << fieldRow(p, pg::DHCP_Cable, {}) << fieldRow(p, pg::DHCP_WiFi, {})
+                  << fieldRow(p, pg::Enable_DNS, {}) << octetRow(p, pg::Pri_DNS, nullptr)
+                  << octetRow(p, pg::Sec_DNS, nullptr);
+}
+
+void TFParGen::buildLoRaWAN()
+{
+    CP_LoRaWAN = new CategoryPanel(QStringLiteral("CP_LoRaWAN"));
+    m_group->addPanel(CP_LoRaWAN);
+    for (const char* f : {pg::Mode, pg::RF_Band, pg::Network_Type, pg::Server_Address, pg::Server_Port_Up,
+                          pg::Server_Port_Down, pg::KeepAlive, pg::Adaptive_DataRate, pg::DataRate,
+                          pg::Transmission_Type, pg::Join_EUI, pg::Activation_Method, pg::Device_Address,
+                          pg::Network_Session_Key, pg::Application_Session_Key, pg::Application_Key, pg::Class,
+                          pg::Diag_Pos, pg::RX2_Datarate, pg::FreqSubBand}) {
+        const bool box = m_form.field(f).kind == FormField::Kind::Check;
+        m_loraRows << fieldRow(CP_LoRaWAN, f, box ? QString() : labelNameFor(str(f)));
+    }
+    for (const char* f : pg::Hex_Fields) {
+        auto* e = static_cast<QLineEdit*>(m_fields.value(str(f)));
+        e->setValidator(new UpperCaseValidator(e));
+        e->installEventFilter(this);
+        m_hexFields << e;
+    }
+}
+
+void TFParGen::buildSerial()
+{
+    CP_Serial = new CategoryPanel(QStringLiteral("CP_Serial"));
+    m_group->addPanel(CP_Serial);
+    for (const char* f : {pg::Serial_Serial, pg::Serial_Baudrate, pg::Serial_Parity, pg::Serial_StopBits})
+        m_serialRows << fieldRow(CP_Serial, f, labelNameFor(str(f)));
+}
+
+void TFParGen::buildEthernet()
+{
+    CP_Ethernet = new CategoryPanel(QStringLiteral("CP_Ethernet"));
+    m_group->addPanel(CP_Ethernet);
+    CategoryPanel* p = CP_Ethernet;
+    m_ethernetRows << octetRow(p, pg::Ethernet_IP, nullptr) << octetRow(p, pg::Ethernet_SM, nullptr);
+
+    // The Gateway box leads its own octet row.
+    FormField gat = m_form.field(pg::Ethernet_En_GAT);
+    QWidget* box = makeField(gat, p->content());
+    box->setGeometry(kLabelX, 0, kLabelWidth, kFieldHeight);
+    m_ethernetRows << octetRow(p, pg::Ethernet_GAT, box);
+
+    // Port rows of other models: present, never shown, not stored.
+    for (const char* name : {"E_Ethernet_TCP_Port", "E_Ethernet_UDP_Port"}) {
+        Row row;
+        row.alwaysHidden = true;
+        row.label = makeLabel(labelNameFor(str(name)), p->content());
+        auto* e = new QLineEdit(p->content());
+        e->setObjectName(str(name));
+        e->setGeometry(kFieldX, 0, kFieldWidth, kFieldHeight);
+        row.widgets << e;
+        m_ethernetRows << row;
+    }
+}
+
+// ---------------------------------------------------------------- panels and layout
+
+void TFParGen::Order_TAB_Panels() { Order_TAB_Panels_48R21(); }
+
+void TFParGen::Order_TAB_Panels_48R21()
+{
+    const QList<CategoryPanel*> order{CP_Ethernet_Connection, CP_LoRaWAN, CP_Serial, CP_Ethernet};
+    for (CategoryPanel* p : order)
+        p->show();
+    m_group->setOrder(order);
+    // Captions are composed once, in the language active now.
+    CP_Ethernet_Connection->setCaption(QStringLiteral("1. ") + tx(406));
+    CP_LoRaWAN->setCaption(QStringLiteral("2. ") + tx(1337));
+    CP_Serial->setCaption(QStringLiteral("3. ") + tx(446));
+    CP_Ethernet->setCaption(QStringLiteral("4. ") + tx(425));
+    // The panels were created in this order, so Tab already walks them 1 to 4.
+}
+
+void TFParGen::Move_GroupBoxs()
+{
+    m_form.Move_GroupBoxs();
+    applyStates();
+    RePosition_Objects_48R21();
+}
+
+void TFParGen::RePosition_Objects_48R21()
+{
+    RePosition_Object_Ethernet_Connection();
+    RePosition_Object_LoRaWAN();
+    RePosition_Object_Serial();
+    RePosition_Object_Ethernet();
+}
+
+void TFParGen::RePosition_Object_Ethernet_Connection() { layoutRows(CP_Ethernet_Connection, m_ethConnRows); }
+void TFParGen::RePosition_Object_LoRaWAN() { layoutRows(CP_LoRaWAN, m_loraRows); }
+void TFParGen::RePosition_Object_Serial() { layoutRows(CP_Serial, m_serialRows); }
+void TFParGen::RePosition_Object_Ethernet() { layoutRows(CP_Ethernet, m_ethernetRows); }
+
+void TFParGen::layoutRows(CategoryPanel* panel, const QList<Row>& rows)
+{
+    int shown = 0;
+    int bottom = 0;
+    for (const Row& row : rows) {
+        const FormField* f = m_form.find(row.field);
+        const bool visible = !row.alwaysHidden && (!f || f->visible);
+        const int top = kFirstFieldTop + shown * kRowPitch;
+        if (row.label) {
+            row.label->setVisible(visible);
+            row.label->move(row.label->x(), top + kLabelDrop);
+        }
+        for (QWidget* w : row.widgets) {
+            w->setVisible(visible);
+            w->move(w->x(), top);
+        }
+        if (visible) {
+            bottom = top + kFieldHeight;
+            ++shown;
+        }
+    }
+    panel->setContentHeight(bottom + kBottomMargin);
+}
+
+void TFParGen::applyStates()
+{
+    for (const FormField& f : m_form.fields())
+        if (QWidget* w = m_fields.value(f.name))
+            w->setEnabled(f.enabled);
+}
+
+// ---------------------------------------------------------------- texts
+
+void TFParGen::Set_Lang()
+{
+    setWindowTitle(tx(400));
+    m_title->setDescription(tx(401));
+    Btn_OK->setText(tx(402));
+    Btn_OK->setToolTip(tx(404));
+    Btn_Cancel->setText(tx(403));
+    Btn_Cancel->setToolTip(tx(405));
+
+    for (const FieldText& t : kFieldTexts) {
+        QWidget* w = m_fields.value(str(t.field));
+        if (!w)
+            w = findChild<QWidget*>(str(t.field));
+        if (!w)
+            continue;
+        w->setToolTip(tx(t.hint));
+        if (t.caption < 0)
+            continue;
+        if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            box->setText(tx(t.caption));
+            continue;
+        }
+        QString name = str(t.field);
+        if (name.back().isDigit())
+            name.chop(1);
+        if (QLabel* l = m_labels.value(labelNameFor(name)))
+            l->setText(tx(t.caption));
+    }
+}
+
+// ---------------------------------------------------------------- showing
+
+void TFParGen::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}
+
+void TFParGen::FormShow()
+{
+    const Status loaded = ParGenFile::read(appState().ParGen_File, m_form);
+    if (!loaded)
+        showError(this, loaded.error);
+    pushAll();
+    // Loading fires the change handlers; only what the user does afterwards counts.
+    Is_Change = false;
+    Move_GroupBoxs();
+}
+
+void TFParGen::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (width() != kClientWidth)
+        resize(kClientWidth, height());
+}
+
+// ---------------------------------------------------------------- model <-> widgets
+
+void TFParGen::pushField(const FormField& f)
+{
+    QWidget* w = m_fields.value(f.name);
+    if (!w)
+        return;
+    const bool wasPushing = m_pushing;
+    m_pushing = true;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        if (e->text() != f.text)
+            e->setText(f.text);
+    } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+        c->setChecked(f.checked);
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        QStringList shown;
+        for (int i = 0; i < c->count(); ++i)
+            shown << c->itemText(i);
+        if (shown != f.items) {
+            c->clear();
+            c->addItems(f.items);
+        }
+        c->setCurrentIndex(f.index);
+    }
+    m_pushing = wasPushing;
+}
+
+void TFParGen::pushAll()
+{
+    for (const FormField& f : m_form.fields())
+        pushField(f);
+}
+
+void TFParGen::pullField(QWidget* sender)
+{
+    FormField* f = m_form.find(sender->objectName());
+    if (!f)
+        return;
+    if (auto* e = qobject_cast<QLineEdit*>(sender))
+        f->text = e->text();
+    else if (auto* c = qobject_cast<QCheckBox*>(sender))
+        f->checked = c->isChecked();
+    else if (auto* c = qobject_cast<QComboBox*>(sender))
+        f->index = c->currentIndex();
+}
+
+void TFParGen::On_Change(QWidget* sender)
+{
+    Is_Change = true;
+    // While fields are being filled from the model, the model is already right.
+    if (m_pushing)
+        return;
+    pullField(sender);
+    const QString name = sender->objectName();
+    const bool band = name == QLatin1String(pg::RF_Band);
+    if (band || name == QLatin1String(pg::Mode) || name == QLatin1String(pg::Activation_Method))
+        Move_GroupBoxs();
+    if (band) {
+        m_form.Change_LoRaWAN_DataRate();
+        pushField(m_form.field(pg::DataRate));
+        pushField(m_form.field(pg::RX2_Datarate));
+    }
+}
+
+void TFParGen::On_Click(QWidget* sender)
+{
+    Is_Change = true;
+    if (m_pushing)
+        return;
+    pullField(sender);
+    const QString name = sender->objectName();
+    if (name == QLatin1String(pg::DHCP_Cable) || name == QLatin1String(pg::DHCP_WiFi))
+        Move_GroupBoxs();
+}
+
+// ---------------------------------------------------------------- keys and wheel
+
+bool TFParGen::KeyPress(QLineEdit* sender, QKeyEvent* event)
+{
+    if (event->text() != QLatin1String("."))
+        return false;
+    const QString next = ParGenForm::octetSuccessor(sender->objectName());
+    if (!next.isEmpty()) {
+        QWidget* w = m_fields.value(next);
+        if (w && w->isVisible() && w->isEnabled())
+            w->setFocus(Qt::TabFocusReason);
+    }
+    return true; // the "." is never typed
+}
+
+bool TFParGen::OnKeyPress(QLineEdit*, QKeyEvent* event)
+{
+    const QString text = event->text();
+    return !text.isEmpty() && !ParGenForm::hexFieldAccepts(text.front());
+}
+
+bool TFParGen::FormMouseWheel(QWheelEvent* event)
+{
+    QWidget* viewport = m_group->viewport();
+    if (!viewport->rect().contains(viewport->mapFromGlobal(event->globalPosition().toPoint())))
+        return false;
+    const int lines = QApplication::wheelScrollLines();
+    const auto step = event->angleDelta().y() > 0 ? QAbstractSlider::SliderSingleStepSub
+                                                  : QAbstractSlider::SliderSingleStepAdd;
+    for (int i = 0; i < lines; ++i)
+        m_group->verticalScrollBar()->triggerAction(step);
+    return true;
+}
+
+bool TFParGen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        // Open list popups are windows of their own and scroll themselves.
+        if (w && w->window() == this && FormMouseWheel(static_cast<QWheelEvent*>(event)))
+            return true;
+    } else if (event->type() == QEvent::KeyPress) {
+        if (auto* e = qobject_cast<QLineEdit*>(watched)) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (ParGenForm::isOctetField(e->objectName()))
+                return KeyPress(e, key);
+            if (m_hexFields.contains(e))
+                return OnKeyPress(e, key);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFParGen::keyPressEvent(QKeyEvent* event)
+{
+    // Escape behaves like the Cancel button; only the close box skips the question.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Btn_CancelClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- OK and Cancel
+
+void TFParGen::Btn_OKClick()
+{
+    if (const auto failure = m_form.Controllo_Dati()) {
+        showError(this, appState().catalogue.format(*failure));
+        return;
+    }
+    const Status saved = ParGenFile::write(appState().ParGen_File, m_form);
+    if (!saved) {
+        showError(this, saved.error);
+        return;
+    }
+    accept();
+}
+
+void TFParGen::Btn_CancelClick()
+{
+    if (Is_Change && !askYesNo(this, tx(1336)))
+        return;
+    reject();
+}

@@ -1,0 +1,458 @@
+#include "MessageRecorder.h"
+#include "TempProgramFolder.h"
+
+#include "core/comm/ParGenFields.h"
+#include "core/comm/ParGenFile.h"
+#include "core/comm/ParGenForm.h"
+#include "core/common/Paths.h"
+#include "ui/comm/CategoryPanel.h"
+#include "ui/comm/TFParGen.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+} // namespace
+
+class TestTFParGen : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TempProgramFolder> m_folder;
+    std::unique_ptr<MessageRecorder> m_boxes;
+    std::unique_ptr<TFParGen> m_dlg;
+
+    template <typename T = QWidget>
+    T* w(const char* name) const
+    {
+        T* found = m_dlg->findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            qWarning("no widget %s", name);
+        return found;
+    }
+    QString file() const { return appState().ParGen_File; }
+    void open()
+    {
+        m_dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<TempProgramFolder>();
+        AppState& s = appState();
+        s.SW_Code = QString::fromLatin1(kSwCode);
+        s.Project_Name = QStringLiteral("Plant");
+        s.Project_Path = joinPath(s.Projects_Path, s.Project_Name);
+        QVERIFY(QDir().mkpath(s.Project_Path));
+        s.Set_Files();
+        m_boxes = std::make_unique<MessageRecorder>();
+        m_dlg = std::make_unique<TFParGen>();
+    }
+    void cleanup()
+    {
+        m_dlg.reset();
+        m_boxes.reset();
+        m_folder.reset();
+    }
+
+    void creationTexts()
+    {
+        QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Set Communication"));
+        QCOMPARE(w<QLabel>("L_SW_Code")->text(), QStringLiteral("KX48R21"));
+        QCOMPARE(w<QLabel>("L_SW_Desc")->text(), QStringLiteral("Set Communication Setting"));
+        QCOMPARE(w<QPushButton>("Btn_OK")->toolTip(), QStringLiteral("Confirm and Save the current configuration"));
+        QCOMPARE(w<QLabel>("L_Ethernet_IP")->text(), QStringLiteral("IP Address"));
+        QCOMPARE(w<QLineEdit>("E_Ethernet_IP2")->toolTip(), QStringLiteral("Insert Second byte of IP Address"));
+        QCOMPARE(w<QCheckBox>("CB_Ethernet_En_GAT")->text(), QStringLiteral("Gateway"));
+        QCOMPARE(w<QLineEdit>("E_Ethernet_GAT4")->toolTip(), QStringLiteral("Insert Fourth byte of Default Gateway"));
+        QCOMPARE(w<QLabel>("L_LoRaWAN_FreqSubBand")->text(), QStringLiteral("Frequency Sub-Band"));
+    }
+
+    void panelsNumberedAndStacked()
+    {
+        open();
+        const char* names[] = {"CP_Ethernet_Connection", "CP_LoRaWAN", "CP_Serial", "CP_Ethernet"};
+        const QString captions[] = {"1. Ethernet Connection", "2. LoRaWAN", "3. Serial", "4. Ethernet"};
+        int top = 0;
+        for (int i = 0; i < 4; ++i) {
+            auto* p = w<CategoryPanel>(names[i]);
+            QVERIFY(p->isVisible());
+            QCOMPARE(p->caption(), captions[i]);
+            QCOMPARE(p->y(), top);
+            top += p->height();
+        }
+    }
+
+    void clientSize()
+    {
+        open();
+        QCOMPARE(m_dlg->size(), QSize(460, 700));
+        m_dlg->resize(700, 650);
+        QCOMPARE(m_dlg->size(), QSize(460, 650));
+    }
+
+    void opensWithTheFileValues()
+    {
+        ParGenForm form;
+        form.field(pg::Ethernet_IP[3]).text = QStringLiteral("77");
+        form.field(pg::RF_Band).select(1);
+        form.Change_LoRaWAN_DataRate();
+        form.field(pg::RX2_Datarate).select(2);
+        form.field(pg::Ethernet_En_GAT).checked = true;
+        QVERIFY(ParGenFile::write(file(), form).ok);
+        open();
+        QCOMPARE(w<QLineEdit>("E_Ethernet_IP4")->text(), QStringLiteral("77"));
+        QCOMPARE(w<QComboBox>("CB_LoRaWAN_RF_Band")->currentText(), QStringLiteral("US915"));
+        QCOMPARE(w<QComboBox>("CB_LoRaWAN_RX2_Datarate")->currentText(), QStringLiteral("SF10BW500"));
+        QVERIFY(w<QCheckBox>("CB_Ethernet_En_GAT")->isChecked());
+        QVERIFY(w<QComboBox>("CB_LoRaWAN_FreqSubBand")->isVisible());
+        QVERIFY(!m_dlg->isChanged());
+    }
+
+    void bandSelection_data()
+    {
+        QTest::addColumn<int>("band");
+        QTest::addColumn<bool>("subBandShown");
+        QTest::addColumn<QString>("rx2");
+        QTest::newRow("US915") << 1 << true << "SF12BW500";
+        QTest::newRow("KR920") << 2 << false << "SF12BW125";
+        QTest::newRow("AS923") << 3 << false << "SF12BW125";
+    }
+    void bandSelection()
+    {
+        QFETCH(int, band);
+        QFETCH(bool, subBandShown);
+        QFETCH(QString, rx2);
+        open();
+        auto* panel = w<CategoryPanel>("CP_LoRaWAN");
+        const int euHeight = panel->height();
+        auto* subBand = w<QComboBox>("CB_LoRaWAN_FreqSubBand");
+        QVERIFY(!subBand->isVisible());
+        subBand->setCurrentIndex(4);
+        w<QComboBox>("CB_LoRaWAN_RX2_Datarate")->setCurrentIndex(3);
+
+        w<QComboBox>("CB_LoRaWAN_RF_Band")->setCurrentIndex(band);
+        QCOMPARE(subBand->isVisible(), subBandShown);
+        QCOMPARE(panel->height(), euHeight + (subBandShown ? TFParGen::kRowPitch : 0));
+        QCOMPARE(w<QComboBox>("CB_LoRaWAN_RX2_Datarate")->currentIndex(), 0);
+        QCOMPARE(w<QComboBox>("CB_LoRaWAN_RX2_Datarate")->currentText(), rx2);
+        QCOMPARE(subBand->currentIndex(), 4);
+        // The Serial panel follows the LoRaWAN panel directly.
+        QCOMPARE(w<CategoryPanel>("CP_Serial")->y(), panel->y() + panel->height());
+
+        // Back to EU868: row hidden again, RX2 reset once more.
+        w<QComboBox>("CB_LoRaWAN_RX2_Datarate")->setCurrentIndex(2);
+        w<QComboBox>("CB_LoRaWAN_RF_Band")->setCurrentIndex(0);
+        QVERIFY(!subBand->isVisible());
+        QCOMPARE(panel->height(), euHeight);
+        QCOMPARE(w<QComboBox>("CB_LoRaWAN_RX2_Datarate")->currentText(), QStringLiteral("SF12BW125"));
+    }
+
+    void loraRowsPackedAtTheirPitch()
+    {
+        open();
+        w<QComboBox>("CB_LoRaWAN_RF_Band")->setCurrentIndex(1);
+        const char* rows[] = {"CB_LoRaWAN_RF_Band", "CB_LoRaWAN_Network_Type", "E_LoRaWAN_Diag_Pos",
+                              "CB_LoRaWAN_RX2_Datarate", "CB_LoRaWAN_FreqSubBand"};
+        const char* labels[] = {"L_LoRaWAN_RF_Band", "L_LoRaWAN_Network_Type", "L_LoRaWAN_Diag_Pos",
+                                "L_LoRaWAN_RX2_Datarate", "L_LoRaWAN_FreqSubBand"};
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(w<QLabel>(labels[i])->y(), 12 + i * TFParGen::kRowPitch);
+            QCOMPARE(w(rows[i])->y() + 3, w<QLabel>(labels[i])->y());
+        }
+        auto* panel = w<CategoryPanel>("CP_LoRaWAN");
+        QCOMPARE(panel->height(), w("CB_LoRaWAN_FreqSubBand")->geometry().bottom() + 1 + CategoryPanel::kHeaderHeight + 12);
+        for (const char* hidden : pg::Hidden_LoRaWAN)
+            QVERIFY2(!w(hidden)->isVisible(), hidden);
+        QVERIFY(!w("E_Ethernet_TCP_Port")->isVisible());
+        QVERIFY(!w("CB_EthConn_En_DHCP_WiFi")->isEnabled());
+    }
+
+    void dhcpGreysOutTheEthernetAddresses()
+    {
+        open();
+        QList<QWidget*> ethernet{w("CB_Ethernet_En_GAT")};
+        for (const auto* g : {&pg::Ethernet_IP, &pg::Ethernet_SM, &pg::Ethernet_GAT})
+            for (const char* n : *g)
+                ethernet << w(n);
+        auto* dhcp = w<QCheckBox>("CB_EthConn_En_DHCP_Cable");
+        QTest::mouseClick(dhcp, Qt::LeftButton);
+        QVERIFY(dhcp->isChecked());
+        for (QWidget* e : ethernet)
+            QVERIFY2(!e->isEnabled(), qPrintable(e->objectName()));
+        QVERIFY(w("E_EthConn_Pri_DNS_IP1")->isEnabled());
+
+        w<QCheckBox>("CB_Ethernet_En_GAT")->setChecked(false);
+        QTest::mouseClick(dhcp, Qt::LeftButton);
+        for (QWidget* e : ethernet)
+            QVERIFY2(e->isEnabled(), qPrintable(e->objectName()));
+        QVERIFY(m_dlg->isChanged());
+    }
+
+    void cancel_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<bool>("answerYes");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("untouched") << false << true << false << true;
+        QTest::newRow("changed, yes") << true << true << true << true;
+        QTest::newRow("changed, no") << true << false << true << false;
+    }
+    void cancel()
+    {
+        QFETCH(bool, edit);
+        QFETCH(bool, answerYes);
+        QFETCH(bool, asked);
+        QFETCH(bool, closed);
+        open();
+        if (edit) {
+            // Typing a character and deleting it again still counts as a change.
+            auto* name = w<QLineEdit>("E_EthConn_Device_Name");
+            QTest::keyClick(name, Qt::Key_A);
+            QTest::keyClick(name, Qt::Key_Backspace);
+            QCOMPARE(name->text(), QString());
+        }
+        m_boxes->answers << (answerYes ? MessageService::Answer::Yes : MessageService::Answer::No);
+        QTest::mouseClick(w<QPushButton>("Btn_Cancel"), Qt::LeftButton);
+        QCOMPARE(m_boxes->boxes.size(), asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(m_boxes->boxes.first().kind, MessageService::Kind::Question);
+            QCOMPARE(m_boxes->lastText(), QStringLiteral("Do you want to exit without saving changes?"));
+        }
+        QCOMPARE(m_dlg->isVisible(), !closed);
+        if (closed)
+            QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
+        QVERIFY(!QFile::exists(file()));
+    }
+
+    void closeBoxNeverAsks()
+    {
+        open();
+        w<QLineEdit>("E_Ethernet_IP1")->setText(QStringLiteral("10"));
+        QVERIFY(m_dlg->isChanged());
+        m_dlg->close();
+        QVERIFY(!m_dlg->isVisible());
+        QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
+        QVERIFY(m_boxes->boxes.isEmpty());
+    }
+
+    void reopeningAfterCancelShowsTheFile()
+    {
+        ParGenForm form;
+        form.field(pg::Ethernet_IP[0]).text = QStringLiteral("10");
+        QVERIFY(ParGenFile::write(file(), form).ok);
+        open();
+        w<QLineEdit>("E_Ethernet_IP1")->setText(QStringLiteral("99"));
+        w<QComboBox>("CB_LoRaWAN_RF_Band")->setCurrentIndex(1);
+        QTest::mouseClick(w<QPushButton>("Btn_Cancel"), Qt::LeftButton);
+        QVERIFY(!m_dlg->isVisible());
+        open();
+        QCOMPARE(w<QLineEdit>("E_Ethernet_IP1")->text(), QStringLiteral("10"));
+        QCOMPARE(w<QComboBox>("CB_LoRaWAN_RF_Band")->currentText(), QStringLiteral("EU868"));
+        QVERIFY(!w("CB_LoRaWAN_FreqSubBand")->isVisible());
+        QVERIFY(!m_dlg->isChanged());
+    }
+
+    void dotKey_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("dhcp");
+        QTest::newRow("IP 4 to mask 1") << "E_Ethernet_IP4" << "E_Ethernet_SM1" << false;
+        QTest::newRow("mask 4 to gateway 1") << "E_Ethernet_SM4" << "E_Ethernet_GAT1" << false;
+        QTest::newRow("gateway 4 stays") << "E_Ethernet_GAT4" << "E_Ethernet_GAT4" << false;
+        QTest::newRow("primary 4 to secondary 1") << "E_EthConn_Pri_DNS_IP4" << "E_EthConn_Sec_DNS_IP1" << false;
+        QTest::newRow("secondary 4 stays") << "E_EthConn_Sec_DNS_IP4" << "E_EthConn_Sec_DNS_IP4" << false;
+        QTest::newRow("DNS walks with DHCP on") << "E_EthConn_Pri_DNS_IP2" << "E_EthConn_Pri_DNS_IP3" << true;
+    }
+    void dotKey()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, dhcp);
+        open();
+        w<QCheckBox>("CB_EthConn_En_DHCP_Cable")->setChecked(dhcp);
+        auto* start = m_dlg->findChild<QLineEdit*>(from);
+        const QString before = start->text();
+        start->setFocus();
+        QTest::keyClick(start, '.');
+        QCOMPARE(m_dlg->focusWidget()->objectName(), to);
+        QCOMPARE(start->text(), before);
+        QTest::keyClick(start, '7');
+        QCOMPARE(start->text(), before + QLatin1Char('7'));
+    }
+
+    void dotDoesNotEnterADisabledField()
+    {
+        open();
+        auto* start = w<QLineEdit>("E_Ethernet_SM4");
+        start->setFocus();
+        w<QCheckBox>("CB_EthConn_En_DHCP_Cable")->setChecked(true);
+        QTest::keyClick(start, '.');
+        QVERIFY(m_dlg->focusWidget() != w("E_Ethernet_GAT1"));
+        QVERIFY(!start->text().contains(QLatin1Char('.')));
+    }
+
+    void hexFieldsFilterTheirKeys()
+    {
+        open();
+        auto* eui = w<QLineEdit>("E_LoRaWAN_Join_EUI");
+        QTest::keyClicks(eui, "a1g.Fz");
+        QCOMPARE(eui->text(), QStringLiteral("A1F"));
+        // Other edits take any key.
+        auto* name = w<QLineEdit>("E_EthConn_Device_Name");
+        QTest::keyClicks(name, "gw.z");
+        QCOMPARE(name->text(), QStringLiteral("gw.z"));
+    }
+
+    void wheelScrollsTheGroup()
+    {
+        open();
+        m_dlg->resize(460, 380);
+        auto* group = w<QScrollArea>("CPG_Panels");
+        QScrollBar* bar = group->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        auto* serial = w<QComboBox>("CB_Serial_Serial");
+        const int index = serial->currentIndex();
+        QWidget* viewport = group->viewport();
+        const QPoint at = viewport->rect().center();
+        QWheelEvent down(QPointF(at), QPointF(viewport->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &down);
+        QCOMPARE(bar->value(), qMin(bar->maximum(), QApplication::wheelScrollLines() * bar->singleStep()));
+        // Over a list inside the group the wheel scrolls too and leaves the choice alone.
+        const int scrolled = bar->value();
+        const QPoint onList = serial->rect().center();
+        QWheelEvent up(QPointF(onList), QPointF(serial->mapToGlobal(onList)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        if (viewport->rect().contains(viewport->mapFromGlobal(serial->mapToGlobal(onList)))) {
+            QApplication::sendEvent(serial, &up);
+            QVERIFY(bar->value() < scrolled || scrolled == 0);
+        }
+        QCOMPARE(serial->currentIndex(), index);
+    }
+
+    void okRefusesTheFirstFailingCheck()
+    {
+        open();
+        w<QCheckBox>("CB_EthConn_Enable_DNS")->setChecked(true);
+        w<QLineEdit>("E_EthConn_Sec_DNS_IP3")->setText(QStringLiteral("x"));
+        w<QLineEdit>("E_Ethernet_IP1")->setText(QString());
+        w<QCheckBox>("CB_EthConn_En_DHCP_Cable")->setChecked(true);
+        QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        QCOMPARE(m_boxes->boxes.first().kind, MessageService::Kind::Error);
+        QCOMPARE(m_boxes->lastText(), QStringLiteral("Error Secondary DNS!! DNS 3 must be between 0 and 255"));
+        QVERIFY(m_dlg->isVisible());
+        QVERIFY(!QFile::exists(file()));
+
+        // The disabled IP octet still blocks OK.
+        w<QLineEdit>("E_EthConn_Sec_DNS_IP3")->setText(QStringLiteral("3"));
+        QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
+        QCOMPARE(m_boxes->lastText(), QStringLiteral("Error Ethernet!! IP Address 1 must be between 0 and 255"));
+
+        w<QLineEdit>("E_LoRaWAN_Diag_Pos")->setText(QStringLiteral("1537"));
+        w<QLineEdit>("E_Ethernet_IP1")->setText(QStringLiteral("10"));
+        QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
+        QCOMPARE(m_boxes->lastText(), QStringLiteral("Error LoRaWAN!! Diagnostic Position must be between 0 and 1536"));
+        QVERIFY(m_dlg->isVisible());
+    }
+
+    void okSavesAndTheCheckCommandAgrees()
+    {
+        open();
+        w<QLineEdit>("E_EthConn_Device_Name")->setText(QStringLiteral("north"));
+        w<QComboBox>("CB_LoRaWAN_RF_Band")->setCurrentIndex(2);
+        w<QComboBox>("Cb_Serial_Parity")->setCurrentIndex(1);
+        w<QLineEdit>("E_EthConn_Pri_DNS_IP1")->setText(QStringLiteral("dns"));
+        QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
+        QVERIFY(m_boxes->boxes.isEmpty());
+        QVERIFY(!m_dlg->isVisible());
+        QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
+
+        const QByteArray saved = readAll(file());
+        QVERIFY(saved.startsWith("<Par_Gen><Eth_Conn_Device_Name>north</Eth_Conn_Device_Name>"));
+        QVERIFY(saved.contains("<Eth_Conn_Primary_DNS1>dns</Eth_Conn_Primary_DNS1>"));
+        QVERIFY(saved.contains("<LoRaWAN_RF_Band>KR920</LoRaWAN_RF_Band>"));
+        QVERIFY(saved.contains("<LoRaWAN_DataRate/>"));
+        QVERIFY(saved.contains("<SERIAL_PARITY>1</SERIAL_PARITY>"));
+
+        QProcess cli;
+        cli.start(QStringLiteral(KX_CLI), {QStringLiteral("check"), appState().Project_Path});
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.readAllStandardError(), QByteArray());
+        QCOMPARE(cli.exitCode(), 0);
+
+        // Saving again without changes writes the same document.
+        open();
+        QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
+        QCOMPARE(readAll(file()), saved);
+    }
+
+    void failedSaveKeepsTheDialogOpen()
+    {
+        open();
+        QVERIFY(QDir(appState().Project_Path).removeRecursively());
+        QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        QCOMPARE(m_boxes->boxes.first().kind, MessageService::Kind::Error);
+        QVERIFY(m_boxes->lastText().contains(QStringLiteral("ParGen.xml")));
+        QVERIFY(m_dlg->isVisible());
+    }
+
+    void unreadableFileIsReportedAndFieldsStay()
+    {
+        open();
+        w<QLineEdit>("E_Ethernet_IP1")->setText(QStringLiteral("44"));
+        m_dlg->close();
+        QVERIFY(writeBytes(file(), "<Par_Gen><Ethernet_IP1>10"));
+        open();
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        QCOMPARE(m_boxes->boxes.first().kind, MessageService::Kind::Error);
+        QCOMPARE(w<QLineEdit>("E_Ethernet_IP1")->text(), QStringLiteral("44"));
+    }
+
+    void languageChangeKeepsPanelCaptions()
+    {
+        Catalogue& texts = appState().catalogue;
+        const Catalogue keep = texts;
+        texts.setText(407, QStringLiteral("Nome dispositivo"));
+        texts.setText(406, QStringLiteral("Connessione Ethernet"));
+        texts.setText(1336, QStringLiteral("Uscire senza salvare?"));
+        m_dlg->Set_Lang();
+        QCOMPARE(w<QLabel>("L_EthConn_Device_Name")->text(), QStringLiteral("Nome dispositivo"));
+        QCOMPARE(w<CategoryPanel>("CP_Ethernet_Connection")->caption(), QStringLiteral("1. Ethernet Connection"));
+        open();
+        w<QLineEdit>("E_Ethernet_IP1")->setText(QStringLiteral("1"));
+        m_boxes->answers << MessageService::Answer::No;
+        QTest::mouseClick(w<QPushButton>("Btn_Cancel"), Qt::LeftButton);
+        QCOMPARE(m_boxes->lastText(), QStringLiteral("Uscire senza salvare?"));
+        texts = keep;
+    }
+};
+
+QTEST_MAIN(TestTFParGen)
+#include "tst_tfpargen.moc"
