@@ -1,5 +1,6 @@
 #include "core/app/AppState.h"
 #include "ui/app/TFTessaroneFirmWare.h"
+#include "ui/comm/TFParGen.h"
 #include "ui/lorawan/TFLoRaWAN_Gateway.h"
 #include "ui/projects/TFNew_Project.h"
 #include "ui/projects/TFOpenConf.h"
@@ -25,7 +26,7 @@ int main(int argc, char** argv)
     //   mainWindow.setAboutDialog(new TFAbout(&mainWindow));
     //   mainWindow.setOptionsDialog(new TFSoftOptions(&mainWindow));
     mainWindow.setBootDialog(new TFBoot(&mainWindow));
-    //   mainWindow.setParGenDialog(new TFParGen(&mainWindow));
+    mainWindow.setParGenDialog(new TFParGen(&mainWindow));
 
     mainWindow.show();
     return app.exec();
