@@ -1,5 +1,6 @@
 #include "core/comm/ParGenFields.h"
 #include "core/comm/ParGenForm.h"
+#include "core/texts/Catalogue.h"
 
 #include <QTest>
 
@@ -33,9 +34,10 @@ private slots:
         QTest::addColumn<QStringList>("settings");
         QTest::addColumn<int>("entry");
         QTest::addColumn<QList<qint64>>("args");
+        QTest::addColumn<QString>("message");
         const QList<qint64> none;
 
-        QTest::newRow("defaults pass") << QStringList{} << -1 << none;
+        QTest::newRow("defaults pass") << QStringList{} << -1 << none << QString();
 
         // Octet groups: each octet reports its own entry.
         struct Group {
@@ -43,53 +45,60 @@ private slots:
             const std::array<pg::Name, 4>* names;
             int firstEntry;
             QStringList guard;
+            const char* message; // %1: the octet's number
         };
         const Group groups[] = {
-            {"primary DNS", &pg::Pri_DNS, 1051, {"CB_EthConn_Enable_DNS=1"}},
-            {"secondary DNS", &pg::Sec_DNS, 1055, {"CB_EthConn_Enable_DNS=1"}},
-            {"IP", &pg::Ethernet_IP, 1142, {}},
-            {"subnet mask", &pg::Ethernet_SM, 1146, {}},
-            {"gateway", &pg::Ethernet_GAT, 1150, {"CB_Ethernet_En_GAT=1"}},
+            {"primary DNS", &pg::Pri_DNS, 1051, {"CB_EthConn_Enable_DNS=1"}, "Error Primary DNS!! DNS %1 must be between 0 and 255"},
+            {"secondary DNS", &pg::Sec_DNS, 1055, {"CB_EthConn_Enable_DNS=1"}, "Error Secondary DNS!! DNS %1 must be between 0 and 255"},
+            {"IP", &pg::Ethernet_IP, 1142, {}, "Error Ethernet!! IP Address %1 must be between 0 and 255"},
+            {"subnet mask", &pg::Ethernet_SM, 1146, {}, "Error Ethernet!! SubNet Mask %1 must be between 0 and 255"},
+            {"gateway", &pg::Ethernet_GAT, 1150, {"CB_Ethernet_En_GAT=1"}, "Error Ethernet!! GATEWAY IP %1 must be between 0 and 255"},
         };
         for (const Group& g : groups)
             for (int i = 0; i < 4; ++i)
                 QTest::addRow("%s %d above 255", g.label, i + 1)
-                    << (g.guard + QStringList{fieldName((*g.names)[i]) + "=256"}) << g.firstEntry + i << none;
+                    << (g.guard + QStringList{fieldName((*g.names)[i]) + "=256"}) << g.firstEntry + i << none
+                    << QString::fromLatin1(g.message).arg(i + 1);
+        const QString ip1 = QStringLiteral("Error Ethernet!! IP Address 1 must be between 0 and 255");
+        const QString band = QStringLiteral("Error LoRaWAN!! RF Band cannot be empty");
+        const QString diag = QStringLiteral("Error LoRaWAN!! Diagnostic Position must be between 0 and 1536");
+        const QString stop = QStringLiteral("Error Serial!! Two Stop Bits can be selected only with None Parity");
 
         QTest::newRow("DNS unticked: letters pass")
-            << QStringList{"E_EthConn_Pri_DNS_IP1=abc", "E_EthConn_Sec_DNS_IP4="} << -1 << none;
-        QTest::newRow("gateway unticked: letters pass") << QStringList{"E_Ethernet_GAT2=zz"} << -1 << none;
-        QTest::newRow("IP octet empty") << QStringList{"E_Ethernet_IP3="} << 1144 << none;
-        QTest::newRow("IP octet negative") << QStringList{"E_Ethernet_IP1=-1"} << 1142 << none;
+            << QStringList{"E_EthConn_Pri_DNS_IP1=abc", "E_EthConn_Sec_DNS_IP4="} << -1 << none << QString();
+        QTest::newRow("gateway unticked: letters pass") << QStringList{"E_Ethernet_GAT2=zz"} << -1 << none << QString();
+        QTest::newRow("IP octet empty") << QStringList{"E_Ethernet_IP3="} << 1144 << none << QStringLiteral("Error Ethernet!! IP Address 3 must be between 0 and 255");
+        QTest::newRow("IP octet negative") << QStringList{"E_Ethernet_IP1=-1"} << 1142 << none << ip1;
         QTest::newRow("IP octets 0 and 255")
-            << QStringList{"E_Ethernet_IP1=0", "E_Ethernet_IP4=255"} << -1 << none;
-        QTest::newRow("IP octet in hex") << QStringList{"E_Ethernet_IP2=$FF"} << -1 << none;
-        QTest::newRow("IP octet with a blank after") << QStringList{"E_Ethernet_IP2=12 "} << 1143 << none;
+            << QStringList{"E_Ethernet_IP1=0", "E_Ethernet_IP4=255"} << -1 << none << QString();
+        QTest::newRow("IP octet in hex") << QStringList{"E_Ethernet_IP2=$FF"} << -1 << none << QString();
+        QTest::newRow("IP octet with a blank after") << QStringList{"E_Ethernet_IP2=12 "} << 1143 << none << QStringLiteral("Error Ethernet!! IP Address 2 must be between 0 and 255");
         QTest::newRow("DNS reported before IP")
-            << QStringList{"CB_EthConn_Enable_DNS=1", "E_EthConn_Sec_DNS_IP2=x", "E_Ethernet_IP1=x"} << 1056 << none;
+            << QStringList{"CB_EthConn_Enable_DNS=1", "E_EthConn_Sec_DNS_IP2=x", "E_Ethernet_IP1=x"} << 1056 << none << QStringLiteral("Error Secondary DNS!! DNS 2 must be between 0 and 255");
         QTest::newRow("DHCP does not spare the IP check")
-            << QStringList{"CB_EthConn_En_DHCP_Cable=1", "E_Ethernet_IP1=300"} << 1142 << none;
+            << QStringList{"CB_EthConn_En_DHCP_Cable=1", "E_Ethernet_IP1=300"} << 1142 << none << ip1;
 
-        QTest::newRow("no band") << QStringList{"CB_LoRaWAN_RF_Band=-1"} << 1396 << none;
+        QTest::newRow("no band") << QStringList{"CB_LoRaWAN_RF_Band=-1"} << 1396 << none << band;
         QTest::newRow("band reported before serial")
-            << QStringList{"CB_LoRaWAN_RF_Band=-1", "CB_Serial_StopBits=1", "Cb_Serial_Parity=1"} << 1396 << none;
-        QTest::newRow("no network type") << QStringList{"CB_LoRaWAN_Network_Type=-1"} << 1397 << none;
-        QTest::newRow("diagnostic 1536") << QStringList{"E_LoRaWAN_Diag_Pos=1536"} << -1 << none;
-        QTest::newRow("diagnostic 1537") << QStringList{"E_LoRaWAN_Diag_Pos=1537"} << 1408 << QList<qint64>{1536};
-        QTest::newRow("diagnostic not a number") << QStringList{"E_LoRaWAN_Diag_Pos=x"} << 1408 << QList<qint64>{1536};
+            << QStringList{"CB_LoRaWAN_RF_Band=-1", "CB_Serial_StopBits=1", "Cb_Serial_Parity=1"} << 1396 << none << band;
+        QTest::newRow("no network type") << QStringList{"CB_LoRaWAN_Network_Type=-1"} << 1397 << none << QStringLiteral("Error LoRaWAN!! Network Type cannot be empty");
+        QTest::newRow("diagnostic 1536") << QStringList{"E_LoRaWAN_Diag_Pos=1536"} << -1 << none << QString();
+        QTest::newRow("diagnostic 1537") << QStringList{"E_LoRaWAN_Diag_Pos=1537"} << 1408 << QList<qint64>{1536} << diag;
+        QTest::newRow("diagnostic not a number") << QStringList{"E_LoRaWAN_Diag_Pos=x"} << 1408 << QList<qint64>{1536} << diag;
 
-        QTest::newRow("2 stop bits, no parity") << QStringList{"CB_Serial_StopBits=1", "Cb_Serial_Parity=0"} << -1 << none;
-        QTest::newRow("2 stop bits, odd parity") << QStringList{"CB_Serial_StopBits=1", "Cb_Serial_Parity=1"} << 1059 << none;
-        QTest::newRow("2 stop bits, even parity") << QStringList{"CB_Serial_StopBits=1", "Cb_Serial_Parity=2"} << 1059 << none;
-        QTest::newRow("1 stop bit, even parity") << QStringList{"CB_Serial_StopBits=0", "Cb_Serial_Parity=2"} << -1 << none;
+        QTest::newRow("2 stop bits, no parity") << QStringList{"CB_Serial_StopBits=1", "Cb_Serial_Parity=0"} << -1 << none << QString();
+        QTest::newRow("2 stop bits, odd parity") << QStringList{"CB_Serial_StopBits=1", "Cb_Serial_Parity=1"} << 1059 << none << stop;
+        QTest::newRow("2 stop bits, even parity") << QStringList{"CB_Serial_StopBits=1", "Cb_Serial_Parity=2"} << 1059 << none << stop;
+        QTest::newRow("1 stop bit, even parity") << QStringList{"CB_Serial_StopBits=0", "Cb_Serial_Parity=2"} << -1 << none << QString();
         QTest::newRow("serial reported before IP")
-            << QStringList{"CB_Serial_StopBits=1", "Cb_Serial_Parity=1", "E_Ethernet_IP1="} << 1059 << none;
+            << QStringList{"CB_Serial_StopBits=1", "Cb_Serial_Parity=1", "E_Ethernet_IP1="} << 1059 << none << stop;
     }
     void checks()
     {
         QFETCH(QStringList, settings);
         QFETCH(int, entry);
         QFETCH(QList<qint64>, args);
+        QFETCH(QString, message);
         ParGenForm form;
         set(form, settings);
         const std::optional<CheckFailure> failure = form.Controllo_Dati();
@@ -98,6 +107,9 @@ private slots:
         } else {
             QVERIFY(failure.has_value());
             QCOMPARE(*failure, (CheckFailure{entry, args}));
+            Catalogue texts;
+            texts.Fill_Default_Texts();
+            QCOMPARE(texts.format(*failure), message);
         }
     }
 

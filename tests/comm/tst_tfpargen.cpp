@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 QByteArray readAll(const QString& path)
@@ -103,6 +104,22 @@ private slots:
             QCOMPARE(p->y(), top);
             top += p->height();
         }
+    }
+
+    void panelFoldsAndTheOthersFollow()
+    {
+        open();
+        auto* lora = w<CategoryPanel>("CP_LoRaWAN");
+        auto* serial = w<CategoryPanel>("CP_Serial");
+        const int unfolded = lora->height();
+        QTest::mouseClick(lora->header(), Qt::LeftButton);
+        QVERIFY(lora->isCollapsed());
+        QCOMPARE(lora->height(), CategoryPanel::kHeaderHeight);
+        QCOMPARE(serial->y(), lora->y() + CategoryPanel::kHeaderHeight);
+        QVERIFY(!w("CB_LoRaWAN_RF_Band")->isVisible());
+        QTest::mouseClick(lora->header(), Qt::LeftButton);
+        QCOMPARE(lora->height(), unfolded);
+        QCOMPARE(serial->y(), lora->y() + unfolded);
     }
 
     void clientSize()
