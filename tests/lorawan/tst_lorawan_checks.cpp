@@ -299,6 +299,8 @@ private slots:
         list[0].DownLinkRules[0].FPort.clear();
         list[0].UpLinkRules << validUplink();
         list[0].UpLinkRules[0].FNumBits.clear();
+        list[3].FDeviceEUI = QStringLiteral("  "); // unused slot: its rules are not looked at
+        list[3].UpLinkRules << TRuleLoRa();
         list[5] = validDevice();
         list[5].FJoinEUI.clear();
         // Uplink rules come before downlink rules, and device 1 before device 6.
