@@ -265,6 +265,16 @@ private slots:
         QVERIFY(!QFile::exists(file()));
     }
 
+    void escapeAsksLikeCancel()
+    {
+        open();
+        w<QLineEdit>("E_Ethernet_IP1")->setText(QStringLiteral("10"));
+        m_boxes->answers << MessageService::Answer::No;
+        QTest::keyClick(m_dlg.get(), Qt::Key_Escape);
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        QVERIFY(m_dlg->isVisible());
+    }
+
     void closeBoxNeverAsks()
     {
         open();

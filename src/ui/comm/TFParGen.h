@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QList>
 
+#include <array>
+
 class CategoryPanel;
 class CategoryPanelGroup;
 class QKeyEvent;
