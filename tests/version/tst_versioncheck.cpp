@@ -146,9 +146,13 @@ void TestVersionCheck::silentServerTimesOut()
     LocalHttpServer server;
     server.mode = LocalHttpServer::Mode::Silent;
     QByteArray body = "left over";
+    // Timers (and painting) go on while the request waits.
+    bool timerRan = false;
+    QTimer::singleShot(20, this, [&] { timerRan = true; });
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!httpGet(server.baseUrl(), body, {300, 4096}));
+    QVERIFY(timerRan);
     QVERIFY(clock.elapsed() < 5000);
     QVERIFY(body.isEmpty());
     QCOMPARE(server.requestLines.size(), 1);

@@ -1,0 +1,350 @@
+#include "ui/options/TFSoftOptions.h"
+
+#include "core/app/AppState.h"
+#include "core/app/MakerSite.h"
+#include "core/common/Paths.h"
+#include "core/options/LanguageFiles.h"
+#include "core/version/VersionCheck.h"
+#include "ui/common/MessageService.h"
+#include "ui/common/TitlePanel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kSlots = 6;
+constexpr int kFlagSize = 48;
+
+QString txt(int index) { return appState().catalogue.text(index); }
+} // namespace
+
+TFSoftOptions::TFSoftOptions(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint)
+{
+    setObjectName(QStringLiteral("TFSoftOptions"));
+    setModal(true);
+
+    m_title = new TitlePanel(this);
+    m_title->codeLabel()->setText(appState().SW_Code);
+
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PC_Options"));
+    m_tsLanguage = makeLanguagePage();
+    m_tsConOptions = makeConnectionPage();
+    m_tsSoftSettings = makeSettingsPage();
+    m_pages->addTab(m_tsLanguage, QString());
+    m_pages->addTab(m_tsConOptions, QString());
+    m_pages->addTab(m_tsSoftSettings, QString());
+
+    auto* buttons = new QWidget(this);
+    buttons->setObjectName(QStringLiteral("P_Buttons"));
+    m_ok = new QPushButton(buttons);
+    m_ok->setObjectName(QStringLiteral("Btn_OK"));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(buttons);
+    m_cancel->setObjectName(QStringLiteral("Btn_Cancel"));
+    auto* buttonRow = new QHBoxLayout(buttons);
+    buttonRow->addStretch();
+    buttonRow->addWidget(m_ok);
+    buttonRow->addWidget(m_cancel);
+    connect(m_ok, &QPushButton::clicked, this, &TFSoftOptions::Btn_OKClick);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_title);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(8, 8, 8, 0);
+    body->addWidget(m_pages);
+    layout->addLayout(body);
+    layout->addWidget(buttons);
+
+    Set_Lang();
+    setFixedSize(520, 400);
+}
+
+QWidget* TFSoftOptions::makeLanguagePage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TS_Language"));
+    m_selLang = new QLabel(page);
+    m_selLang->setObjectName(QStringLiteral("L_Sel_Lang"));
+
+    auto* grid = new QGridLayout;
+    for (int i = 0; i < kSlots; ++i) {
+        m_images[i] = new QLabel(page);
+        m_images[i]->setObjectName(QStringLiteral("I_L%1").arg(i + 1));
+        m_images[i]->setFixedSize(kFlagSize, kFlagSize);
+        m_names[i] = new QLabel(page);
+        m_names[i]->setObjectName(QStringLiteral("L_L%1").arg(i + 1));
+        m_names[i]->setMinimumWidth(150);
+        for (QLabel* clickable : {m_images[i], m_names[i]}) {
+            clickable->setCursor(Qt::PointingHandCursor);
+            clickable->installEventFilter(this);
+        }
+        // Slots 1 to 3 down the left column, 4 to 6 down the right one.
+        const int row = i % 3;
+        const int column = (i / 3) * 2;
+        grid->addWidget(m_images[i], row, column);
+        grid->addWidget(m_names[i], row, column + 1);
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+
+    m_prev = new QPushButton(page);
+    m_prev->setObjectName(QStringLiteral("Btn_Prev"));
+    m_next = new QPushButton(page);
+    m_next->setObjectName(QStringLiteral("Btn_Next"));
+    m_pageLang = new QLabel(page);
+    m_pageLang->setObjectName(QStringLiteral("L_Page_Lang"));
+    m_pageLang->setAlignment(Qt::AlignCenter);
+    connect(m_prev, &QPushButton::clicked, this, [this] { Btn_NextClick(m_prev); });
+    connect(m_next, &QPushButton::clicked, this, [this] { Btn_NextClick(m_next); });
+    auto* nav = new QHBoxLayout;
+    nav->addWidget(m_prev);
+    nav->addStretch();
+    nav->addWidget(m_pageLang);
+    nav->addStretch();
+    nav->addWidget(m_next);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(m_selLang);
+    layout->addLayout(grid);
+    layout->addStretch();
+    layout->addLayout(nav);
+    return page;
+}
+
+QWidget* TFSoftOptions::makeConnectionPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TS_Con_Options"));
+    m_enCon = new QCheckBox(page);
+    m_enCon->setObjectName(QStringLiteral("CB_En_Con"));
+    m_update = new QCheckBox(page);
+    m_update->setObjectName(QStringLiteral("CB_Update"));
+    m_checkUpdate = new QPushButton(page);
+    m_checkUpdate->setObjectName(QStringLiteral("Btn_Check_Update"));
+    m_checkUpdateLink = new QLabel(page);
+    m_checkUpdateLink->setObjectName(QStringLiteral("LL_Check_Update"));
+    m_checkUpdateLink->setTextFormat(Qt::RichText);
+    m_checkUpdateLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(m_checkUpdate, &QPushButton::clicked, this, &TFSoftOptions::Btn_Check_UpdateClick);
+    connect(m_checkUpdateLink, &QLabel::linkActivated, this, &TFSoftOptions::LL_Check_UpdateLinkClick);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(m_enCon);
+    layout->addWidget(m_update);
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_checkUpdate);
+    row->addWidget(m_checkUpdateLink, 1);
+    layout->addLayout(row);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* TFSoftOptions::makeSettingsPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TS_Soft_Settings"));
+    m_jumpTable = new QCheckBox(page);
+    m_jumpTable->setObjectName(QStringLiteral("CB_Soft_Set_Jump_Table"));
+    m_autoSize = new QCheckBox(page);
+    m_autoSize->setObjectName(QStringLiteral("CB_DoubleClick_Auto_Size"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(m_jumpTable);
+    layout->addWidget(m_autoSize);
+    layout->addStretch();
+
+    // One click handler for the four boxes; it also runs when a box is set from code.
+    for (QCheckBox* box : {m_enCon, m_update, m_jumpTable, m_autoSize})
+        connect(box, &QCheckBox::toggled, this, &TFSoftOptions::CB_En_ConClick);
+    return page;
+}
+
+void TFSoftOptions::Set_Lang()
+{
+    setWindowTitle(txt(300));
+    m_title->setDescription(txt(301));
+    m_pages->setTabText(m_pages->indexOf(m_tsLanguage), txt(302));
+    m_pages->setTabText(m_pages->indexOf(m_tsConOptions), txt(303));
+    m_pages->setTabText(m_pages->indexOf(m_tsSoftSettings), txt(319));
+    m_prev->setText(txt(307));
+    m_next->setText(txt(308));
+    m_enCon->setText(txt(309));
+    m_update->setText(txt(310));
+    m_checkUpdate->setText(txt(311));
+    m_ok->setText(txt(312));
+    m_cancel->setText(txt(313));
+    m_jumpTable->setText(txt(320));
+    m_autoSize->setText(txt(321));
+    // The page's own labels join catalogue texts with values; re-join them in the new language.
+    showSelectedLanguage();
+    m_pageLang->setText(txt(305) + QString::number(Show_Page) + txt(306) + QString::number(pageCount()));
+}
+
+void TFSoftOptions::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    const AppState& s = appState();
+    Language_In_Use = s.Language;
+    Create_Lang_List();
+    Update_CheckBox();
+    m_checkUpdateLink->hide();
+    m_pages->setCurrentWidget(m_tsLanguage);
+    m_enCon->setChecked(s.Enable_Internet);
+    m_update->setChecked(s.Enable_Update);
+    m_jumpTable->setChecked(s.Enable_Jump_Field_Tables);
+    m_autoSize->setChecked(s.Double_Click_Auto_Size);
+    Update_CheckBox();
+}
+
+void TFSoftOptions::Create_Lang_List()
+{
+    SL_Languages = listLanguageFiles(appState().Language_Path);
+    Show_Page = 1;
+    Update_Lang_Page(Show_Page);
+}
+
+int TFSoftOptions::pageCount() const
+{
+    // An empty LANGUAGE folder still shows one (empty) page.
+    return qMax(1, (static_cast<int>(SL_Languages.size()) + kSlots - 1) / kSlots);
+}
+
+void TFSoftOptions::showSelectedLanguage() { m_selLang->setText(txt(304) + Language_In_Use); }
+
+void TFSoftOptions::Update_Lang_Page(int Num_Page)
+{
+    const int pages = pageCount();
+    showSelectedLanguage();
+    m_pageLang->setText(txt(305) + QString::number(Num_Page) + txt(306) + QString::number(pages));
+    m_prev->setVisible(Num_Page != 1);
+    m_next->setVisible(Num_Page != pages);
+
+    const int first = (Num_Page - 1) * kSlots;
+    const int k = qBound(0, static_cast<int>(SL_Languages.size()) - first, kSlots);
+    const QString& folder = appState().Language_Path;
+    for (int i = 0; i < kSlots; ++i) {
+        const bool used = i < k;
+        m_images[i]->setVisible(used);
+        m_names[i]->setVisible(used);
+        if (!used)
+            continue;
+        const QString name = languageOfFile(SL_Languages.at(first + i));
+        m_names[i]->setText(name);
+        QString picture = joinPath(folder, name + QStringLiteral(".bmp"));
+        if (!QFileInfo::exists(picture))
+            picture = joinPath(folder, QStringLiteral("DefaultFlag.bmp"));
+        const QPixmap flag = QFileInfo::exists(picture) ? QPixmap(picture) : QPixmap();
+        m_images[i]->setPixmap(flag);
+        m_images[i]->setVisible(!flag.isNull());
+    }
+}
+
+void TFSoftOptions::Btn_NextClick(QObject* Sender)
+{
+    if (Sender == m_next && pageCount() >= Show_Page + 1)
+        ++Show_Page;
+    else if (Sender == m_prev && Show_Page - 1 > 0)
+        --Show_Page;
+    Update_Lang_Page(Show_Page);
+}
+
+bool TFSoftOptions::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        LangClick(watched);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFSoftOptions::LangClick(QObject* Sender)
+{
+    int slot = -1;
+    for (int i = 0; i < kSlots; ++i) {
+        if (Sender == m_images[i] || Sender == m_names[i])
+            slot = i;
+    }
+    const int position = (Show_Page - 1) * kSlots + slot;
+    if (slot < 0 || position >= SL_Languages.size())
+        return;
+    const QString name = languageOfFile(SL_Languages.at(position));
+    if (!askYesNo(this, txt(316) + Language_In_Use + txt(317) + name + txt(318)))
+        return;
+
+    Language_In_Use = name;
+    // Load_Language reads the name from Language; the setting itself changes only on OK.
+    AppState& s = appState();
+    const QString kept = s.Language;
+    s.Language = name;
+    s.catalogue.Load_Language(s.Language_Path, s.Language);
+    s.Language = kept;
+
+    emit languageChanged();
+    showSelectedLanguage();
+}
+
+void TFSoftOptions::Update_CheckBox()
+{
+    if (m_enCon->isChecked()) {
+        m_update->setEnabled(true);
+    } else {
+        m_update->setEnabled(false);
+        m_checkUpdate->setEnabled(false);
+    }
+    m_checkUpdate->setEnabled(m_update->isEnabled() && m_update->isChecked());
+}
+
+void TFSoftOptions::CB_En_ConClick() { Update_CheckBox(); }
+
+void TFSoftOptions::Btn_Check_UpdateClick()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool newer = Check_Version();
+    QApplication::restoreOverrideCursor();
+    if (newer) {
+        m_checkUpdateLink->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                                       .arg(makerDownloadUrl().toString(QUrl::FullyEncoded), txt(314).toHtmlEscaped()));
+    } else {
+        m_checkUpdateLink->setText(txt(315).toHtmlEscaped());
+    }
+    m_checkUpdateLink->show();
+}
+
+void TFSoftOptions::LL_Check_UpdateLinkClick(const QString& Link) { QDesktopServices::openUrl(QUrl(Link)); }
+
+void TFSoftOptions::Btn_OKClick()
+{
+    AppState& s = appState();
+    s.Language = Language_In_Use;
+    s.Enable_Internet = m_enCon->isChecked();
+    s.Enable_Update = m_update->isChecked();
+    if (m_timer) {
+        // Switching an already running timer on again must not restart its count.
+        if (s.Enable_Internet && s.Enable_Update) {
+            if (!m_timer->isActive())
+                m_timer->start();
+        } else {
+            m_timer->stop();
+        }
+    }
+    s.Enable_Jump_Field_Tables = m_jumpTable->isChecked();
+    s.Double_Click_Auto_Size = m_autoSize->isChecked();
+    accept();
+}
