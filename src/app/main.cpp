@@ -2,6 +2,8 @@
 #include "ui/app/TFTessaroneFirmWare.h"
 #include "ui/comm/TFParGen.h"
 #include "ui/lorawan/TFLoRaWAN_Gateway.h"
+#include "ui/options/TFAbout.h"
+#include "ui/options/TFSoftOptions.h"
 #include "ui/projects/TFNew_Project.h"
 #include "ui/projects/TFOpenConf.h"
 #include "ui/update/TFBoot.h"
@@ -23,8 +25,8 @@ int main(int argc, char** argv)
     mainWindow.setLoRaWANDialog(new TFLoRaWAN_Gateway(&mainWindow));
     mainWindow.setNewProjectDialog(new TFNew_Project(&mainWindow));
     mainWindow.setOpenConfDialog(new TFOpenConf(&mainWindow));
-    //   mainWindow.setAboutDialog(new TFAbout(&mainWindow));
-    //   mainWindow.setOptionsDialog(new TFSoftOptions(&mainWindow));
+    mainWindow.setAboutDialog(new TFAbout(&mainWindow));
+    mainWindow.setOptionsDialog(new TFSoftOptions(&mainWindow));
     mainWindow.setBootDialog(new TFBoot(&mainWindow));
     mainWindow.setParGenDialog(new TFParGen(&mainWindow));
 

@@ -30,6 +30,7 @@ void LocalHttpServer::answer(QTcpSocket* socket)
     if (!request.contains("\r\n\r\n"))
         return;
     requestLines << request.left(request.indexOf("\r\n"));
+    emit requested();
     if (mode == Mode::Silent)
         return;
     QByteArray head = "HTTP/1.0 " + status + "\r\nContent-Type: text/html\r\nConnection: close\r\n";

@@ -27,6 +27,10 @@ public:
     QByteArray body;
     QList<QByteArray> requestLines;
 
+signals:
+    // A request arrived; the reply is sent right after.
+    void requested();
+
 private:
     void answer(class QTcpSocket* socket);
     QTcpServer m_server;

@@ -5,8 +5,10 @@
 #include "core/app/Startup.h"
 #include "core/projects/Projects.h"
 #include "core/settings/Settings.h"
+#include "core/version/VersionCheck.h"
 #include "ui/app/CornerIcons.h"
 #include "ui/common/MessageService.h"
+#include "ui/options/TFSoftOptions.h"
 #include "ui/projects/TFNew_Project.h"
 #include "ui/projects/TFOpenConf.h"
 
@@ -27,6 +29,7 @@ constexpr int kStepButtonWidth = 170;
 constexpr int kStepButtonHeight = 36;
 constexpr int kCornerSize = 50;
 constexpr int kTimerFirstMs = 60000;
+constexpr int kTimerRepeatMs = 7200000;
 
 // Catalogue entries of the main window.
 constexpr int kTxtBegin = 0;
@@ -63,6 +66,7 @@ TFTessaroneFirmWare::TFTessaroneFirmWare(const QString& exePath, QWidget* parent
     m_timerUpdate = new QTimer(this);
     m_timerUpdate->setObjectName(QStringLiteral("Timer_Update"));
     m_timerUpdate->setInterval(kTimerFirstMs);
+    connect(m_timerUpdate, &QTimer::timeout, this, &TFTessaroneFirmWare::Timer_UpdateTimer);
 
     Start_Up(s, exePath);
     Apply_Timer_State();
@@ -214,7 +218,14 @@ void TFTessaroneFirmWare::setParGenDialog(QDialog* dialog) { addDialog(m_parGen,
 void TFTessaroneFirmWare::setLoRaWANDialog(QDialog* dialog) { addDialog(m_loRaWAN, dialog); }
 void TFTessaroneFirmWare::setBootDialog(QDialog* dialog) { addDialog(m_boot, dialog); }
 void TFTessaroneFirmWare::setAboutDialog(QDialog* dialog) { addDialog(m_about, dialog); }
-void TFTessaroneFirmWare::setOptionsDialog(QDialog* dialog) { addDialog(m_options, dialog); }
+void TFTessaroneFirmWare::setOptionsDialog(QDialog* dialog)
+{
+    addDialog(m_options, dialog);
+    if (auto* options = qobject_cast<TFSoftOptions*>(dialog)) {
+        options->setUpdateTimer(m_timerUpdate);
+        connect(options, &TFSoftOptions::languageChanged, this, &TFTessaroneFirmWare::Change_Language);
+    }
+}
 
 void TFTessaroneFirmWare::registerTranslatable(Translatable* window)
 {
@@ -324,10 +335,23 @@ void TFTessaroneFirmWare::Update_Device() {}
 
 void TFTessaroneFirmWare::Apply_Timer_State()
 {
-    if (Version_Check_Enabled(appState()))
-        m_timerUpdate->start();
-    else
+    // Switching on a timer that already runs must not restart its count.
+    if (Version_Check_Enabled(appState())) {
+        if (!m_timerUpdate->isActive())
+            m_timerUpdate->start();
+    } else
         m_timerUpdate->stop();
+}
+
+void TFTessaroneFirmWare::Timer_UpdateTimer()
+{
+    m_timerUpdate->stop();
+    // The check waits in a local event loop; a check already waiting there
+    // (the options dialog's) is left to finish and the link stays as it is.
+    if (!Version_Check_Running())
+        Show_Update_Link(Check_Version());
+    m_timerUpdate->setInterval(kTimerRepeatMs);
+    m_timerUpdate->start();
 }
 
 void TFTessaroneFirmWare::Show_Update_Link(bool newerVersion)

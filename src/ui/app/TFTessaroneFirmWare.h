@@ -30,7 +30,7 @@ public:
     void setLoRaWANDialog(QDialog* dialog);     // step 3
     void setBootDialog(QDialog* dialog);        // shown by Update_Device
     void setAboutDialog(QDialog* dialog);       // Btn_Info
-    void setOptionsDialog(QDialog* dialog);     // Btn_Opz
+    void setOptionsDialog(QDialog* dialog);     // Btn_Opz; the options dialog switches Timer_Update and the language
     QDialog* bootDialog() const { return m_boot; }
 
     // A window with catalogue texts that is no dialog of ours (or not handed over above).
@@ -53,6 +53,8 @@ public:
     void Show_Update_Link(bool newerVersion);
 
 public slots:
+    // Periodic version check: first 60 s after start, then every two hours.
+    void Timer_UpdateTimer();
     void L_TarvexClick();
     void LL_UpdateLinkClick(const QString& link);
 
