@@ -148,8 +148,10 @@ QWidget* TFSoftOptions::makeConnectionPage()
     layout->addWidget(m_enCon);
     layout->addWidget(m_update);
     auto* row = new QHBoxLayout;
+    m_checkUpdate->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     row->addWidget(m_checkUpdate);
-    row->addWidget(m_checkUpdateLink, 1);
+    row->addWidget(m_checkUpdateLink);
+    row->addStretch();
     layout->addLayout(row);
     layout->addStretch();
     return page;
