@@ -1,0 +1,291 @@
+#include "core/image/GatewayReader.h"
+
+#include "core/common/IntConv.h"
+#include "core/common/XmlFile.h"
+#include "core/image/ImageConversions.h"
+#include "core/image/LoRaWANParameterSet.h"
+#include "core/image/LoRaWANTables.h"
+
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace {
+const QString kFileName = QStringLiteral("LoRaWAN_Gateway.xml");
+
+// Where in the file a value came from, for the error texts.
+struct Place {
+    int device = 0;        // 1-based position in the device list
+    const char* list = nullptr;
+    int rule = 0;          // 1-based position in its rule list
+
+    QString text() const
+    {
+        QString s = QStringLiteral("%1, device %2").arg(kFileName).arg(device);
+        if (list)
+            s += QStringLiteral(", %1 rule %2").arg(QLatin1String(list)).arg(rule);
+        return s;
+    }
+};
+
+Status missingElement(const Place& at, const char* name)
+{
+    return Status::Fail(QStringLiteral("%1: the element %2 is missing").arg(at.text(), QLatin1String(name)));
+}
+
+class Reader {
+public:
+    Reader(const TLoRaWAN_ParGen& par, TLoRaWAN_Infos& infos) : m_par(par), m_infos(infos) {}
+
+    Status readList(pugi::xml_node list)
+    {
+        for (pugi::xml_node dev = list.first_child(); dev; dev = dev.next_sibling()) {
+            if (dev.type() != pugi::node_element)
+                continue;
+            ++m_at.device;
+            m_at.list = nullptr;
+            m_at.rule = 0;
+            // The editor writes exactly "Y"; the gateway's own device in end-node
+            // mode is always taken.
+            if (m_par.ModeMaster && std::strcmp(dev.attribute("Enable").value(), "Y") != 0)
+                continue;
+            Status st = readDevice(dev);
+            if (st)
+                st = readRules(dev);
+            if (!st)
+                return st;
+            ++m_infos.Num_Devices;
+        }
+        return Status::Ok();
+    }
+
+private:
+    Status fail(const QString& what) const { return Status::Fail(m_at.text() + QStringLiteral(": ") + what); }
+
+    Status required(pugi::xml_node n, const char* name, QString& value) const
+    {
+        const pugi::xml_attribute a = n.attribute(name);
+        if (!a)
+            return fail(QStringLiteral("the attribute %1 is missing").arg(QLatin1String(name)));
+        value = QString::fromUtf8(a.value());
+        return Status::Ok();
+    }
+
+    Status requiredNumber(pugi::xml_node n, const char* name, uint16_t& value) const
+    {
+        QString text;
+        Status st = required(n, name, text);
+        if (!st)
+            return st;
+        int32_t v = 0;
+        if (!TryStrToInt(text, v))
+            return fail(QStringLiteral("the attribute %1 \"%2\" is not a number").arg(QLatin1String(name), text));
+        value = static_cast<uint16_t>(v);
+        return Status::Ok();
+    }
+
+    Status requiredHex(pugi::xml_node n, const char* name, int digits, bool reversed, uint8_t* out) const
+    {
+        QString text;
+        Status st = required(n, name, text);
+        if (!st)
+            return st;
+        const bool ok = reversed ? hexToBytesReversed(text, digits, out) : hexToBytes(text, digits, out);
+        if (!ok)
+            return fail(QStringLiteral("the attribute %1 \"%2\" has more than %3 hexadecimal digits")
+                            .arg(QLatin1String(name), text)
+                            .arg(digits));
+        return Status::Ok();
+    }
+
+    // The time-out may use the whole unsigned range; larger or unreadable texts give 0.
+    static uint32_t timeout(const QString& text)
+    {
+        int32_t v = 0;
+        if (TryStrToInt(text, v))
+            return static_cast<uint32_t>(v);
+        QStringView s(text);
+        while (s.startsWith(QLatin1Char(' ')))
+            s = s.mid(1);
+        if (s.startsWith(QLatin1Char('+')))
+            s = s.mid(1);
+        if (s.isEmpty() || s.size() > 10)
+            return 0;
+        uint64_t acc = 0;
+        for (QChar c : s) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return 0;
+            acc = acc * 10 + (c.unicode() - u'0');
+        }
+        return acc <= 0xFFFFFFFFu ? static_cast<uint32_t>(acc) : 0;
+    }
+
+    Status readDevice(pugi::xml_node dev)
+    {
+        TLoRaWAN_Device d;
+        if (m_par.ModeMaster) {
+            const pugi::xml_attribute cls = dev.attribute("Class");
+            if (cls && std::strcmp(cls.value(), "C") == 0)
+                d.options |= kDeviceClassC;
+            Status st = requiredHex(dev, "DeviceEUI", 16, true, d.DevEUI.data());
+            if (st)
+                st = requiredHex(dev, "JoinEUI", 16, true, d.JoinEUI.data());
+            QString text;
+            if (st)
+                st = required(dev, "DeviceName", text);
+            if (st) {
+                // The field has no room for more; the name is only a label on the device.
+                const QByteArray name = narrowText(QStringView(text).left(16));
+                std::memcpy(d.DevNAME.data(), name.constData(), static_cast<std::size_t>(name.size()));
+                st = required(dev, "ActivationMethod", text);
+            }
+            if (st && text.trimmed().toUpper() == QLatin1String("OVER-THE-AIR ACTIVATION [OTAA]"))
+                d.options |= kDeviceOtaa;
+            if (st)
+                st = requiredHex(dev, "NetworkSessionKey", 32, false, d.NwkSKey.data());
+            if (st)
+                st = requiredHex(dev, "ApplicationSessionKey", 32, false, d.AppSKey.data());
+            if (st)
+                st = requiredHex(dev, "ApplicationKey", 32, false, d.AppKey.data());
+            if (st)
+                st = requiredHex(dev, "DeviceAddress", 8, true, d.DevADDR.data());
+            if (!st)
+                return st;
+            d.timeout = timeout(xmlAttr(dev, "DiagTimeOut"));
+            d.DL_settings = static_cast<uint8_t>(dataRateIndex(xmlAttr(dev, "RX2_Datarate"), m_par.RF_Band, m_infos.DataRate));
+        } else {
+            d.options = m_par.LoRaWAN_Class;
+            d.JoinEUI = m_par.JoinEUI;
+            if (m_par.Activation_method == 1)
+                d.options |= kDeviceOtaa;
+            d.NwkSKey = m_par.NwkSKey;
+            d.AppSKey = m_par.AppSKey;
+            d.AppKey = m_par.AppKey;
+            d.DevADDR = m_par.Dev_Address;
+        }
+        d.options |= kDeviceAlways;
+        m_infos.Devices_List.push_back(d);
+        return Status::Ok();
+    }
+
+    Status readRules(pugi::xml_node dev)
+    {
+        const pugi::xml_node rules = dev.child("LoRaWAN_Rules");
+        if (!rules)
+            return missingElement(m_at, "LoRaWAN_Rules");
+        const pugi::xml_node up = rules.child("LoRaWAN_UpLink_Rules");
+        if (!up)
+            return missingElement(m_at, "LoRaWAN_UpLink_Rules");
+        Status st = readRuleList(up, "uplink", false);
+        if (!st)
+            return st;
+        const pugi::xml_node down = rules.child("LoRaWAN_DownLink_Rules");
+        if (!down)
+            return missingElement(m_at, "LoRaWAN_DownLink_Rules");
+        return readRuleList(down, "downlink", true);
+    }
+
+    Status readRuleList(pugi::xml_node list, const char* name, bool downlink)
+    {
+        m_at.list = name;
+        m_at.rule = 0;
+        for (pugi::xml_node n = list.first_child(); n; n = n.next_sibling()) {
+            if (n.type() != pugi::node_element)
+                continue;
+            ++m_at.rule;
+            QString enable;
+            Status st = required(n, "Enable", enable);
+            if (!st)
+                return st;
+            if (!isYes(enable))
+                continue;
+            TLoRaWAN_Rule r;
+            r.num_device = static_cast<uint16_t>(m_infos.Num_Devices);
+            st = downlink ? readDownlink(n, r) : readUplink(n, r);
+            if (!st)
+                return st;
+            m_infos.Rules_List.push_back(std::move(r));
+            ++m_infos.Num_Rules;
+        }
+        m_at.list = nullptr;
+        return Status::Ok();
+    }
+
+    Status readUplink(pugi::xml_node n, TLoRaWAN_Rule& r) const
+    {
+        QString port;
+        Status st = required(n, "Port", port);
+        if (!st)
+            return st;
+        r.port = static_cast<uint16_t>(StrToIntDef(port, kNoTest));
+        const pugi::xml_attribute startTest = n.attribute("StartTest");
+        r.start_test = startTest ? static_cast<uint16_t>(StrToIntDef(QString::fromUtf8(startTest.value()), kNoTest)) : kNoTest;
+        const pugi::xml_attribute lenTest = n.attribute("LenTest");
+        r.len_test = lenTest ? static_cast<uint16_t>(StrToIntDef(QString::fromUtf8(lenTest.value()), kNoTest)) : kNoTest;
+        const QString value = xmlAttr(n, "ValueTest");
+        const pugi::xml_attribute hex = n.attribute("HexTest");
+        r.data_test = hex && isYes(QString::fromUtf8(hex.value())) ? hexTestBytes(value) : narrowText(value);
+        st = requiredNumber(n, "StartBit", r.byte_offset_frame);
+        if (st)
+            st = requiredNumber(n, "NumberBits", r.num_bytes);
+        if (st)
+            st = requiredNumber(n, "PositionBit", r.byte_offset_memory);
+        return st;
+    }
+
+    Status readDownlink(pugi::xml_node n, TLoRaWAN_Rule& r) const
+    {
+        r.options = kRuleDownlink;
+        Status st = requiredNumber(n, "Port", r.port);
+        if (st)
+            st = requiredNumber(n, "StartBit", r.byte_offset_frame);
+        if (st)
+            st = requiredNumber(n, "NumberBits", r.num_bytes);
+        static const struct {
+            const char* name;
+            uint16_t bit;
+        } flags[3] = {{"OnChange", kRuleOnChange}, {"OnCommand", kRuleOnCommand}, {"OnTimer", kRuleOnTimer}};
+        for (const auto& f : flags) {
+            QString text;
+            if (st)
+                st = required(n, f.name, text);
+            if (st && isYes(text))
+                r.options |= f.bit;
+        }
+        QString time;
+        if (st)
+            st = required(n, "Time", time);
+        if (st) {
+            r.time_poll = static_cast<uint32_t>(StrToIntDef(time, 0));
+            st = requiredNumber(n, "PositionBit", r.byte_offset_memory);
+        }
+        return st;
+    }
+
+    const TLoRaWAN_ParGen& m_par;
+    TLoRaWAN_Infos& m_infos;
+    Place m_at;
+};
+} // namespace
+
+Status Read_LoRaWAN_Gateway(const QString& path, const TLoRaWAN_ParGen& par, TLoRaWAN_Infos& infos)
+{
+    infos.Num_Devices = 0;
+    infos.Num_Rules = 0;
+    infos.Devices_List.clear();
+    infos.Rules_List.clear();
+    if (!QFileInfo(path).isFile())
+        return Status::Ok();
+
+    pugi::xml_document doc;
+    const Status loaded = loadXmlFile(path, doc, pugi::parse_default);
+    if (!loaded)
+        return loaded;
+    const pugi::xml_node root = doc.child("LoRaWAN_Gateway");
+    if (!root)
+        return Status::Fail(QStringLiteral("%1: the element LoRaWAN_Gateway is missing").arg(kFileName));
+    const pugi::xml_node list = root.child("LoRaWAN_Devices_List");
+    if (!list)
+        return Status::Fail(QStringLiteral("%1: the element LoRaWAN_Devices_List is missing").arg(kFileName));
+    return Reader(par, infos).readList(list);
+}

@@ -1,0 +1,71 @@
+#include "core/image/ImageBuilder.h"
+
+#include "core/common/AtomicFile.h"
+#include "core/common/Paths.h"
+#include "core/image/ForwarderConfig.h"
+#include "core/image/GatewayReader.h"
+#include "core/image/LoRaWANTables.h"
+#include "core/image/ParGenReader.h"
+
+#include <QDir>
+
+Status ImageBuilder::Build(const QString& projectPath)
+{
+    return Build(joinPath(projectPath, QStringLiteral("ParGen.xml")),
+                 joinPath(projectPath, QStringLiteral("LoRaWAN_Gateway.xml")));
+}
+
+Status ImageBuilder::Build(const QString& parGenFile, const QString& gatewayFile)
+{
+    // Everything is built aside and only kept when the whole build succeeds.
+    ParamBlock block;
+    TLoRaWAN_ParGen par = TLoRaWAN_ParGen::defaults();
+    TLoRaWAN_Infos infos;
+
+    Status st = Read_ParGen(parGenFile, block, par, infos);
+    if (!st)
+        return st;
+    block.setNumber(PF_TablesBase, kTablesBase);
+
+    st = Read_LoRaWAN_Gateway(gatewayFile, par, infos);
+    if (!st)
+        return st;
+    infos.Compute_Addresses(kTablesBase);
+    QStringList lines;
+    st = Forwarder_Config_Lines(par, infos.Freq_SubBand, lines);
+    if (!st)
+        return st;
+    const QByteArray conf = storedConfig(lines);
+
+    const qint64 size = infos.imageSize(conf.size());
+    if (size > kBank2Capacity)
+        return Status::Fail(QStringLiteral("The LoRaWAN tables need %1 bytes, more than the %2 bytes the device has "
+                                           "for them: remove devices, rules or test values")
+                                .arg(size)
+                                .arg(kBank2Capacity));
+
+    block.Seal();
+    m_block = block;
+    m_parGen = par;
+    m_bank1 = m_block.bytes();
+    m_bank2.clear();
+    m_bank2.reserve(static_cast<qsizetype>(size));
+    infos.Emit(m_bank2, conf);
+    return Status::Ok();
+}
+
+QString ImageBuilder::binFolder(const QString& projectPath)
+{
+    return joinPath(projectPath, QStringLiteral("bin"));
+}
+
+Status ImageBuilder::Write_Files(const QString& projectPath) const
+{
+    const QString bin = binFolder(projectPath);
+    if (!QDir().mkpath(bin))
+        return Status::Fail(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(bin)));
+    Status st = writeFileAtomically(joinPath(bin, QStringLiteral("bank1.bin")), m_bank1);
+    if (st)
+        st = writeFileAtomically(joinPath(bin, QStringLiteral("bank2.bin")), m_bank2);
+    return st;
+}

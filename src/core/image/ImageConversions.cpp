@@ -1,0 +1,105 @@
+#include "core/image/ImageConversions.h"
+
+#include <array>
+
+QByteArray narrowText(QStringView text)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = static_cast<char>(text.at(i).unicode() & 0xFF);
+    return out;
+}
+
+namespace {
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    return -1;
+}
+
+// Each pair is read as the integer conversion reads "0x" + pair: anything but
+// two hexadecimal digits fails and gives 0.
+uint8_t pairValue(QChar hi, QChar lo)
+{
+    const int h = hexDigit(hi);
+    const int l = hexDigit(lo);
+    return h >= 0 && l >= 0 ? static_cast<uint8_t>(h * 16 + l) : 0;
+}
+
+template <bool Reversed>
+bool convertHex(QStringView text, int digits, uint8_t* out)
+{
+    if (text.size() > digits)
+        return false;
+    const qsizetype pad = digits - text.size();
+    const auto at = [&](qsizetype i) { return i < pad ? QLatin1Char('0') : text.at(i - pad); };
+    const int bytes = digits / 2;
+    for (int k = 0; k < bytes; ++k) {
+        const uint8_t v = pairValue(at(2 * k), at(2 * k + 1));
+        out[Reversed ? bytes - 1 - k : k] = v;
+    }
+    return true;
+}
+} // namespace
+
+bool hexToBytes(QStringView text, int digits, uint8_t* out)
+{
+    return convertHex<false>(text, digits, out);
+}
+
+bool hexToBytesReversed(QStringView text, int digits, uint8_t* out)
+{
+    return convertHex<true>(text, digits, out);
+}
+
+QByteArray hexTestBytes(QStringView text)
+{
+    const qsizetype pad = text.size() % 2;
+    const auto at = [&](qsizetype i) { return i < pad ? QLatin1Char('0') : text.at(i - pad); };
+    QByteArray out((text.size() + pad) / 2, '\0');
+    for (qsizetype k = 0; k < out.size(); ++k)
+        out[k] = static_cast<char>(pairValue(at(2 * k), at(2 * k + 1)));
+    return out;
+}
+
+int dataRateIndex(const QString& text, int band, int def)
+{
+    struct Row {
+        const char* name;
+        int eu;  // EU868 and unknown bands
+        int us;  // US915
+        int kr;  // KR920 and AS923
+    };
+    static constexpr int no = -1;
+    static constexpr std::array<Row, 13> rows = {{
+        {"SF12BW125", 0, no, 0},
+        {"SF11BW125", 1, no, 1},
+        {"SF10BW125", 2, no, 2},
+        {"SF9BW125", 3, no, 3},
+        {"SF8BW125", 4, no, 4},
+        {"SF7BW125", 5, no, 5},
+        {"SF7BW250", 6, no, no},
+        {"SF12BW500", no, 8, no},
+        {"SF11BW500", no, 9, no},
+        {"SF10BW500", no, 10, no},
+        {"SF9BW500", no, 11, no},
+        {"SF8BW500", no, 12, no},
+        {"SF7BW500", no, 13, no},
+    }};
+    const QString key = text.trimmed().toUpper();
+    for (const Row& r : rows) {
+        if (key != QLatin1String(r.name))
+            continue;
+        const int v = band == 1 ? r.us : (band == 2 || band == 3) ? r.kr : r.eu;
+        return v == no ? def : v;
+    }
+    return def;
+}
+
+bool isYes(const QString& text)
+{
+    return text.trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
+}

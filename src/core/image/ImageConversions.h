@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+
+// Conversions shared by the readers of the device image builder.
+
+// One byte per character: the low 8 bits of each UTF-16 code unit.
+QByteArray narrowText(QStringView text);
+
+// Hexadecimal texts of EUIs, keys and addresses. A text shorter than `digits`
+// is padded with '0' in front; each pair of characters gives one byte (a pair
+// that is not hexadecimal gives 0). `out` receives digits / 2 bytes.
+// Returns false, writing nothing, when the text is longer than `digits`.
+bool hexToBytes(QStringView text, int digits, uint8_t* out);
+// The same with the first pair in the last byte: least significant byte first.
+bool hexToBytesReversed(QStringView text, int digits, uint8_t* out);
+
+// The test value of a rule written in hexadecimal: an odd-length text gets one
+// '0' in front, then each pair gives one byte in text order.
+QByteArray hexTestBytes(QStringView text);
+
+// Index of a data-rate name ("SF9BW125"...) for a band (0 EU868, 1 US915,
+// 2 KR920, 3 AS923, any other value as EU868); `def` when the band has no such name.
+int dataRateIndex(const QString& text, int band, int def);
+
+// True for a text that is "Y" once trimmed and upper-cased.
+bool isYes(const QString& text);

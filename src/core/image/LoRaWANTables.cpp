@@ -1,0 +1,102 @@
+#include "core/image/LoRaWANTables.h"
+
+#include <algorithm>
+
+void TLoRaWAN_Device::store(uint8_t* record) const
+{
+    const LayoutField* L = kDeviceLayout;
+    putBytes(record, L[DF_DevEUI], DevEUI.data(), DevEUI.size());
+    putBytes(record, L[DF_JoinEUI], JoinEUI.data(), JoinEUI.size());
+    putBytes(record, L[DF_DevNAME], DevNAME.data(), DevNAME.size());
+    putBytes(record, L[DF_NwkSKey], NwkSKey.data(), NwkSKey.size());
+    putBytes(record, L[DF_AppSKey], AppSKey.data(), AppSKey.size());
+    putBytes(record, L[DF_AppKey], AppKey.data(), AppKey.size());
+    putBytes(record, L[DF_DevADDR], DevADDR.data(), DevADDR.size());
+    putNumber(record, L[DF_options], options);
+    putNumber(record, L[DF_timeout], timeout);
+    putNumber(record, L[DF_DL_settings], DL_settings);
+    fillBytes(record, L[DF_spare], 0);
+}
+
+void TLoRaWAN_Rule::store(uint8_t* record) const
+{
+    const LayoutField* L = kRuleLayout;
+    putNumber(record, L[RF_num_device], num_device);
+    putNumber(record, L[RF_port], port);
+    putNumber(record, L[RF_start_test], start_test);
+    putNumber(record, L[RF_len_test], len_test);
+    putNumber(record, L[RF_data_test_add], data_test_add);
+    putNumber(record, L[RF_time_poll], time_poll);
+    putNumber(record, L[RF_byte_offset_frame], byte_offset_frame);
+    putNumber(record, L[RF_byte_offset_memory], byte_offset_memory);
+    putNumber(record, L[RF_num_bytes], num_bytes);
+    putNumber(record, L[RF_options], options);
+}
+
+int TLoRaWAN_Infos::deviceSlots() const
+{
+    return std::max(static_cast<int>(Num_Devices), kMinDeviceSlots);
+}
+
+void TLoRaWAN_Infos::Compute_Addresses(uint32_t base)
+{
+    Address_DevList = base + kHeaderSize;
+    Address_RuleList = Address_DevList + static_cast<uint32_t>(deviceSlots()) * kDeviceRecordSize;
+    uint32_t a = Address_RuleList + Num_Rules * kRuleRecordSize;
+    for (TLoRaWAN_Rule& r : Rules_List) {
+        r.data_test_add = a;
+        a += static_cast<uint32_t>(r.data_test.size());
+    }
+    Address_ConfFile = a;
+}
+
+qint64 TLoRaWAN_Infos::imageSize(qint64 confSize) const
+{
+    qint64 tests = 0;
+    for (const TLoRaWAN_Rule& r : Rules_List)
+        tests += r.data_test.size();
+    return kHeaderSize + qint64(deviceSlots()) * kDeviceRecordSize + qint64(Rules_List.size()) * kRuleRecordSize
+        + tests + confSize;
+}
+
+void TLoRaWAN_Infos::Emit(QByteArray& out, const QByteArray& conf) const
+{
+    Q_ASSERT(Devices_List.size() == Num_Devices && Rules_List.size() == Num_Rules);
+    const qsizetype start = out.size();
+    out.resize(start + static_cast<qsizetype>(imageSize(conf.size())));
+    uint8_t* p = reinterpret_cast<uint8_t*>(out.data()) + start;
+
+    const LayoutField* H = kHeaderLayout;
+    putNumber(p, H[HF_Num_Devices], Num_Devices);
+    putNumber(p, H[HF_Num_Rules], Num_Rules);
+    putNumber(p, H[HF_Address_DevList], Address_DevList);
+    putNumber(p, H[HF_Address_RuleList], Address_RuleList);
+    putNumber(p, H[HF_Address_ConfFile], Address_ConfFile);
+    putNumber(p, H[HF_opzioni_funzionamento], opzioni_funzionamento);
+    putNumber(p, H[HF_RF_Band], RF_Band);
+    putNumber(p, H[HF_DataRate], DataRate);
+    putNumber(p, H[HF_Adaptive_DataRate], Adaptive_DataRate);
+    putNumber(p, H[HF_Transmission_Type], Transmission_Type);
+    putNumber(p, H[HF_position_diagnostic], position_diagnostic);
+    putNumber(p, H[HF_Freq_SubBand], Freq_SubBand);
+    fillBytes(p, H[HF_spare], 0);
+    p += kHeaderSize;
+
+    for (const TLoRaWAN_Device& d : Devices_List) {
+        d.store(p);
+        p += kDeviceRecordSize;
+    }
+    const std::size_t emptySlots = static_cast<std::size_t>(deviceSlots()) - Devices_List.size();
+    std::fill_n(p, emptySlots * kDeviceRecordSize, uint8_t(0));
+    p += emptySlots * kDeviceRecordSize;
+
+    for (const TLoRaWAN_Rule& r : Rules_List) {
+        r.store(p);
+        p += kRuleRecordSize;
+    }
+    for (const TLoRaWAN_Rule& r : Rules_List) {
+        std::copy_n(r.data_test.constData(), r.data_test.size(), p);
+        p += r.data_test.size();
+    }
+    std::copy_n(conf.constData(), conf.size(), p);
+}
