@@ -50,18 +50,18 @@ void gainTable(Writer& w, Band band)
     static const int idxA[16] = {15, 16, 17, 19, 20, 22, 1, 2, 3, 4, 5, 6, 7, 9, 11, 14};
     static const int idxB[16] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20};
     const bool tableA = band == EU868 || band == US915;
-    w(2, "\"tx_gain_lut\": [");
+    w(3, "\"tx_gain_lut\": [");
     for (int i = 0; i < 16; ++i) {
         const int power = 12 + i;
         const int paGain = tableA ? (power < 18 ? 0 : 1) : 1;
         const int idx = tableA ? idxA[i] : idxB[i];
-        w(3, QStringLiteral("{\"rf_power\": %1, \"pa_gain\": %2, \"pwr_idx\": %3}%4")
+        w(4, QStringLiteral("{\"rf_power\": %1, \"pa_gain\": %2, \"pwr_idx\": %3}%4")
                  .arg(power)
                  .arg(paGain)
                  .arg(idx)
                  .arg(i < 15 ? QStringLiteral(",") : QString()));
     }
-    w(2, "]");
+    w(3, "]");
 }
 
 void sx1261(Writer& w, Band band)
