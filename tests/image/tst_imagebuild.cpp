@@ -1,0 +1,190 @@
+#include "ProjectFixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+// The whole build: both files read, both images emitted and written, and the
+// command-line build.
+class TestImageBuild : public QObject {
+    Q_OBJECT
+
+    static QString golden(const QString& name) { return QDir(QString::fromLocal8Bit(qgetenv("KX_TEST_DATA"))).filePath(QStringLiteral("golden/") + name); }
+
+    static QByteArray readAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static void copyGoldenProject(const ProjectFixture& p)
+    {
+        QFile::copy(golden(QStringLiteral("ParGen.xml")), p.parGenFile());
+        QFile::copy(golden(QStringLiteral("LoRaWAN_Gateway.xml")), p.gatewayFile());
+    }
+
+    static QString bin(const ProjectFixture& p, const char* name)
+    {
+        return QDir(p.path()).filePath(QStringLiteral("bin/") + QLatin1String(name));
+    }
+
+    struct Run {
+        int exitCode = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+    static Run cli(const QStringList& args)
+    {
+        QProcess proc;
+        proc.start(QStringLiteral(KX_CLI), args);
+        proc.waitForFinished(60000);
+        return {proc.exitCode(), proc.readAllStandardOutput(), proc.readAllStandardError()};
+    }
+
+    // A project whose one uplink test value has `testBytes` characters.
+    static void writeProjectWithTest(const ProjectFixture& p, int testBytes)
+    {
+        const QString rule = uplinkXml(withAttribute(fullUplinkAttributes(), QStringLiteral("ValueTest"),
+                                                     QString(testBytes, QLatin1Char('t'))));
+        p.writeGateway(deviceXml(fullDeviceAttributes(), rule));
+    }
+
+private slots:
+    void goldenImages()
+    {
+        ProjectFixture p;
+        copyGoldenProject(p);
+        ImageBuilder b;
+        const Status st = b.Build(p.path());
+        QVERIFY2(st, qPrintable(st.error));
+        QCOMPARE(b.bank1().toHex(), readAll(golden(QStringLiteral("bank1.bin"))).toHex());
+        QCOMPARE(b.bank2().toHex(), readAll(golden(QStringLiteral("bank2.bin"))).toHex());
+
+        QVERIFY(b.Write_Files(p.path()));
+        QCOMPARE(readAll(bin(p, "bank1.bin")), b.bank1());
+        QCOMPARE(readAll(bin(p, "bank2.bin")), b.bank2());
+    }
+
+    void repeatableAndIndependent()
+    {
+        ProjectFixture p;
+        copyGoldenProject(p);
+        ProjectFixture empty;
+
+        ImageBuilder fresh;
+        QVERIFY(fresh.Build(empty.path()));
+        ImageBuilder b;
+        QVERIFY(b.Build(p.path()));
+        const QByteArray bank2 = b.bank2();
+        QVERIFY(b.Build(p.path()));
+        QCOMPARE(b.bank2(), bank2);
+        // Nothing of the first project (band, server, public network) survives.
+        QVERIFY(b.Build(empty.path()));
+        QCOMPARE(b.bank1(), fresh.bank1());
+        QCOMPARE(b.bank2(), fresh.bank2());
+        QVERIFY(b.bank2().contains(QByteArray("\"lorawan_public\": false,")));
+        QCOMPARE(b.loRaWANParGen().Server_Add, TLoRaWAN_ParGen::defaults().Server_Add);
+    }
+
+    void oneOctetChanged()
+    {
+        ProjectFixture p;
+        copyGoldenProject(p);
+        ImageBuilder b;
+        QVERIFY(b.Build(p.path()));
+        const QByteArray bank1 = b.bank1();
+        const QByteArray bank2 = b.bank2();
+
+        QByteArray xml = readAll(p.parGenFile());
+        xml.replace("<Ethernet_IP4>77</Ethernet_IP4>", "<Ethernet_IP4>78</Ethernet_IP4>");
+        ProjectFixture::write(p.parGenFile(), QString::fromUtf8(xml));
+        QVERIFY(b.Build(p.path()));
+        QList<int> changed;
+        for (int i = 0; i < 2048; ++i)
+            if (b.bank1().at(i) != bank1.at(i))
+                changed << i;
+        QCOMPARE(changed, QList<int>({43, 2044}));
+        QCOMPARE(b.bank2(), bank2);
+    }
+
+    // The device has 524288 bytes for the tables; one byte more is refused.
+    void capacity_data()
+    {
+        QTest::addColumn<int>("over");
+        QTest::newRow("exactly full") << 0;
+        QTest::newRow("one byte over") << 1;
+    }
+    void capacity()
+    {
+        QFETCH(int, over);
+        ProjectFixture p;
+        writeProjectWithTest(p, 0);
+        ImageBuilder b;
+        QVERIFY(b.Build(p.path()));
+        const int room = static_cast<int>(ImageBuilder::kBank2Capacity - b.bank2().size());
+        const QByteArray before = b.bank2();
+
+        writeProjectWithTest(p, room + over);
+        const Status st = b.Build(p.path());
+        if (over == 0) {
+            QVERIFY2(st, qPrintable(st.error));
+            QCOMPARE(b.bank2().size(), 524288);
+            return;
+        }
+        QVERIFY(!st);
+        QVERIFY2(st.error.contains(QStringLiteral("524289")) && st.error.contains(QStringLiteral("524288")),
+                 qPrintable(st.error));
+        // A failed build leaves the last good images in place.
+        QCOMPARE(b.bank2(), before);
+    }
+
+    void writing()
+    {
+        ProjectFixture p;
+        ImageBuilder b;
+        QVERIFY(b.Build(p.path()));
+        QVERIFY(!QFileInfo::exists(p.file(QStringLiteral("bin"))));
+        // The bin folder is created when it is missing.
+        QVERIFY(b.Write_Files(p.path()));
+        QCOMPARE(readAll(bin(p, "bank1.bin")), b.bank1());
+
+        // Existing files are replaced whole.
+        ProjectFixture::write(bin(p, "bank2.bin"), QString(600000, QLatin1Char('x')));
+        QVERIFY(b.Write_Files(p.path()));
+        QCOMPARE(readAll(bin(p, "bank2.bin")), b.bank2());
+
+        // A file that cannot be written is reported.
+        ProjectFixture q;
+        QDir(q.path()).mkpath(QStringLiteral("bin/bank2.bin"));
+        const Status st = b.Write_Files(q.path());
+        QVERIFY(!st);
+        QVERIFY2(st.error.contains(QStringLiteral("bank2.bin")), qPrintable(st.error));
+    }
+
+    void commandLine()
+    {
+        ProjectFixture p;
+        copyGoldenProject(p);
+        Run r = cli({QStringLiteral("build"), p.path()});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QByteArray("bank1.bin 2048 bytes, bank2.bin 14648 bytes\n"));
+        QCOMPARE(readAll(bin(p, "bank1.bin")), readAll(golden(QStringLiteral("bank1.bin"))));
+        QCOMPARE(readAll(bin(p, "bank2.bin")), readAll(golden(QStringLiteral("bank2.bin"))));
+
+        // A broken project: error on one line, exit 1, the files keep their content.
+        ProjectFixture::write(p.gatewayFile(), QStringLiteral("<LoRaWAN_Gateway><LoRaWAN_Devices_List>\n<oops"));
+        r = cli({QStringLiteral("build"), p.path()});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.err.endsWith('\n') && r.err.count('\n') == 1 && r.err.contains("LoRaWAN_Gateway.xml"), r.err.constData());
+        QCOMPARE(readAll(bin(p, "bank2.bin")), readAll(golden(QStringLiteral("bank2.bin"))));
+
+        r = cli({QStringLiteral("build"), p.file(QStringLiteral("no-such-project"))});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(!QFileInfo::exists(p.file(QStringLiteral("no-such-project"))));
+        QCOMPARE(cli({QStringLiteral("build")}).exitCode, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImageBuild)
+#include "tst_imagebuild.moc"
