@@ -1,5 +1,10 @@
 #include "ProjectFixture.h"
 
+#include "core/comm/ParGenFields.h"
+#include "core/comm/ParGenFile.h"
+#include "core/comm/ParGenForm.h"
+#include "core/lorawan/LoRaWANGatewayFile.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QTest>
@@ -159,6 +164,48 @@ private slots:
         const Status st = b.Write_Files(q.path());
         QVERIFY(!st);
         QVERIFY2(st.error.contains(QStringLiteral("bank2.bin")), qPrintable(st.error));
+    }
+
+    // A project saved by the two editors builds as it should.
+    void projectFromEditors()
+    {
+        ProjectFixture p;
+        ParGenForm form;
+        form.field(pg::RF_Band).select(1);
+        form.Change_LoRaWAN_DataRate();
+        form.field(pg::RX2_Datarate).select(3);  // SF9BW500
+        form.field(pg::FreqSubBand).select(7);   // "8"
+        form.field(pg::Ethernet_IP[3]).text = QStringLiteral("42");
+        form.field(pg::Device_Name).text = QStringLiteral("gw");
+        QVERIFY(ParGenFile::write(p.parGenFile(), form));
+
+        LoRaDeviceList list;
+        list[0].FDeviceEUI = QStringLiteral("0102030405060708");
+        list[0].FDeviceName = QStringLiteral("dev");
+        list[0].FActMethod = QString::fromLatin1(kActMethodOTAA);
+        list[0].FAppKey = QStringLiteral("000102030405060708090A0B0C0D0E0F");
+        list[0].FClassLoRa = QStringLiteral("C");
+        TRuleLoRa up;
+        up.FPort = QStringLiteral("7");
+        up.FStartBit = QStringLiteral("0");
+        up.FNumBits = QStringLiteral("2");
+        up.FPosBit = QStringLiteral("30");
+        list[0].UpLinkRules << up;
+        QVERIFY(Save_Configuration(p.gatewayFile(), list));
+
+        const Run r = cli({QStringLiteral("build"), p.path()});
+        QCOMPARE(r.exitCode, 0);
+        const QByteArray bank1 = readAll(bin(p, "bank1.bin"));
+        const QByteArray bank2 = readAll(bin(p, "bank2.bin"));
+        QCOMPARE(bank1.at(43), '\x2A');
+        QCOMPARE(bank1.mid(1300, 3), QByteArray("gw\0", 3));
+        QCOMPARE(bank2.mid(0, 8).toHex(), QByteArray("0100000001000000"));
+        QCOMPARE(bank2.mid(24, 2).toHex(), QByteArray("010b"));
+        QCOMPARE(bank2.at(32), '\x08');
+        QCOMPARE(bank2.mid(36, 8).toHex(), QByteArray("0807060504030201"));
+        QCOMPARE(bank2.mid(36 + 84, 4).toHex(), QByteArray("22010000"));
+        QCOMPARE(bank2.mid(36 + 9600, 4).toHex(), QByteArray("00000700"));
+        QVERIFY(bank2.contains("\"freq\": 913900000,"));
     }
 
     void commandLine()

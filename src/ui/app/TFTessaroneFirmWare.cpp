@@ -3,6 +3,7 @@
 #include "core/app/AppState.h"
 #include "core/app/MakerSite.h"
 #include "core/app/Startup.h"
+#include "core/image/ImageBuilder.h"
 #include "core/projects/Projects.h"
 #include "core/settings/Settings.h"
 #include "core/version/VersionCheck.h"
@@ -330,8 +331,22 @@ void TFTessaroneFirmWare::Save_Setting()
 
 // Step 4, with a configuration open: build bank1.bin and bank2.bin into the
 // project's bin folder, then show the update dialog (m_boot) for an update
-// over Ethernet. Nothing to do until the image builder is in place.
-void TFTessaroneFirmWare::Update_Device() {}
+// over Ethernet. A build or write error ends the command with nothing shown
+// but the error: the dialog would transfer stale images.
+void TFTessaroneFirmWare::Update_Device()
+{
+    const AppState& s = appState();
+    ImageBuilder builder;
+    Status st = builder.Build(s.ParGen_File, s.LoRaWAN_Gateway_File);
+    if (st)
+        st = builder.Write_Files(s.Project_Path);
+    if (!st) {
+        showError(this, st.error);
+        return;
+    }
+    if (m_boot)
+        m_boot->exec();
+}
 
 void TFTessaroneFirmWare::Apply_Timer_State()
 {

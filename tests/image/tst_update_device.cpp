@@ -1,0 +1,95 @@
+#include "ProjectFixture.h"
+
+#include "MessageRecorder.h"
+#include "TempProgramFolder.h"
+#include "core/app/AppState.h"
+#include "core/projects/Projects.h"
+#include "ui/app/TFTessaroneFirmWare.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+// Stands in for the update dialog: counts how often it is shown.
+class FakeBoot : public QDialog {
+public:
+    int shown = 0;
+    int exec() override
+    {
+        ++shown;
+        return QDialog::Rejected;
+    }
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString golden(const char* name)
+{
+    return QDir(QString::fromLocal8Bit(qgetenv("KX_TEST_DATA"))).filePath(QStringLiteral("golden/") + QLatin1String(name));
+}
+} // namespace
+
+// Step 4 of the main window builds and writes both images before the update dialog.
+class TestUpdateDevice : public QObject {
+    Q_OBJECT
+private slots:
+    void stepFour()
+    {
+        TempProgramFolder folder;
+        MessageRecorder boxes;
+        TFTessaroneFirmWare window(folder.path());
+        FakeBoot boot;
+        window.setBootDialog(&boot);
+        QCOMPARE(Create_Project(appState(), QStringLiteral("Plant")).entry, -1);
+        const AppState& s = appState();
+        QVERIFY(QFile::copy(golden("ParGen.xml"), s.ParGen_File));
+        QVERIFY(QFile::copy(golden("LoRaWAN_Gateway.xml"), s.LoRaWAN_Gateway_File));
+        const QString bank1 = QDir(s.Project_Path).filePath(QStringLiteral("bin/bank1.bin"));
+        const QString bank2 = QDir(s.Project_Path).filePath(QStringLiteral("bin/bank2.bin"));
+        ProjectFixture::write(bank1, QStringLiteral("old"));
+
+        auto* button = window.findChild<QPushButton*>(QStringLiteral("Btn_CreateBin"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(boot.shown, 1);
+        QCOMPARE(readAll(bank1), readAll(golden("bank1.bin")));
+        QCOMPARE(readAll(bank2), readAll(golden("bank2.bin")));
+
+        // A broken project file: the error's text, no file touched, no update dialog.
+        ProjectFixture::write(s.LoRaWAN_Gateway_File,
+                              QStringLiteral("<LoRaWAN_Gateway><LoRaWAN_Devices_List><LoRaWAN_Device Enable=\"Y\"/>"
+                                             "</LoRaWAN_Devices_List></LoRaWAN_Gateway>"));
+        ProjectFixture::write(bank2, QStringLiteral("previous"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().kind, MessageService::Kind::Error);
+        QVERIFY2(boxes.lastText().contains(QStringLiteral("DeviceEUI")), qPrintable(boxes.lastText()));
+        QCOMPARE(boot.shown, 1);
+        QCOMPARE(readAll(bank1), readAll(golden("bank1.bin")));
+        QCOMPARE(readAll(bank2), QByteArray("previous"));
+    }
+
+    void unwritableFile()
+    {
+        TempProgramFolder folder;
+        MessageRecorder boxes;
+        TFTessaroneFirmWare window(folder.path());
+        FakeBoot boot;
+        window.setBootDialog(&boot);
+        QCOMPARE(Create_Project(appState(), QStringLiteral("Plant")).entry, -1);
+        QVERIFY(QDir(appState().Project_Path).mkpath(QStringLiteral("bin/bank1.bin")));
+        window.Update_Device();
+        QCOMPARE(boxes.boxes.size(), 1);
+        QVERIFY2(boxes.lastText().contains(QStringLiteral("bank1.bin")), qPrintable(boxes.lastText()));
+        QCOMPARE(boot.shown, 0);
+    }
+};
+
+QTEST_MAIN(TestUpdateDevice)
+#include "tst_update_device.moc"
