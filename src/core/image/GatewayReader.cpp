@@ -71,19 +71,6 @@ private:
         return Status::Ok();
     }
 
-    Status requiredNumber(pugi::xml_node n, const char* name, uint16_t& value) const
-    {
-        QString text;
-        Status st = required(n, name, text);
-        if (!st)
-            return st;
-        int32_t v = 0;
-        if (!TryStrToInt(text, v))
-            return fail(QStringLiteral("the attribute %1 \"%2\" is not a number").arg(QLatin1String(name), text));
-        value = static_cast<uint16_t>(v);
-        return Status::Ok();
-    }
-
     Status requiredHex(pugi::xml_node n, const char* name, int digits, bool reversed, uint8_t* out) const
     {
         QString text;
@@ -185,6 +172,78 @@ private:
         return readRuleList(down, "downlink", true);
     }
 
+    // The attributes of a rule, looked up in one pass (a project has tens of
+    // thousands of rules). Null: the attribute is missing.
+    enum RuleAttr { Enable, Port, StartTest, LenTest, HexTest, ValueTest, StartBit, NumberBits, PositionBit,
+                    OnChange, OnCommand, OnTimer, Time, kRuleAttrs };
+    struct RuleAttrs {
+        const char* v[kRuleAttrs] = {};
+    };
+    static constexpr const char* kRuleAttrNames[kRuleAttrs] = {
+        "Enable", "Port", "StartTest", "LenTest", "HexTest", "ValueTest", "StartBit",
+        "NumberBits", "PositionBit", "OnChange", "OnCommand", "OnTimer", "Time"};
+
+    static RuleAttrs ruleAttributes(pugi::xml_node n)
+    {
+        const auto& names = kRuleAttrNames;
+        RuleAttrs r;
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            const char* name = a.name();
+            for (int k = 0; k < kRuleAttrs; ++k) {
+                if (names[k][0] == name[0] && std::strcmp(names[k], name) == 0) {
+                    // The first of equal names counts, as for a lookup by name.
+                    if (!r.v[k])
+                        r.v[k] = a.value();
+                    break;
+                }
+            }
+        }
+        return r;
+    }
+    static const char* attrName(RuleAttr a) { return kRuleAttrNames[a]; }
+
+    // The integer conversion, with a shortcut for the plain decimal texts the editor writes.
+    static bool toInt(const char* text, int32_t& value)
+    {
+        int32_t v = 0;
+        int n = 0;
+        for (; text[n] >= '0' && text[n] <= '9' && n < 9; ++n)
+            v = v * 10 + (text[n] - '0');
+        if (n > 0 && text[n] == '\0') {
+            value = v;
+            return true;
+        }
+        return TryStrToInt(QString::fromUtf8(text), value);
+    }
+    static int32_t toIntDef(const char* text, int32_t def)
+    {
+        int32_t v = 0;
+        return toInt(text, v) ? v : def;
+    }
+    static bool isAscii(const char* text)
+    {
+        for (; *text; ++text)
+            if (static_cast<unsigned char>(*text) >= 0x80)
+                return false;
+        return true;
+    }
+
+    Status missingAttr(RuleAttr a) const
+    {
+        return fail(QStringLiteral("the attribute %1 is missing").arg(QLatin1String(attrName(a))));
+    }
+    Status ruleNumber(const RuleAttrs& at, RuleAttr a, uint16_t& value) const
+    {
+        if (!at.v[a])
+            return missingAttr(a);
+        int32_t v = 0;
+        if (!toInt(at.v[a], v))
+            return fail(QStringLiteral("the attribute %1 \"%2\" is not a number")
+                            .arg(QLatin1String(attrName(a)), QString::fromUtf8(at.v[a])));
+        value = static_cast<uint16_t>(v);
+        return Status::Ok();
+    }
+
     Status readRuleList(pugi::xml_node list, const char* name, bool downlink)
     {
         m_at.list = name;
@@ -193,15 +252,14 @@ private:
             if (n.type() != pugi::node_element)
                 continue;
             ++m_at.rule;
-            QString enable;
-            Status st = required(n, "Enable", enable);
-            if (!st)
-                return st;
-            if (!isYes(enable))
+            const RuleAttrs at = ruleAttributes(n);
+            if (!at.v[Enable])
+                return missingAttr(Enable);
+            if (!isYes(at.v[Enable]))
                 continue;
             TLoRaWAN_Rule r;
             r.num_device = static_cast<uint16_t>(m_infos.Num_Devices);
-            st = downlink ? readDownlink(n, r) : readUplink(n, r);
+            const Status st = downlink ? readDownlink(at, r) : readUplink(at, r);
             if (!st)
                 return st;
             m_infos.Rules_List.push_back(std::move(r));
@@ -211,53 +269,50 @@ private:
         return Status::Ok();
     }
 
-    Status readUplink(pugi::xml_node n, TLoRaWAN_Rule& r) const
+    Status readUplink(const RuleAttrs& at, TLoRaWAN_Rule& r) const
     {
-        QString port;
-        Status st = required(n, "Port", port);
-        if (!st)
-            return st;
-        r.port = static_cast<uint16_t>(StrToIntDef(port, kNoTest));
-        const pugi::xml_attribute startTest = n.attribute("StartTest");
-        r.start_test = startTest ? static_cast<uint16_t>(StrToIntDef(QString::fromUtf8(startTest.value()), kNoTest)) : kNoTest;
-        const pugi::xml_attribute lenTest = n.attribute("LenTest");
-        r.len_test = lenTest ? static_cast<uint16_t>(StrToIntDef(QString::fromUtf8(lenTest.value()), kNoTest)) : kNoTest;
-        const QString value = xmlAttr(n, "ValueTest");
-        const pugi::xml_attribute hex = n.attribute("HexTest");
-        r.data_test = hex && isYes(QString::fromUtf8(hex.value())) ? hexTestBytes(value) : narrowText(value);
-        st = requiredNumber(n, "StartBit", r.byte_offset_frame);
+        if (!at.v[Port])
+            return missingAttr(Port);
+        r.port = static_cast<uint16_t>(toIntDef(at.v[Port], kNoTest));
+        r.start_test = at.v[StartTest] ? static_cast<uint16_t>(toIntDef(at.v[StartTest], kNoTest)) : kNoTest;
+        r.len_test = at.v[LenTest] ? static_cast<uint16_t>(toIntDef(at.v[LenTest], kNoTest)) : kNoTest;
+        const char* value = at.v[ValueTest] ? at.v[ValueTest] : "";
+        const bool hex = at.v[HexTest] && isYes(at.v[HexTest]);
+        if (isAscii(value))
+            r.data_test = hex ? hexTestBytes(QLatin1StringView(value)) : QByteArray(value);
+        else
+            r.data_test = hex ? hexTestBytes(QString::fromUtf8(value)) : narrowText(QString::fromUtf8(value));
+        Status st = ruleNumber(at, StartBit, r.byte_offset_frame);
         if (st)
-            st = requiredNumber(n, "NumberBits", r.num_bytes);
+            st = ruleNumber(at, NumberBits, r.num_bytes);
         if (st)
-            st = requiredNumber(n, "PositionBit", r.byte_offset_memory);
+            st = ruleNumber(at, PositionBit, r.byte_offset_memory);
         return st;
     }
 
-    Status readDownlink(pugi::xml_node n, TLoRaWAN_Rule& r) const
+    Status readDownlink(const RuleAttrs& at, TLoRaWAN_Rule& r) const
     {
         r.options = kRuleDownlink;
-        Status st = requiredNumber(n, "Port", r.port);
+        Status st = ruleNumber(at, Port, r.port);
         if (st)
-            st = requiredNumber(n, "StartBit", r.byte_offset_frame);
+            st = ruleNumber(at, StartBit, r.byte_offset_frame);
         if (st)
-            st = requiredNumber(n, "NumberBits", r.num_bytes);
+            st = ruleNumber(at, NumberBits, r.num_bytes);
         static const struct {
-            const char* name;
+            RuleAttr attr;
             uint16_t bit;
-        } flags[3] = {{"OnChange", kRuleOnChange}, {"OnCommand", kRuleOnCommand}, {"OnTimer", kRuleOnTimer}};
+        } flags[3] = {{OnChange, kRuleOnChange}, {OnCommand, kRuleOnCommand}, {OnTimer, kRuleOnTimer}};
         for (const auto& f : flags) {
-            QString text;
-            if (st)
-                st = required(n, f.name, text);
-            if (st && isYes(text))
+            if (st && !at.v[f.attr])
+                st = missingAttr(f.attr);
+            if (st && isYes(at.v[f.attr]))
                 r.options |= f.bit;
         }
-        QString time;
-        if (st)
-            st = required(n, "Time", time);
+        if (st && !at.v[Time])
+            st = missingAttr(Time);
         if (st) {
-            r.time_poll = static_cast<uint32_t>(StrToIntDef(time, 0));
-            st = requiredNumber(n, "PositionBit", r.byte_offset_memory);
+            r.time_poll = static_cast<uint32_t>(toIntDef(at.v[Time], 0));
+            st = ruleNumber(at, PositionBit, r.byte_offset_memory);
         }
         return st;
     }

@@ -55,14 +55,27 @@ bool hexToBytesReversed(QStringView text, int digits, uint8_t* out)
     return convertHex<true>(text, digits, out);
 }
 
-QByteArray hexTestBytes(QStringView text)
+namespace {
+template <typename View>
+QByteArray hexTest(View text)
 {
     const qsizetype pad = text.size() % 2;
-    const auto at = [&](qsizetype i) { return i < pad ? QLatin1Char('0') : text.at(i - pad); };
+    const auto at = [&](qsizetype i) { return i < pad ? QChar(u'0') : QChar(text.at(i - pad)); };
     QByteArray out((text.size() + pad) / 2, '\0');
     for (qsizetype k = 0; k < out.size(); ++k)
         out[k] = static_cast<char>(pairValue(at(2 * k), at(2 * k + 1)));
     return out;
+}
+} // namespace
+
+QByteArray hexTestBytes(QStringView text)
+{
+    return hexTest(text);
+}
+
+QByteArray hexTestBytes(QLatin1StringView text)
+{
+    return hexTest(text);
 }
 
 int dataRateIndex(const QString& text, int band, int def)
@@ -102,4 +115,17 @@ int dataRateIndex(const QString& text, int band, int def)
 bool isYes(const QString& text)
 {
     return text.trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
+}
+
+bool isYes(const char* utf8)
+{
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (*utf8 && blank(*utf8))
+        ++utf8;
+    if (*utf8 != 'Y' && *utf8 != 'y')
+        return false;
+    ++utf8;
+    while (*utf8 && blank(*utf8))
+        ++utf8;
+    return *utf8 == '\0';
 }

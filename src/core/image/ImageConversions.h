@@ -21,6 +21,8 @@ bool hexToBytesReversed(QStringView text, int digits, uint8_t* out);
 // The test value of a rule written in hexadecimal: an odd-length text gets one
 // '0' in front, then each pair gives one byte in text order.
 QByteArray hexTestBytes(QStringView text);
+// The same for a text that is plain ASCII.
+QByteArray hexTestBytes(QLatin1StringView text);
 
 // Index of a data-rate name ("SF9BW125"...) for a band (0 EU868, 1 US915,
 // 2 KR920, 3 AS923, any other value as EU868); `def` when the band has no such name.
@@ -28,3 +30,4 @@ int dataRateIndex(const QString& text, int band, int def);
 
 // True for a text that is "Y" once trimmed and upper-cased.
 bool isYes(const QString& text);
+bool isYes(const char* utf8);
