@@ -12,6 +12,7 @@
 #include "ui/options/TFSoftOptions.h"
 #include "ui/projects/TFNew_Project.h"
 #include "ui/projects/TFOpenConf.h"
+#include "ui/update/TFBoot.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -344,6 +345,8 @@ void TFTessaroneFirmWare::Update_Device()
         showError(this, st.error);
         return;
     }
+    if (auto* boot = qobject_cast<TFBoot*>(m_boot))
+        boot->Form_Type = 1;
     if (m_boot)
         m_boot->exec();
 }
