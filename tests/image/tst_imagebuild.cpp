@@ -158,12 +158,14 @@ private slots:
         QVERIFY(b.Write_Files(p.path()));
         QCOMPARE(readAll(bin(p, "bank2.bin")), b.bank2());
 
-        // A file that cannot be written is reported.
+        // A file that cannot be written is reported, and the other one is left as it was.
         ProjectFixture q;
         QDir(q.path()).mkpath(QStringLiteral("bin/bank2.bin"));
+        ProjectFixture::write(bin(q, "bank1.bin"), QStringLiteral("old"));
         const Status st = b.Write_Files(q.path());
         QVERIFY(!st);
         QVERIFY2(st.error.contains(QStringLiteral("bank2.bin")), qPrintable(st.error));
+        QCOMPARE(readAll(bin(q, "bank1.bin")), QByteArray("old"));
     }
 
     // A project saved by the two editors builds as it should.
