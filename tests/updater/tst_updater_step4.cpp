@@ -1,13 +1,17 @@
 // Step 4 end to end against the gateway emulator on a loopback address: the
-// update dialog checks the device with ICMP, writes the job and starts the
-// real Ethernet_Update beside the program, which writes the images into the
-// emulator's memory.
+// main window builds the images, the update dialog checks the device with
+// ICMP, writes the job and starts the real Ethernet_Update beside the
+// program, which writes the images into the emulator's memory.
 #include "GatewaySimProcess.h"
 #include "JobFixture.h"
 #include "MessageRecorder.h"
 #include "TempProgramFolder.h"
 #include "core/app/AppState.h"
+#include "core/comm/ParGenFile.h"
+#include "core/comm/ParGenForm.h"
+#include "core/projects/Projects.h"
 #include "core/update/UpdateJob.h"
+#include "ui/app/TFTessaroneFirmWare.h"
 #include "ui/update/TFBoot.h"
 
 #include <QCheckBox>
@@ -16,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -32,6 +37,8 @@ class TestUpdaterStep4 : public QObject {
 private slots:
     void updatesTheEmulator_data();
     void updatesTheEmulator();
+    void mainWindowBuildsAndUpdates_data();
+    void mainWindowBuildsAndUpdates();
 };
 
 void TestUpdaterStep4::updatesTheEmulator_data()
@@ -94,6 +101,77 @@ void TestUpdaterStep4::updatesTheEmulator()
     for (auto it = want.begin(); it != want.end(); ++it)
         QVERIFY2(sim.regions().value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" differs")));
     QCOMPARE(sim.output().count(QLatin1String("jump to application")), 1);
+}
+
+void TestUpdaterStep4::mainWindowBuildsAndUpdates_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::newRow("firmware + configuration") << 0;
+    QTest::newRow("firmware") << 1;
+    QTest::newRow("configuration") << 2;
+}
+
+// The whole road from the step 4 button: build, ICMP, job, updater, emulator.
+void TestUpdaterStep4::mainWindowBuildsAndUpdates()
+{
+    QFETCH(int, option);
+    TempProgramFolder folder;
+    MessageRecorder boxes;
+    TFTessaroneFirmWare window(folder.path());
+    TFBoot boot;
+    window.setBootDialog(&boot);
+    AppState& s = appState();
+
+    const QString updater = updaterProgramPath(s.Exe_Path);
+    QVERIFY(QFile::copy(QStringLiteral(KX_UPDATER_EXE), updater));
+    QFile::setPermissions(updater, QFile::permissions(QStringLiteral(KX_UPDATER_EXE)));
+    const QByteArray firmware = testBytes(25000, 21);
+    writeFile(QDir(s.Master_Path).filePath(QStringLiteral("Duz48E21.sim")), firmware);
+
+    // A configuration with the communication settings as the dialog saves them.
+    QCOMPARE(Create_Project(s, QStringLiteral("Site")).entry, -1);
+    const Status saved = ParGenFile::write(s.ParGen_File, ParGenForm());
+    QVERIFY2(saved.ok, qPrintable(saved.error));
+
+    GatewaySimProcess sim;
+    QVERIFY(sim.start());
+    bool clicked = false;
+    // Update_Device shows the dialog modally: act inside it, then close it.
+    QTimer::singleShot(0, &boot, [&] {
+        const QStringList parts = sim.address().split(QLatin1Char('.'));
+        for (int i = 0; i < 4; ++i)
+            boot.findChild<QLineEdit*>(QStringLiteral("E_IP%1").arg(i + 1))->setText(parts[i]);
+        boot.findChild<QComboBox*>(QStringLiteral("CB_Update_Options"))->setCurrentIndex(option);
+        boot.findChild<QCheckBox*>(QStringLiteral("CB_Update_Option_Read_Back"))->setChecked(true);
+        boot.findChild<QPushButton*>(QStringLiteral("Btn_Update"))->click();
+        clicked = true;
+        boot.reject();
+    });
+    window.Update_Device();
+    QVERIFY(clicked);
+    if (!boxes.boxes.isEmpty() && boxes.lastText() == s.catalogue.text(1637))
+        QSKIP("ICMP echo is not permitted here");
+    QVERIFY2(boxes.boxes.isEmpty(), qPrintable(boxes.lastText()));
+    QVERIFY(sim.stop());
+
+    auto readFile = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray bank1 = readFile(QDir(s.Project_Path).filePath(QStringLiteral("bin/bank1.bin")));
+    const QByteArray bank2 = readFile(QDir(s.Project_Path).filePath(QStringLiteral("bin/bank2.bin")));
+    QCOMPARE(bank1.size(), 2048);
+    QVERIFY(!bank2.isEmpty());
+    QMap<QString, QByteArray> want;
+    if (option != 2)
+        want.insert(QStringLiteral("0x08000.bin"), firmware);
+    if (option != 1) {
+        want.insert(QStringLiteral("0x07000.bin"), bank1);
+        want.insert(QStringLiteral("0x80000.bin"), bank2);
+    }
+    QCOMPARE(sim.regions().keys(), want.keys());
+    for (auto it = want.begin(); it != want.end(); ++it)
+        QVERIFY2(sim.regions().value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" differs")));
 }
 
 QTEST_MAIN(TestUpdaterStep4)
