@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QSplitterHandle>
 #include <QTabWidget>
@@ -133,6 +135,7 @@ private slots:
     void newProjectOpensEmpty();
     void editAndSave();
     void otaaLocksKeyCells();
+    void dropDownChoiceThroughItsList();
     void checkBoxCells_data();
     void checkBoxCells();
     void copyAndPasteRows();
@@ -272,6 +275,34 @@ void TstGatewayWindow::otaaLocksKeyCells()
     // And back to ABP.
     QVERIFY(dev->model()->setData(idx, kABP, Qt::EditRole));
     QVERIFY(editable(2, kNetKey) && !editable(2, kAppKey));
+}
+
+// The list of a drop-down opens in a window of its own: the table must not
+// take that as being left, or the editor closes under the user's hand.
+void TstGatewayWindow::dropDownChoiceThroughItsList()
+{
+    Project p;
+    MessageRecorder rec;
+    TFLoRaWAN_Gateway dlg;
+    open(dlg);
+    QTableView* dev = table(dlg, "ASG_LoRaWAN_Device_List");
+    clickCell(dev, 2, kMethod);
+    const QModelIndex idx = dev->model()->index(1, kMethod);
+    dev->edit(idx);
+    QPointer<QComboBox> combo = qobject_cast<QComboBox*>(dev->indexWidget(idx));
+    QVERIFY(combo);
+    combo->setFocus();
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    QTRY_VERIFY(list->isVisible());
+    QVERIFY(combo);
+    QVERIFY(dev->indexWidget(idx));
+    const QModelIndex otaa = list->model()->index(1, 0);
+    list->scrollTo(otaa);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(otaa).center());
+    QTRY_COMPARE(cell(dev, 2, kMethod), kOTAA);
+    QVERIFY(!(dev->model()->index(1, kNetKey).flags() & Qt::ItemIsEditable));
+    QVERIFY(dev->model()->index(1, kAppKey).flags() & Qt::ItemIsEditable);
 }
 
 void TstGatewayWindow::checkBoxCells_data()

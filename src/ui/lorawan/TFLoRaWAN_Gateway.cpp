@@ -294,11 +294,12 @@ GridView* TFLoRaWAN_Gateway::view(int grid) const
 
 int TFLoRaWAN_Gateway::gridOf(QWidget* widget) const
 {
-    for (int g : {GatewayEditor::DeviceGrid, GatewayEditor::UplinkGrid, GatewayEditor::DownlinkGrid}) {
-        GridView* v = view(g);
-        if (widget && (widget == v || v->isAncestorOf(widget)))
-            return g;
-    }
+    // Walk the parents across windows: the list of a cell's drop-down is a
+    // window of its own, and opening it does not leave the table.
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        for (int g : {GatewayEditor::DeviceGrid, GatewayEditor::UplinkGrid, GatewayEditor::DownlinkGrid})
+            if (w == view(g))
+                return g;
     return -1;
 }
 
