@@ -132,6 +132,8 @@ private slots:
     void init() { appState().catalogue.Fill_Default_Texts(); }
     void layoutAndTexts_data();
     void layoutAndTexts();
+    void hexValuesShowWhole_data();
+    void hexValuesShowWhole();
     void newProjectOpensEmpty();
     void editAndSave();
     void otaaLocksKeyCells();
@@ -196,6 +198,31 @@ void TstGatewayWindow::layoutAndTexts()
     appState().catalogue.setText(5406, "Copia Riga");
     dlg.Set_Lang();
     QCOMPARE(child<QPushButton>(dlg, "Btn_CopyRow")->text(), QString("Copia Riga"));
+}
+
+void TstGatewayWindow::hexValuesShowWhole_data()
+{
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("digits");
+    QTest::newRow("Device EUI") << kEui << 16;
+    QTest::newRow("Join EUI") << 3 << 16;
+    QTest::newRow("Network Session Key") << kNetKey << 32;
+    QTest::newRow("Application Session Key") << kAppSessKey << 32;
+    QTest::newRow("Application Key") << kAppKey << 32;
+    QTest::newRow("Device Address") << 9 << 8;
+}
+
+// A full-length value fits its column without being cut short.
+void TstGatewayWindow::hexValuesShowWhole()
+{
+    QFETCH(int, col);
+    QFETCH(int, digits);
+    Project p;
+    TFLoRaWAN_Gateway dlg;
+    QTableView* dev = table(dlg, "ASG_LoRaWAN_Device_List");
+    const QString value(digits, QLatin1Char('D'));
+    QVERIFY2(dev->columnWidth(col) >= dev->fontMetrics().horizontalAdvance(value) + 8,
+             qPrintable(QString("%1 < %2").arg(dev->columnWidth(col)).arg(dev->fontMetrics().horizontalAdvance(value))));
 }
 
 void TstGatewayWindow::newProjectOpensEmpty()

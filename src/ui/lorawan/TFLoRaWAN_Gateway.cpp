@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 using Kind = GridTableModel::Kind;
 
@@ -62,6 +64,15 @@ void setColumnWidths(GridView* view, std::initializer_list<int> widths)
         view->setColumnWidth(col++, w);
     // The row numbers are shown in the row heading.
     view->setColumnHidden(0, true);
+}
+
+// Hexadecimal values are read digit by digit: their columns show a full-length value whole.
+void fitHexColumns(GridView* view, std::initializer_list<std::pair<int, int>> digitsOfColumn)
+{
+    for (const auto& [col, digits] : digitsOfColumn) {
+        const int needed = view->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('D'))) + 16;
+        view->setColumnWidth(col, std::max(view->columnWidth(col), needed));
+    }
 }
 } // namespace
 
@@ -180,6 +191,9 @@ void TFLoRaWAN_Gateway::Init_Table()
     m_choices = new ChoiceDelegate([this](int col) { return ASG_LoRaWAN_Device_ListGetEditorType(col); }, this);
     ASG_LoRaWAN_Device_List->setItemDelegate(m_choices);
     setColumnWidths(ASG_LoRaWAN_Device_List, {30, 50, 130, 130, 120, 230, 240, 240, 240, 90, 50, 90, 100, 150});
+    fitHexColumns(ASG_LoRaWAN_Device_List,
+                  {{DeviceTable::ColDeviceEUI, 16}, {DeviceTable::ColJoinEUI, 16}, {DeviceTable::ColNetSessKey, 32},
+                   {DeviceTable::ColAppSessKey, 32}, {DeviceTable::ColAppKey, 32}, {DeviceTable::ColDevAdd, 8}});
 
     connect(ASG_LoRaWAN_Device_List->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now) {
