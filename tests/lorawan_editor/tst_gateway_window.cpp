@@ -7,11 +7,13 @@
 #include "ui/lorawan/TFLoRaWAN_Gateway.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QAbstractItemView>
 #include <QPushButton>
 #include <QSplitterHandle>
@@ -134,6 +136,8 @@ private slots:
     void layoutAndTexts();
     void hexValuesShowWhole_data();
     void hexValuesShowWhole();
+    void headingsReadable_data();
+    void headingsReadable();
     void newProjectOpensEmpty();
     void editAndSave();
     void otaaLocksKeyCells();
@@ -223,6 +227,33 @@ void TstGatewayWindow::hexValuesShowWhole()
     const QString value(digits, QLatin1Char('D'));
     QVERIFY2(dev->columnWidth(col) >= dev->fontMetrics().horizontalAdvance(value) + 8,
              qPrintable(QString("%1 < %2").arg(dev->columnWidth(col)).arg(dev->fontMetrics().horizontalAdvance(value))));
+}
+
+void TstGatewayWindow::headingsReadable_data()
+{
+    QTest::addColumn<QString>("tableName");
+    QTest::newRow("devices") << "ASG_LoRaWAN_Device_List";
+    QTest::newRow("uplink") << "ACG_LoRaWAN_Uplink";
+    QTest::newRow("downlink") << "ACG_LoRaWAN_Downlink";
+}
+
+// Every heading fits its column, also after a language switch to longer texts.
+void TstGatewayWindow::headingsReadable()
+{
+    QFETCH(QString, tableName);
+    Project p;
+    TFLoRaWAN_Gateway dlg;
+    auto* v = dlg.findChild<QTableView*>(tableName);
+    auto check = [v] {
+        for (int c = 1; c < v->model()->columnCount(); ++c)
+            QVERIFY2(v->columnWidth(c) >= v->horizontalHeader()->sectionSizeHint(c),
+                     qPrintable(v->model()->headerData(c, Qt::Horizontal).toString()));
+    };
+    check();
+    for (int i : {5427, 5429, 5445, 5452, 5472})
+        appState().catalogue.setText(i, appState().catalogue.text(i) + " (longer text)");
+    dlg.Set_Lang();
+    check();
 }
 
 void TstGatewayWindow::newProjectOpensEmpty()

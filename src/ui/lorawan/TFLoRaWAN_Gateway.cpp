@@ -64,6 +64,7 @@ void setColumnWidths(GridView* view, std::initializer_list<int> widths)
         view->setColumnWidth(col++, w);
     // The row numbers are shown in the row heading.
     view->setColumnHidden(0, true);
+    view->fitHeadings();
 }
 
 // Hexadecimal values are read digit by digit: their columns show a full-length value whole.
@@ -235,13 +236,19 @@ void TFLoRaWAN_Gateway::Set_Lang()
     L_Devices_List->setText(text(5414));
     L_Rules_List->setText(text(5415));
     setPageCaptions();
-    if (m_deviceModel)
+    if (m_deviceModel) {
         m_deviceModel->setHeadings(
             texts({5418, 5419, 5420, 5421, 5422, 5423, 5424, 5425, 5426, 5427, 5428, 5429, 5515, 5430}));
-    if (m_uplinkModel)
+        ASG_LoRaWAN_Device_List->fitHeadings();
+    }
+    if (m_uplinkModel) {
         m_uplinkModel->setHeadings(texts({5443, 5444, 5445, 5446, 5447, 5448, 5449, 5450, 5451, 5452, 5453}));
-    if (m_downlinkModel)
+        ACG_LoRaWAN_Uplink->fitHeadings();
+    }
+    if (m_downlinkModel) {
         m_downlinkModel->setHeadings(texts({5464, 5465, 5466, 5467, 5468, 5469, 5470, 5471, 5472, 5473, 5474}));
+        ACG_LoRaWAN_Downlink->fitHeadings();
+    }
 }
 
 void TFLoRaWAN_Gateway::setPageCaptions()
