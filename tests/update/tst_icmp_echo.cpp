@@ -204,6 +204,9 @@ private:
 
 void TestIcmpEcho::initTestCase()
 {
+#ifdef Q_OS_WIN
+    QSKIP("no ICMP echo on this platform");
+#endif
 #ifdef Q_OS_LINUX
     if (::unshare(CLONE_NEWNET) != 0)
         return;

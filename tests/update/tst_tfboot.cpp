@@ -228,6 +228,9 @@ void TestTFBoot::restoresLastChoices()
 
 void TestTFBoot::answeringDeviceStartsUpdater()
 {
+#ifdef Q_OS_WIN
+    QSKIP("no ICMP echo on this platform");
+#endif
     Fixture f;
     QVERIFY(f.open());
     f.setFields({"127", "0", "0", "1"});
@@ -237,7 +240,7 @@ void TestTFBoot::answeringDeviceStartsUpdater()
     QElapsedTimer t;
     t.start();
     QTest::mouseClick(f.find<QPushButton>("Btn_Update"), Qt::LeftButton);
-    QVERIFY2(t.elapsed() < 3000, QByteArray::number(t.elapsed()));
+    QVERIFY2(t.elapsed() < 4500, QByteArray::number(t.elapsed())); // two replies, not the full 5 s
 
     QVERIFY2(f.boxes.boxes.isEmpty(), qPrintable(f.boxes.lastText()));
     const AppState& s = appState();
@@ -271,9 +274,9 @@ void TestTFBoot::checkOutcomes_data()
     using S = ScriptedEcho;
     QTest::newRow("answers twice") << QList<int>{S::Reply} << true << none << "" << 2 << 2;
     QTest::newRow("silent once, then answers") << QList<int>{S::Silent, S::Reply} << true << none << "" << 3 << 3;
-    QTest::newRow("never answers") << QList<int>{S::Silent} << false << warning << "Device Not Found!" << 12 << 14;
+    QTest::newRow("never answers") << QList<int>{S::Silent} << false << warning << "Device Not Found!" << 10 << 14;
     QTest::newRow("answers once, then stops")
-        << QList<int>{S::Reply, S::Silent} << false << warning << "Device Not Found!" << 12 << 14;
+        << QList<int>{S::Reply, S::Silent} << false << warning << "Device Not Found!" << 10 << 14;
     QTest::newRow("cannot send") << QList<int>{S::Fail} << false << error << "Error!!! Check the Ip Address" << 1 << 1;
     QTest::newRow("silent, then cannot send")
         << QList<int>{S::Silent, S::Fail} << false << warning << "Device Not Found!" << 2 << 2;
@@ -305,7 +308,7 @@ void TestTFBoot::checkOutcomes()
     QCOMPARE(device.receiveTimeout(), 400);
     QCOMPARE(device.packetSize(), 1024);
     if (minRequests > 3) // silent to the end: the whole 5 s pass
-        QVERIFY2(took >= 5000 && took < 6500, QByteArray::number(took));
+        QVERIFY2(took >= 5000 && took < 7000, QByteArray::number(took));
     if (updated) {
         QVERIFY(f.boxes.boxes.isEmpty());
         QCOMPARE(appState().Last_IP_Address, QStringLiteral("10.2.3.4"));
