@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -128,6 +129,28 @@ private slots:
         QCOMPARE(m_dlg->size(), QSize(460, 700));
         m_dlg->resize(700, 650);
         QCOMPARE(m_dlg->size(), QSize(460, 650));
+    }
+
+    void opensCentredOnTheScreen()
+    {
+        // Owned by a window off to one side, it still opens in the middle of
+        // the screen, and again so after the user moved it away.
+        QWidget owner;
+        const QRect screen = owner.screen()->availableGeometry();
+        owner.setGeometry(screen.right() - 220, screen.top() + 40, 200, 120);
+        owner.show();
+        TFParGen dlg(&owner);
+        for (int opening = 0; opening < 2; ++opening) {
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            QVERIFY(qAbs(dlg.frameGeometry().center().x() - screen.center().x()) <= 1);
+            if (dlg.frameGeometry().height() <= screen.height())
+                QVERIFY(qAbs(dlg.frameGeometry().center().y() - screen.center().y()) <= 1);
+            else
+                QCOMPARE(dlg.frameGeometry().top(), screen.top());
+            dlg.move(screen.topLeft());
+            dlg.close();
+        }
     }
 
     void opensWithTheFileValues()

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -424,9 +425,24 @@ void TFParGen::Set_Lang()
 
 void TFParGen::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         FormShow();
+        centreOnScreen();
+    }
     QDialog::showEvent(event);
+}
+
+void TFParGen::centreOnScreen()
+{
+    // Every opening starts in the middle of the screen, not over the main
+    // window; a dialog taller than the screen keeps its title bar reachable.
+    const QScreen* s = parentWidget() ? parentWidget()->screen() : screen();
+    if (!s)
+        return;
+    const QRect area = s->availableGeometry();
+    QRect frame(QPoint(), frameGeometry().size());
+    frame.moveCenter(area.center());
+    move(qMax(frame.left(), area.left()), qMax(frame.top(), area.top()));
 }
 
 void TFParGen::FormShow()

@@ -57,6 +57,7 @@ private:
 
     void FormCreate();
     void FormShow();
+    void centreOnScreen();
     void Order_TAB_Panels();
     void Order_TAB_Panels_48R21();
     void Move_GroupBoxs();
