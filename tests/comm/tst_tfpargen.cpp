@@ -405,6 +405,37 @@ private slots:
         QCOMPARE(serial->currentIndex(), index);
     }
 
+    void wheelTurnsOnly_data()
+    {
+        QTest::addColumn<QPoint>("delta");
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<int>("lines"); // signed: down is positive
+        QTest::newRow("turn down") << QPoint(0, -120) << int(Qt::NoScrollPhase) << 1;
+        QTest::newRow("turn up") << QPoint(0, 120) << int(Qt::NoScrollPhase) << -1;
+        // Not wheel turns: a sideways wheel, and the empty start and end of a touchpad gesture.
+        QTest::newRow("sideways") << QPoint(-120, 0) << int(Qt::NoScrollPhase) << 0;
+        QTest::newRow("gesture start") << QPoint(0, 0) << int(Qt::ScrollBegin) << 0;
+        QTest::newRow("gesture end") << QPoint(0, 0) << int(Qt::ScrollEnd) << 0;
+    }
+    void wheelTurnsOnly()
+    {
+        QFETCH(QPoint, delta);
+        QFETCH(int, phase);
+        QFETCH(int, lines);
+        open();
+        m_dlg->resize(460, 300);
+        QScrollBar* bar = w<QScrollArea>("CPG_Panels")->verticalScrollBar();
+        QVERIFY(bar->maximum() > 4 * QApplication::wheelScrollLines() * bar->singleStep());
+        const int start = 2 * QApplication::wheelScrollLines() * bar->singleStep();
+        bar->setValue(start);
+        QWidget* viewport = w<QScrollArea>("CPG_Panels")->viewport();
+        const QPoint at = viewport->rect().center();
+        QWheelEvent wheel(QPointF(at), QPointF(viewport->mapToGlobal(at)), QPoint(), delta, Qt::NoButton,
+                          Qt::NoModifier, Qt::ScrollPhase(phase), false);
+        QApplication::sendEvent(viewport, &wheel);
+        QCOMPARE(bar->value(), start + lines * QApplication::wheelScrollLines() * bar->singleStep());
+    }
+
     void okRefusesTheFirstFailingCheck()
     {
         open();

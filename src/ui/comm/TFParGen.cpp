@@ -564,6 +564,10 @@ bool TFParGen::FormMouseWheel(QWheelEvent* event)
     QWidget* viewport = m_group->viewport();
     if (!viewport->rect().contains(viewport->mapFromGlobal(event->globalPosition().toPoint())))
         return false;
+    // Only a turn of the vertical wheel scrolls: sideways wheels and the empty
+    // start and end events of touchpad gestures carry no vertical delta.
+    if (event->angleDelta().y() == 0)
+        return true;
     const int lines = QApplication::wheelScrollLines();
     const auto step = event->angleDelta().y() > 0 ? QAbstractSlider::SliderSingleStepSub
                                                   : QAbstractSlider::SliderSingleStepAdd;
