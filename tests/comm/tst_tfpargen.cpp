@@ -516,6 +516,36 @@ private slots:
         QCOMPARE(w<QLineEdit>("E_Ethernet_IP1")->text(), QStringLiteral("44"));
     }
 
+    void longCaptionsFitTheirPlace_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("label") << 407 << "L_EthConn_Device_Name" << "Nome del dispositivo (hostname)";
+        QTest::newRow("check box") << 409 << "CB_EthConn_En_DHCP_Cable"
+                                   << "Ottieni automaticamente un indirizzo IP (DHCP per la connessione via cavo)";
+        QTest::newRow("disabled check box") << 411 << "CB_EthConn_En_DHCP_WiFi"
+                                            << "Ottieni automaticamente un indirizzo IP (DHCP per la connessione Wi-Fi)";
+    }
+    void longCaptionsFitTheirPlace()
+    {
+        QFETCH(int, entry);
+        QFETCH(QString, widget);
+        QFETCH(QString, caption);
+        Catalogue& texts = appState().catalogue;
+        const Catalogue keep = texts;
+        texts.setText(entry, caption);
+        m_dlg->Set_Lang();
+        open();
+        auto* shown = m_dlg->findChild<QWidget*>(widget);
+        QVERIFY(shown->sizeHint().width() <= shown->width());
+        // Back to a short caption, back to the dialog's type size.
+        texts = keep;
+        m_dlg->Set_Lang();
+        QCOMPARE(shown->font().pointSizeF(), m_dlg->font().pointSizeF());
+        QVERIFY(shown->sizeHint().width() <= shown->width());
+    }
+
     void languageChangeKeepsPanelCaptions()
     {
         Catalogue& texts = appState().catalogue;

@@ -29,6 +29,8 @@ constexpr int kFieldX = 200;
 constexpr int kFieldWidth = 220;
 constexpr int kFieldHeight = 22;
 constexpr int kLabelHeight = 16;
+// A check box alone on its row reaches to the row's end, a margin short of the scroll bar.
+constexpr int kFullRowWidth = 422;
 constexpr int kOctetWidth = 40;
 constexpr int kOctetStep = 52;
 // First label 12 px below the content top, each label 3 px below its field's top.
@@ -227,7 +229,7 @@ TFParGen::Row TFParGen::fieldRow(CategoryPanel* panel, const char* field, const 
         row.label = makeLabel(labelName, panel->content());
     QWidget* w = makeField(f, panel->content());
     if (f.kind == FormField::Kind::Check && !row.label)
-        w->setGeometry(kLabelX, 0, kFieldX + kFieldWidth - kLabelX, kFieldHeight);
+        w->setGeometry(kLabelX, 0, kFullRowWidth, kFieldHeight);
     row.widgets << w;
     return row;
 }
@@ -418,6 +420,25 @@ void TFParGen::Set_Lang()
             name.chop(1);
         if (QLabel* l = m_labels.value(labelNameFor(name)))
             l->setText(tx(t.caption));
+    }
+
+    for (QLabel* l : std::as_const(m_labels))
+        fitCaption(l);
+    for (QWidget* f : std::as_const(m_fields))
+        if (qobject_cast<QCheckBox*>(f))
+            fitCaption(f);
+}
+
+void TFParGen::fitCaption(QWidget* w)
+{
+    // The rows have fixed places; a caption that a language makes longer is
+    // set in smaller type rather than cut off.
+    constexpr qreal kSmallestPointSize = 7.0;
+    QFont type = w->parentWidget()->font();
+    w->setFont(type);
+    while (w->sizeHint().width() > w->width() && type.pointSizeF() - 0.5 >= kSmallestPointSize) {
+        type.setPointSizeF(type.pointSizeF() - 0.5);
+        w->setFont(type);
     }
 }
 

@@ -82,6 +82,7 @@ private:
     Row fieldRow(CategoryPanel* panel, const char* field, const QString& label);
     Row octetRow(CategoryPanel* panel, const std::array<const char*, 4>& fields, QWidget* lead);
     void layoutRows(CategoryPanel* panel, const QList<Row>& rows);
+    void fitCaption(QWidget* w);
 
     // Model <-> widgets.
     void pushField(const FormField& field);
