@@ -205,6 +205,10 @@ private slots:
         QTest::newRow("time-out missing") << none << "DiagTimeOut" << QString() << 88 << le(0, 4);
         QTest::newRow("time-out unsigned") << none << "DiagTimeOut" << "3000000000" << 88 << le(3000000000u, 4);
         QTest::newRow("time-out unsigned max") << none << "DiagTimeOut" << "4294967295" << 88 << le(4294967295u, 4);
+        QTest::newRow("time-out unsigned, leading zeros") << none << "DiagTimeOut" << "03000000000" << 88
+                                                          << le(3000000000u, 4);
+        QTest::newRow("time-out unsigned, long hex") << none << "DiagTimeOut" << "0x0B2D05E00" << 88
+                                                     << le(3000000000u, 4);
         QTest::newRow("time-out too big") << none << "DiagTimeOut" << "4294967296" << 88 << le(0, 4);
         QTest::newRow("RX2 empty takes the header's") << us << "RX2_Datarate" << "" << 92 << QByteArray::fromHex("08");
         QTest::newRow("RX2 missing takes the header's") << us << "RX2_Datarate" << QString() << 92

@@ -85,26 +85,17 @@ private:
         return Status::Ok();
     }
 
-    // The time-out may use the whole unsigned range; larger or unreadable texts give 0.
+    // The time-out may use the whole unsigned range, in any form the editor's
+    // check accepts (leading zeros, long hexadecimal); anything else gives 0.
     static uint32_t timeout(const QString& text)
     {
         int32_t v = 0;
         if (TryStrToInt(text, v))
             return static_cast<uint32_t>(v);
-        QStringView s(text);
-        while (s.startsWith(QLatin1Char(' ')))
-            s = s.mid(1);
-        if (s.startsWith(QLatin1Char('+')))
-            s = s.mid(1);
-        if (s.isEmpty() || s.size() > 10)
-            return 0;
-        uint64_t acc = 0;
-        for (QChar c : s) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return 0;
-            acc = acc * 10 + (c.unicode() - u'0');
-        }
-        return acc <= 0xFFFFFFFFu ? static_cast<uint32_t>(acc) : 0;
+        int64_t wide = 0;
+        if (TryStrToInt64(text, wide) && wide >= 0 && wide <= 0xFFFFFFFFLL)
+            return static_cast<uint32_t>(wide);
+        return 0;
     }
 
     Status readDevice(pugi::xml_node dev)
