@@ -105,6 +105,32 @@ private slots:
         }
     }
 
+    // With the update link up, no control covers another (the two configuration
+    // lines sit inside their frame on purpose), and the link shows its whole text.
+    void controlsDoNotOverlap()
+    {
+        Shell shell;
+        shell.window->Show_Update_Link(true);
+        QList<QWidget*> shown;
+        for (QWidget* w : shell.window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible() && !w->isWindow())
+                shown << w;
+        const QWidget* frame = shell.find("Shape2");
+        for (int i = 0; i < shown.size(); ++i) {
+            for (int j = i + 1; j < shown.size(); ++j) {
+                const QWidget* a = shown[i];
+                const QWidget* b = shown[j];
+                if ((a == frame && frame->geometry().contains(b->geometry())) ||
+                    (b == frame && frame->geometry().contains(a->geometry())))
+                    continue;
+                QVERIFY2(!a->geometry().intersects(b->geometry()),
+                         qPrintable(a->objectName() + QStringLiteral(" / ") + b->objectName()));
+            }
+        }
+        QLabel* update = shell.find<QLabel>("LL_Update");
+        QVERIFY(update->width() >= update->sizeHint().width());
+    }
+
     void texts()
     {
         Shell shell;

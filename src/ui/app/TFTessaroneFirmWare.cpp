@@ -116,12 +116,6 @@ void TFTessaroneFirmWare::layOut()
     m_swDesc->setFont(bold);
     m_swDesc->setGeometry(16, 42, 480, 20);
 
-    m_llUpdate = makeLabel("LL_Update");
-    m_llUpdate->setTextFormat(Qt::RichText);
-    m_llUpdate->setGeometry(250, 42, 430, 20);
-    m_llUpdate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(m_llUpdate, &QLabel::linkActivated, this, &TFTessaroneFirmWare::LL_UpdateLinkClick);
-    m_llUpdate->hide();
 
     const struct {
         const char* name;
@@ -193,6 +187,15 @@ void TFTessaroneFirmWare::layOut()
 
     m_shape1 = makeShape(this, "Shape1", QFrame::HLine);
     m_shape1->setGeometry(10, m_btnCreateBin->y() + 51, 674, 1);
+
+    // Below the separator: the only free strip wide enough for the whole text
+    // in every language; on the title rows it ran under the corner buttons.
+    m_llUpdate = makeLabel("LL_Update");
+    m_llUpdate->setTextFormat(Qt::RichText);
+    m_llUpdate->setGeometry(10, m_shape1->y() + 10, 674, 20);
+    m_llUpdate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(m_llUpdate, &QLabel::linkActivated, this, &TFTessaroneFirmWare::LL_UpdateLinkClick);
+    m_llUpdate->hide();
 
     setFixedSize(kClientWidth, m_btnCreateBin->y() + 152);
 }
