@@ -7,6 +7,7 @@
 #include "core/version/VersionCheck.h"
 #include "ui/options/TFSoftOptions.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QFile>
@@ -92,6 +93,8 @@ private slots:
     void okKeepsRunningTimerCount();
     void checkUpdateButton_data();
     void checkUpdateButton();
+    void captionsFit_data();
+    void captionsFit();
 };
 
 void TestSoftOptions::cleanup() { setVersionServiceBase(QUrl()); }
@@ -469,6 +472,44 @@ void TestSoftOptions::checkUpdateButton()
     } else {
         QCOMPARE(link->text(), QStringLiteral("No Update Available"));
     }
+}
+
+void TestSoftOptions::captionsFit_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("built-in English") << "English";
+    QTest::newRow("Italiano") << "Italiano";
+}
+
+// Every caption of every page is shown whole, in each language we ship.
+void TestSoftOptions::captionsFit()
+{
+    QFETCH(QString, language);
+    TempProgramFolder folder;
+    const QString shipped = joinPath(QStringLiteral(KX_SHIPPED_LANGUAGE_DIR), language + ".lng");
+    if (QFile::exists(shipped))
+        QVERIFY(QFile::copy(shipped, joinPath(appState().Language_Path, language + ".lng")));
+    QString loaded = language;
+    appState().catalogue.Load_Language(appState().Language_Path, loaded);
+    QCOMPARE(loaded, language);
+    writeLanguage(QStringLiteral("English"));
+
+    TFSoftOptions dlg;
+    dlg.show();
+    child<QCheckBox>(dlg, "CB_En_Con")->setChecked(true);
+    child<QCheckBox>(dlg, "CB_Update")->setChecked(true);
+    auto* pages = child<QTabWidget>(dlg, "PC_Options");
+    for (int p = 0; p < pages->count(); ++p) {
+        pages->setCurrentIndex(p);
+        QApplication::processEvents();
+        for (QWidget* w : pages->widget(p)->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !(qobject_cast<QCheckBox*>(w) || qobject_cast<QPushButton*>(w) || qobject_cast<QLabel*>(w)))
+                continue;
+            QVERIFY2(w->width() >= w->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(w->objectName()).arg(w->width()).arg(w->sizeHint().width())));
+        }
+    }
+    appState().catalogue.Fill_Default_Texts();
 }
 
 QTEST_MAIN(TestSoftOptions)

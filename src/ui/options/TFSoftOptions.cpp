@@ -72,7 +72,6 @@ TFSoftOptions::TFSoftOptions(QWidget* parent)
     layout->addWidget(buttons);
 
     Set_Lang();
-    setFixedSize(520, 400);
 }
 
 QWidget* TFSoftOptions::makeLanguagePage()
@@ -195,6 +194,8 @@ void TFSoftOptions::Set_Lang()
     // The page's own labels join catalogue texts with values; re-join them in the new language.
     showSelectedLanguage();
     m_pageLang->setText(txt(305) + QString::number(Show_Page) + txt(306) + QString::number(pageCount()));
+    // Fixed size, but wide enough for the longest caption of the language in use.
+    setFixedSize(sizeHint().expandedTo(QSize(520, 400)));
 }
 
 void TFSoftOptions::showEvent(QShowEvent* event)
