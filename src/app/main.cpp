@@ -13,7 +13,9 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QString::fromLatin1(kSwCode));
+    // The name, not the display name: a display name is appended to every
+    // window title, and the titles must read exactly as given.
+    QApplication::setApplicationName(QString::fromLatin1(kSwCode));
 
     // The main window comes first: creating it reads the settings and loads the
     // catalogue, which every later window needs when it is created.
