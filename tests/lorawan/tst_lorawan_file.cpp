@@ -292,11 +292,35 @@ private slots:
         QCOMPARE(list[0].UpLinkRules.size(), 1);
         QVERIFY(!list[1].inUse());
 
-        // An existing file without devices gets no placeholder.
+        // Gateway mode reads an empty list as empty.
         writeText(file(), fileXml(""));
-        LoRaDeviceList empty;
-        QVERIFY(Load_Configuration(file(), empty, false));
-        QVERIFY(!empty[0].inUse());
+        LoRaDeviceList gateway;
+        QVERIFY(Load_Configuration(file(), gateway, true));
+        QVERIFY(!gateway[0].inUse());
+    }
+
+    // A file without devices (saved in gateway mode, say) must not swallow the
+    // rules typed in END NODE mode: device 1 is put in use as for a missing file.
+    void endNodeRulesSurviveAFileWithoutDevices_data()
+    {
+        QTest::addColumn<QByteArray>("devices");
+        QTest::newRow("no device") << QByteArray();
+        QTest::newRow("first device without EUI") << deviceXml(rulesXml(""), {}, "");
+    }
+    void endNodeRulesSurviveAFileWithoutDevices()
+    {
+        QFETCH(QByteArray, devices);
+        writeText(file(), fileXml(devices));
+        LoRaDeviceList list;
+        QVERIFY(Load_Configuration(file(), list, false));
+        QCOMPARE(list[0].FDeviceEUI, QStringLiteral("0001020304050607"));
+
+        list[0].UpLinkRules << uplink(QStringLiteral("5"));
+        QVERIFY(Save_Configuration(file(), list));
+        LoRaDeviceList again;
+        QVERIFY(Load_Configuration(file(), again, false));
+        QCOMPARE(again[0].UpLinkRules.size(), 1);
+        QCOMPARE(again[0].UpLinkRules[0].FPort, QStringLiteral("5"));
     }
 
     void readingErrors_data()

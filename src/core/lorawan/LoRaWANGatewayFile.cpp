@@ -428,5 +428,10 @@ Status Load_Configuration(const QString& path, LoRaDeviceList& list, bool modeMa
         return Status::Fail(QStringLiteral("%1: %2 at offset %3")
                                 .arg(QDir::toNativeSeparators(path), QString::fromUtf8(r.description()))
                                 .arg(r.offset));
-    return Reader(path).read(doc, list, modeMaster);
+    const Status read = Reader(path).read(doc, list, modeMaster);
+    // END NODE rules live on device 1; without a device in use they would be
+    // typed into the table and then silently not written.
+    if (read && !modeMaster && !list[0].inUse())
+        list[0].FDeviceEUI = QLatin1String(kEndNodePlaceholderEUI);
+    return read;
 }
