@@ -1,5 +1,8 @@
 #include "core/common/IntConv.h"
 
+#include <limits>
+#include <type_traits>
+
 namespace {
 int hexDigit(char16_t c)
 {
@@ -8,10 +11,15 @@ int hexDigit(char16_t c)
     if (c >= u'A' && c <= u'F') return c - u'A' + 10;
     return -1;
 }
-} // namespace
 
-bool TryStrToInt(const QString& text, int32_t& value)
+// One reader for both widths: hex digits give the bit pattern (a sign in front
+// negates it), decimal must fit the signed range.
+template <typename Int>
+bool tryParse(const QString& text, Int& value)
 {
+    using UInt = std::make_unsigned_t<Int>;
+    constexpr qsizetype kMaxHexDigits = sizeof(Int) * 2;
+
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n && text.at(i) == QLatin1Char(' '))
@@ -33,38 +41,39 @@ bool TryStrToInt(const QString& text, int32_t& value)
     if (i >= n)
         return false;
 
+    UInt acc = 0;
     if (hex) {
-        if (n - i > 8)
+        if (n - i > kMaxHexDigits)
             return false;
-        uint32_t acc = 0;
         for (; i < n; ++i) {
             const int d = hexDigit(text.at(i).unicode());
             if (d < 0)
                 return false;
-            acc = (acc << 4) | static_cast<uint32_t>(d);
+            acc = static_cast<UInt>((acc << 4) | static_cast<UInt>(d));
         }
-        // Hex digits give the bit pattern; a sign in front negates it.
-        const int32_t v = static_cast<int32_t>(acc);
-        value = negative ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
+        value = static_cast<Int>(negative ? static_cast<UInt>(0u - acc) : acc);
         return true;
     }
 
-    int64_t acc = 0;
+    // Magnitude up to 2^(bits-1), which only a minus sign makes representable.
+    constexpr UInt kLimit = static_cast<UInt>(std::numeric_limits<Int>::max()) + 1u;
     for (; i < n; ++i) {
         const char16_t c = text.at(i).unicode();
         if (c < u'0' || c > u'9')
             return false;
-        acc = acc * 10 + (c - u'0');
-        if (acc > 2147483648LL)
+        const UInt d = static_cast<UInt>(c - u'0');
+        if (acc > (kLimit - d) / 10)
             return false;
+        acc = static_cast<UInt>(acc * 10 + d);
     }
-    if (negative)
-        acc = -acc;
-    if (acc > 2147483647LL || acc < -2147483648LL)
+    if (!negative && acc == kLimit)
         return false;
-    value = static_cast<int32_t>(acc);
+    value = static_cast<Int>(negative ? static_cast<UInt>(0u - acc) : acc);
     return true;
 }
+} // namespace
+
+bool TryStrToInt(const QString& text, int32_t& value) { return tryParse(text, value); }
 
 int32_t StrToIntDef(const QString& text, int32_t def)
 {
@@ -72,60 +81,7 @@ int32_t StrToIntDef(const QString& text, int32_t def)
     return TryStrToInt(text, v) ? v : def;
 }
 
-bool TryStrToInt64(const QString& text, int64_t& value)
-{
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && text.at(i) == QLatin1Char(' '))
-        ++i;
-    bool negative = false;
-    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
-        negative = text.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    bool hex = false;
-    if (i < n && (text.at(i) == QLatin1Char('$') || text.at(i) == QLatin1Char('x') || text.at(i) == QLatin1Char('X'))) {
-        hex = true;
-        ++i;
-    } else if (i + 1 < n && text.at(i) == QLatin1Char('0')
-               && (text.at(i + 1) == QLatin1Char('x') || text.at(i + 1) == QLatin1Char('X'))) {
-        hex = true;
-        i += 2;
-    }
-    if (i >= n)
-        return false;
-
-    if (hex) {
-        if (n - i > 16)
-            return false;
-        uint64_t acc = 0;
-        for (; i < n; ++i) {
-            const int d = hexDigit(text.at(i).unicode());
-            if (d < 0)
-                return false;
-            acc = (acc << 4) | static_cast<uint64_t>(d);
-        }
-        value = static_cast<int64_t>(negative ? 0u - acc : acc);
-        return true;
-    }
-
-    // Magnitude up to 2^63, which only a minus sign makes representable.
-    constexpr uint64_t kLimit = uint64_t(1) << 63;
-    uint64_t acc = 0;
-    for (; i < n; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return false;
-        const uint64_t d = static_cast<uint64_t>(c - u'0');
-        if (acc > (kLimit - d) / 10)
-            return false;
-        acc = acc * 10 + d;
-    }
-    if (!negative && acc == kLimit)
-        return false;
-    value = negative ? static_cast<int64_t>(0u - acc) : static_cast<int64_t>(acc);
-    return true;
-}
+bool TryStrToInt64(const QString& text, int64_t& value) { return tryParse(text, value); }
 
 int64_t StrToInt64Def(const QString& text, int64_t def)
 {
