@@ -14,7 +14,7 @@ constexpr const char* kGoToAppAfter = "\x03";
 
 struct OperationField {
     const char* element;
-    const char* value[3]; // firmware, configuration part 1, configuration part 2
+    const char* value[3]; // firmware, bank1 image, bank2 image
 };
 
 constexpr OperationField kOperationFields[] = {
