@@ -1,21 +1,20 @@
 #include "core/common/SplitIpAddress.h"
 
-namespace {
-bool isOctet(const QString& part)
+bool parseDecimalOctet(const QString& part, int& value)
 {
     if (part.isEmpty())
         return false;
-    int value = 0;
+    int acc = 0;
     for (QChar c : part) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
-        value = value * 10 + (c.unicode() - '0');
-        if (value > 255)
+        acc = acc * 10 + (c.unicode() - '0');
+        if (acc > 255)
             return false;
     }
+    value = acc;
     return true;
 }
-} // namespace
 
 bool Split_IP_Address(const QString& text, std::array<QString, 4>& parts)
 {
@@ -28,8 +27,9 @@ bool Split_IP_Address(const QString& text, std::array<QString, 4>& parts)
         rest = rest.mid(dot + 1).trimmed();
     }
     parts[3] = rest;
+    int value = 0;
     for (const QString& part : parts)
-        if (!isOctet(part))
+        if (!parseDecimalOctet(part, value))
             return false;
     return true;
 }

@@ -1,5 +1,7 @@
 #include "core/net/IcmpEchoClient.h"
 
+#include "core/common/SplitIpAddress.h"
+
 #include <QtGlobal>
 
 #ifdef Q_OS_WIN
@@ -51,16 +53,9 @@ bool parseIpv4(const QString& text, in_addr& out)
         return false;
     uint32_t address = 0;
     for (const QString& part : parts) {
-        if (part.isEmpty())
-            return false;
         int value = 0;
-        for (QChar c : part) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-            value = value * 10 + (c.unicode() - '0');
-            if (value > 255)
-                return false;
-        }
+        if (!parseDecimalOctet(part, value))
+            return false;
         address = (address << 8) | static_cast<uint32_t>(value);
     }
     out.s_addr = htonl(address);
