@@ -130,7 +130,7 @@ private slots:
                     shell.newProject->reject();
             });
             QLineEdit* edit = nameField(shell.newProject);
-            QVERIFY(edit->hasFocus());
+            QTRY_VERIFY(edit->hasFocus()); // focus arrives with window activation, later under load
             QTest::keyClicks(edit, QStringLiteral("North Plant"));
             if (byEnter)
                 QTest::keyClick(edit, Qt::Key_Return);
