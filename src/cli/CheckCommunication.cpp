@@ -1,4 +1,5 @@
 #include "CheckCommunication.h"
+#include "core/common/ProjectLayout.h"
 
 #include "core/comm/ParGenFile.h"
 #include "core/comm/ParGenForm.h"
@@ -20,7 +21,7 @@ int checkCommunicationSettings(const QString& projectDir, const Catalogue& texts
 {
     QTextStream err(stderr);
     ParGenForm form;
-    const Status loaded = ParGenFile::read(joinPath(projectDir, QStringLiteral("ParGen.xml")), form);
+    const Status loaded = ParGenFile::read(ProjectLayout::parGenFile(projectDir), form);
     if (!loaded) {
         err << oneLine(loaded.error) << "\n";
         return 1;

@@ -1,4 +1,5 @@
 #include "CheckLoRaWAN.h"
+#include "core/common/ProjectLayout.h"
 
 #include "core/common/Paths.h"
 #include "core/lorawan/LoRaWANChecks.h"
@@ -20,12 +21,12 @@ QString oneLine(QString text)
 
 int checkLoRaWANGateway(const QString& projectDir, const Catalogue& texts)
 {
-    const QString file = joinPath(projectDir, QStringLiteral("LoRaWAN_Gateway.xml"));
+    const QString file = ProjectLayout::loRaWANGatewayFile(projectDir);
     if (!QFileInfo::exists(file))
         return 0; // the editor has never been confirmed: nothing to check
 
     QTextStream err(stderr);
-    const bool modeMaster = Is_a_Master(joinPath(projectDir, QStringLiteral("ParGen.xml")));
+    const bool modeMaster = Is_a_Master(ProjectLayout::parGenFile(projectDir));
     LoRaDeviceList list;
     if (const Status loaded = Load_Configuration(file, list, modeMaster); !loaded) {
         err << oneLine(loaded.error) << "\n";

@@ -3,6 +3,7 @@
 // operation, read-back included, succeeded; 1 for a refused job; 2 for a
 // failed transfer.
 #include "updater/job/JobReader.h"
+#include "core/common/ProjectLayout.h"
 #include "updater/run/ConsoleLog.h"
 #include "updater/run/UpdateRunner.h"
 #include "updater/ui/UpdateWindow.h"
@@ -56,7 +57,7 @@ Options parseOptions(const QCoreApplication& app)
     parser.process(app);
     Options o;
     o.jobPath = parser.isSet(job) ? parser.value(job)
-                                  : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Ethernet_Update.xml"));
+                                  : QDir(QCoreApplication::applicationDirPath()).filePath(ProjectLayout::jobFileName());
     if (parser.isSet(timeout))
         o.link.timeoutMs = std::clamp(parser.value(timeout).toInt(), 1, 60000);
     if (parser.isSet(retries))
@@ -142,7 +143,7 @@ int main(int argc, char** argv)
         app.reset(gui = new QApplication(argc, argv));
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Ethernet_Update"));
+    QCoreApplication::setApplicationName(ProjectLayout::updaterBaseName());
     const Options options = parseOptions(*app);
 
     TransferJob job;

@@ -1,4 +1,5 @@
 #include "core/app/AppState.h"
+#include "core/common/ProjectLayout.h"
 
 #include "core/common/Paths.h"
 
@@ -13,9 +14,9 @@ void AppState::setProgramFolder(const QString& exePath)
     Exe_Path = QDir::toNativeSeparators(exePath);
     while (Exe_Path.size() > 1 && Exe_Path.endsWith(QDir::separator()))
         Exe_Path.chop(1);
-    Master_Path = joinPath(Exe_Path, QStringLiteral("MASTER"));
-    Projects_Path = joinPath(Exe_Path, QStringLiteral("PROJECTS"));
-    Language_Path = joinPath(Exe_Path, QStringLiteral("LANGUAGE"));
+    Master_Path = joinPath(Exe_Path, ProjectLayout::masterFolderName());
+    Projects_Path = joinPath(Exe_Path, ProjectLayout::projectsFolderName());
+    Language_Path = joinPath(Exe_Path, ProjectLayout::languageFolderName());
 }
 
 void AppState::Set_Files()
@@ -38,8 +39,8 @@ void AppState::Set_Files()
         Reserved_Files.clear();
         return;
     }
-    ParGen_File = joinPath(Project_Path, QStringLiteral("ParGen.xml"));
-    LoRaWAN_Gateway_File = joinPath(Project_Path, QStringLiteral("LoRaWAN_Gateway.xml"));
+    ParGen_File = ProjectLayout::parGenFile(Project_Path);
+    LoRaWAN_Gateway_File = ProjectLayout::loRaWANGatewayFile(Project_Path);
     Reserved_Files.clear();
     for (const char* name : reserved)
         Reserved_Files << joinPath(Project_Path, QString::fromLatin1(name));

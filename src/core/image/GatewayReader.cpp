@@ -1,4 +1,5 @@
 #include "core/image/GatewayReader.h"
+#include "core/common/ProjectLayout.h"
 
 #include "core/common/IntConv.h"
 #include "core/common/XmlFile.h"
@@ -11,7 +12,7 @@
 #include <cstring>
 
 namespace {
-const QString kFileName = QStringLiteral("LoRaWAN_Gateway.xml");
+const QString kFileName = ProjectLayout::loRaWANGatewayFileName();
 
 // Where in the file a value came from, for the error texts.
 struct Place {

@@ -1,4 +1,5 @@
 #include "core/image/ImageBuilder.h"
+#include "core/common/ProjectLayout.h"
 
 #include "core/common/Paths.h"
 #include "core/image/ForwarderConfig.h"
@@ -11,8 +12,8 @@
 
 Status ImageBuilder::Build(const QString& projectPath)
 {
-    return Build(joinPath(projectPath, QStringLiteral("ParGen.xml")),
-                 joinPath(projectPath, QStringLiteral("LoRaWAN_Gateway.xml")));
+    return Build(ProjectLayout::parGenFile(projectPath),
+                 ProjectLayout::loRaWANGatewayFile(projectPath));
 }
 
 Status ImageBuilder::Build(const QString& parGenFile, const QString& gatewayFile)
@@ -56,7 +57,7 @@ Status ImageBuilder::Build(const QString& parGenFile, const QString& gatewayFile
 
 QString ImageBuilder::binFolder(const QString& projectPath)
 {
-    return joinPath(projectPath, QStringLiteral("bin"));
+    return ProjectLayout::binFolder(projectPath);
 }
 
 Status ImageBuilder::Write_Files(const QString& projectPath) const
@@ -71,8 +72,8 @@ Status ImageBuilder::Write_Files(const QString& projectPath) const
         QString path;
         const QByteArray& data;
     };
-    const Out outs[2] = {{joinPath(bin, QStringLiteral("bank1.bin")), m_bank1},
-                         {joinPath(bin, QStringLiteral("bank2.bin")), m_bank2}};
+    const Out outs[2] = {{joinPath(bin, ProjectLayout::bank1FileName()), m_bank1},
+                         {joinPath(bin, ProjectLayout::bank2FileName()), m_bank2}};
     QSaveFile files[2];
     for (int i = 0; i < 2; ++i) {
         files[i].setFileName(outs[i].path);

@@ -1,4 +1,5 @@
 #include "core/projects/Projects.h"
+#include "core/common/ProjectLayout.h"
 
 #include "core/app/AppState.h"
 #include "core/common/Paths.h"
@@ -33,7 +34,7 @@ CheckFailure Create_Project(AppState& state, const QString& name)
 
     const QString path = joinPath(state.Projects_Path, name);
     // A bin folder that cannot be made only shows later, when the images are written.
-    QDir().mkpath(joinPath(path, QStringLiteral("bin")));
+    QDir().mkpath(ProjectLayout::binFolder(path));
     state.Project_Name = name;
     state.Project_Path = path;
     state.Set_Files();

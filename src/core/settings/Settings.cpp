@@ -1,4 +1,5 @@
 #include "core/settings/Settings.h"
+#include "core/common/ProjectLayout.h"
 
 #include "core/app/AppState.h"
 #include "core/common/AtomicFile.h"
@@ -63,7 +64,7 @@ void Settings::applyTo(AppState& s) const
     s.Double_Click_Auto_Size = Double_Click_Auto_Size;
 }
 
-QString settingsFilePath(const AppState& state) { return joinPath(state.Exe_Path, QStringLiteral("Tessaro.xml")); }
+QString settingsFilePath(const AppState& state) { return joinPath(state.Exe_Path, ProjectLayout::settingsFileName()); }
 
 Settings parseSettings(const QByteArray& bytes)
 {

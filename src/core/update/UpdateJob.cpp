@@ -1,4 +1,5 @@
 #include "core/update/UpdateJob.h"
+#include "core/common/ProjectLayout.h"
 
 #include "core/common/Paths.h"
 #include "core/common/XmlFile.h"
@@ -44,11 +45,11 @@ QString operationFile(const UpdateJob& job, OperationKind kind)
 {
     switch (kind) {
     case Firmware:
-        return joinPath(job.Master_Path, QStringLiteral("Duz48E21.sim"));
+        return ProjectLayout::firmwareFile(job.Master_Path);
     case ConfigurationPart1:
-        return joinPath(joinPath(job.Project_Path, QStringLiteral("bin")), QStringLiteral("bank1.bin"));
+        return ProjectLayout::bank1File(job.Project_Path);
     case ConfigurationPart2:
-        return joinPath(joinPath(job.Project_Path, QStringLiteral("bin")), QStringLiteral("bank2.bin"));
+        return ProjectLayout::bank2File(job.Project_Path);
     }
     return {};
 }
@@ -84,7 +85,7 @@ void addOperation(pugi::xml_node operations, const UpdateJob& job, OperationKind
 
 QString updateJobFilePath(const QString& exePath)
 {
-    return joinPath(exePath, QStringLiteral("Ethernet_Update.xml"));
+    return joinPath(exePath, ProjectLayout::jobFileName());
 }
 
 QString updaterProgramPath(const QString& exePath)
@@ -94,7 +95,7 @@ QString updaterProgramPath(const QString& exePath)
 #else
     const QString suffix;
 #endif
-    return joinPath(exePath, QStringLiteral("Ethernet_Update") + suffix);
+    return joinPath(exePath, ProjectLayout::updaterBaseName() + suffix);
 }
 
 void buildUpdateJob(const UpdateJob& job, pugi::xml_document& doc)

@@ -1,4 +1,5 @@
 #include "ui/options/TFSoftOptions.h"
+#include "core/common/ProjectLayout.h"
 
 #include "core/app/AppState.h"
 #include "core/app/MakerSite.h"
@@ -252,7 +253,7 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page)
         m_names[i]->setText(name);
         QString picture = joinPath(folder, name + QStringLiteral(".bmp"));
         if (!QFileInfo::exists(picture))
-            picture = joinPath(folder, QStringLiteral("DefaultFlag.bmp"));
+            picture = joinPath(folder, ProjectLayout::defaultFlagFileName());
         const QPixmap flag = QFileInfo::exists(picture) ? QPixmap(picture) : QPixmap();
         m_images[i]->setPixmap(flag);
         m_images[i]->setVisible(!flag.isNull());

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/common/Paths.h"
+
+#include <QString>
+
+// Every name of the program folder and of a configuration folder, spelled once.
+// Readers, writers, the command-line tool and the tests all take them from here.
+namespace ProjectLayout {
+
+// Beside the program.
+inline QString masterFolderName() { return QStringLiteral("MASTER"); }
+inline QString projectsFolderName() { return QStringLiteral("PROJECTS"); }
+inline QString languageFolderName() { return QStringLiteral("LANGUAGE"); }
+inline QString settingsFileName() { return QStringLiteral("Tessaro.xml"); }
+inline QString jobFileName() { return QStringLiteral("Ethernet_Update.xml"); }
+inline QString updaterBaseName() { return QStringLiteral("Ethernet_Update"); }
+inline QString firmwareFileName() { return QStringLiteral("Duz48E21.sim"); }
+inline QString defaultFlagFileName() { return QStringLiteral("DefaultFlag.bmp"); }
+
+// Inside a configuration folder.
+inline QString parGenFileName() { return QStringLiteral("ParGen.xml"); }
+inline QString loRaWANGatewayFileName() { return QStringLiteral("LoRaWAN_Gateway.xml"); }
+inline QString binFolderName() { return QStringLiteral("bin"); }
+inline QString bank1FileName() { return QStringLiteral("bank1.bin"); }
+inline QString bank2FileName() { return QStringLiteral("bank2.bin"); }
+inline QString updateLogFileName() { return QStringLiteral("update.log"); }
+
+inline QString parGenFile(const QString& projectPath) { return joinPath(projectPath, parGenFileName()); }
+inline QString loRaWANGatewayFile(const QString& projectPath)
+{
+    return joinPath(projectPath, loRaWANGatewayFileName());
+}
+inline QString binFolder(const QString& projectPath) { return joinPath(projectPath, binFolderName()); }
+inline QString bank1File(const QString& projectPath) { return joinPath(binFolder(projectPath), bank1FileName()); }
+inline QString bank2File(const QString& projectPath) { return joinPath(binFolder(projectPath), bank2FileName()); }
+inline QString updateLogFile(const QString& projectPath) { return joinPath(projectPath, updateLogFileName()); }
+
+inline QString firmwareFile(const QString& masterPath) { return joinPath(masterPath, firmwareFileName()); }
+
+} // namespace ProjectLayout
