@@ -1,3 +1,4 @@
+#include "core/texts/BuiltinTexts.h"
 #include "core/texts/Catalogue.h"
 #include "core/texts/TextDecoding.h"
 
@@ -49,6 +50,10 @@ private slots:
                                     << "Error Device %d, UpLink Rule %d!! Len Test must be a valid numeric value";
         QTest::newRow("5510 fixed") << "STR5510 = x" << 5510
                                     << "Error Device %d, DownLink Rule %d!! Number Bytes must be between 1 and %d";
+        QTest::newRow("5515 fixed") << "STR5515 = x" << 5515 << builtinEnglishTexts().at(5515);
+        QTest::newRow("own entry 5516") << "STR5516 = x" << 5516 << "x";
+        QTest::newRow("own entry 5599") << "STR5599 = x" << 5599 << "x";
+        QTest::newRow("past the catalogue") << "STR5600 = x" << 5599 << builtinEnglishTexts().at(5599);
         QTest::newRow("negative index") << "STR-1 = x" << 1 << "Step 1";
         QTest::newRow("huge index") << "STR99999999999 = x" << 9 << "None Configuration Opened ";
         QTest::newRow("lower-case str") << "str3 = x" << 3 << "Step 3";

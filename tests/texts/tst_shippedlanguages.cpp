@@ -45,8 +45,8 @@ private slots:
         const Status status = catalogue.Load_Language_File(QDir(shippedDir()).filePath(fileName), &set);
         QVERIFY2(status.ok, qPrintable(status.error));
         const QSet<int> setIndexes(set.cbegin(), set.cend());
-        for (int i = 0; i < catalogue.replaceableBound(); ++i) {
-            if (english.at(i) == QStringLiteral(" "))
+        for (int i = 0; i < catalogue.size(); ++i) {
+            if (!catalogue.isReplaceable(i) || english.at(i) == QStringLiteral(" "))
                 continue;
             const QString where = QStringLiteral("entry %1").arg(i);
             QVERIFY2(setIndexes.contains(i), qPrintable(where + " is not translated"));

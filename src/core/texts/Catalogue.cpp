@@ -51,7 +51,9 @@ Status Catalogue::Load_Language_File(const QString& fileName, QList<int>* setInd
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Status::Fail(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    for (const LanguageEntry& entry : parseLanguageText(decodeTextFile(bytes), m_bound)) {
+    for (const LanguageEntry& entry : parseLanguageText(decodeTextFile(bytes), kSize)) {
+        if (!isReplaceable(entry.index))
+            continue;
         setText(entry.index, entry.text);
         if (setIndexes)
             setIndexes->append(entry.index);

@@ -11,6 +11,9 @@ class Catalogue {
 public:
     static constexpr int kSize = 5600;
     static constexpr int kReplaceableBound = 5500;
+    // Entries added by this program after the original catalogue; unlike the
+    // fixed English texts 5500-5515 below them, a language file translates them.
+    static constexpr int kOwnEntriesFirst = 5516;
 
     // Empties the table and adds the built-in texts in index order.
     void Fill_Default_Texts();
@@ -31,6 +34,11 @@ public:
 
     int size() const { return static_cast<int>(m_texts.size()); }
     int replaceableBound() const { return m_bound; }
+    // Whether a language file may set this entry.
+    bool isReplaceable(int index) const
+    {
+        return (index >= 0 && index < m_bound) || (index >= kOwnEntriesFirst && index < kSize);
+    }
     void setText(int index, const QString& text);
 
 private:
