@@ -16,6 +16,11 @@ const Command kCommands[] = {
     {"lang", "lang FILE          print the entries that a language file sets", cmdLang},
     {"check", "check PROJECT_DIR  run the checks of the project's files", cmdCheck},
     {"build", "build PROJECT_DIR  build bin/bank1.bin and bin/bank2.bin", cmdBuild},
+    {"devices",
+     "devices import PROJECT_DIR FILE [--format auto|csv|tts-csv|tts-json] [--map COLUMN=FIELD]...\n"
+     "          [--default FIELD=VALUE]... [--mode append|update|replace] [--skip-bad] [--dry-run]\n"
+     "  devices export PROJECT_DIR [--format csv|tts-csv|tts-json] [--with-keys] [--output FILE]",
+     cmdDevices},
 };
 
 int usage()

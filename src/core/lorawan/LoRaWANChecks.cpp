@@ -126,6 +126,11 @@ int CheckStringHex(const QString& text, int n)
     return 0;
 }
 
+std::optional<CheckFailure> Check_Device(const TDeviceLoRa& device, qint64 number)
+{
+    return checkDevice(device, number);
+}
+
 std::optional<CheckFailure> Check_Data(const LoRaDeviceList& list, bool modeMaster)
 {
     for (int slot = 0; slot < list.size(); ++slot) {

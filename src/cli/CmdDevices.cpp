@@ -1,0 +1,230 @@
+#include "Commands.h"
+
+#include "core/common/AtomicFile.h"
+#include "core/common/ProjectLayout.h"
+#include "core/lorawan/LoRaWANChecks.h"
+#include "core/lorawan/LoRaWANGatewayFile.h"
+#include "core/lorawan/LoRaWANParGen.h"
+#include "core/lorawan/bulk/DeviceImport.h"
+#include "core/lorawan/bulk/DeviceListFile.h"
+#include "core/texts/Catalogue.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+int usageError(const QString& why)
+{
+    QTextStream(stderr) << "kx48r21-cli devices: " << why << "\n";
+    return 2;
+}
+
+int failure(const QString& why)
+{
+    QTextStream(stderr) << "kx48r21-cli devices: " << oneLine(why) << "\n";
+    return 1;
+}
+
+// Options and their values, taken from the arguments after the fixed ones.
+struct Options {
+    QStringList positional;
+    QList<QPair<QString, QString>> valued; // option name, value in argument order
+    QStringList flags;
+
+    QString last(const QString& name, const QString& otherwise) const
+    {
+        QString v = otherwise;
+        for (const auto& [n, value] : valued)
+            if (n == name)
+                v = value;
+        return v;
+    }
+};
+
+// `withValue` lists the options that take a value ("--map X=Y" or "--map=X=Y").
+bool parseOptions(const QStringList& args, const QStringList& withValue, const QStringList& flags, Options& out,
+                  QString& error)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (!a.startsWith(QLatin1String("--"))) {
+            out.positional << a;
+            continue;
+        }
+        const qsizetype eq = a.indexOf(QLatin1Char('='));
+        const QString name = eq < 0 ? a : a.left(eq);
+        if (flags.contains(name) && eq < 0) {
+            out.flags << name;
+        } else if (withValue.contains(name)) {
+            if (eq >= 0) {
+                out.valued.append({name, a.mid(eq + 1)});
+            } else if (i + 1 < args.size()) {
+                out.valued.append({name, args.at(++i)});
+            } else {
+                error = QStringLiteral("%1 needs a value").arg(name);
+                return false;
+            }
+        } else {
+            error = QStringLiteral("unknown option %1").arg(a);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool splitPair(const QString& text, QString& left, QString& right)
+{
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    if (eq <= 0)
+        return false;
+    left = text.left(eq).trimmed();
+    right = text.mid(eq + 1).trimmed();
+    return true;
+}
+
+// The project's device list as the editor would load it; 0 when it could be read.
+int loadProject(const QString& projectDir, LoRaDeviceList& list, QString& gatewayFile)
+{
+    if (!QFileInfo(projectDir).isDir())
+        return usageError(QStringLiteral("no project folder %1").arg(projectDir));
+    if (!Is_a_Master(ProjectLayout::parGenFile(projectDir)))
+        return failure(QStringLiteral("the project is in END NODE mode: it has no device list to import or export"));
+    gatewayFile = ProjectLayout::loRaWANGatewayFile(projectDir);
+    if (const Status loaded = Load_Configuration(gatewayFile, list, true); !loaded)
+        return failure(loaded.error);
+    return 0;
+}
+
+int importDevices(const QStringList& args)
+{
+    Options o;
+    QString error;
+    if (!parseOptions(args, {QStringLiteral("--format"), QStringLiteral("--map"), QStringLiteral("--default"),
+                             QStringLiteral("--mode")},
+                      {QStringLiteral("--skip-bad"), QStringLiteral("--dry-run")}, o, error))
+        return usageError(error);
+    if (o.positional.size() != 2)
+        return usageError(QStringLiteral("import takes PROJECT_DIR and FILE"));
+    DeviceListFormat format = DeviceListFormat::Auto;
+    if (!parseDeviceListFormat(o.last(QStringLiteral("--format"), QStringLiteral("auto")), format))
+        return usageError(QStringLiteral("unknown format %1").arg(o.last(QStringLiteral("--format"), {})));
+    ImportRequest request;
+    const QString mode = o.last(QStringLiteral("--mode"), QStringLiteral("append"));
+    if (mode == QLatin1String("append"))
+        request.mode = ImportMode::Append;
+    else if (mode == QLatin1String("update"))
+        request.mode = ImportMode::Update;
+    else if (mode == QLatin1String("replace"))
+        request.mode = ImportMode::Replace;
+    else
+        return usageError(QStringLiteral("unknown mode %1").arg(mode));
+    request.skipBad = o.flags.contains(QStringLiteral("--skip-bad"));
+    for (const auto& [name, value] : o.valued) {
+        if (name != QLatin1String("--default"))
+            continue;
+        QString field, v;
+        const auto f = splitPair(value, field, v) ? deviceFieldByName(field) : std::nullopt;
+        if (!f || !acceptsDefault(*f))
+            return usageError(QStringLiteral("--default takes ActivationMethod, Class, RX2_Datarate, DiagTimeOut "
+                                             "or JoinEUI, then = and the value: %1")
+                                  .arg(value));
+        request.defaults.insert(*f, v);
+    }
+
+    const QString projectDir = QDir::toNativeSeparators(o.positional.at(0));
+    const QString file = QDir::toNativeSeparators(o.positional.at(1));
+    LoRaDeviceList current;
+    QString gatewayFile;
+    if (const int rc = loadProject(projectDir, current, gatewayFile); rc != 0)
+        return rc;
+    DeviceSheet sheet;
+    if (const Status read = readDeviceSheet(file, format, sheet); !read)
+        return failure(read.error);
+    request.mapping = ColumnMapping::recognise(sheet);
+    for (const auto& [name, value] : o.valued) {
+        if (name != QLatin1String("--map"))
+            continue;
+        QString column, field;
+        if (!splitPair(value, column, field))
+            return usageError(QStringLiteral("--map takes COLUMN=FIELD: %1").arg(value));
+        if (const Status mapped = request.mapping.set(sheet, column, field); !mapped)
+            return usageError(QStringLiteral("--map %1: %2").arg(value, mapped.error));
+    }
+
+    // Messages as the editor shows them: the built-in English texts.
+    Catalogue texts;
+    texts.Fill_Default_Texts();
+    QTextStream err(stderr);
+    const ImportPlan plan = planImport(current, sheet, request);
+    for (const ImportRow& row : plan.rows)
+        for (const ImportProblem& p : row.problems)
+            err << file << ":" << row.line << ": " << p.column << ": " << oneLine(texts.format(p.failure)) << "\n";
+    if (plan.refusal)
+        return failure(file + QStringLiteral(": ") + texts.format(*plan.refusal));
+    if (!plan.canApply())
+        return failure(QStringLiteral("%1 rows with problems: nothing imported (--skip-bad leaves them out)")
+                           .arg(plan.problemRows()));
+    // The file must pass the same checks as on the editor's OK.
+    if (const auto fault = Check_Data(plan.result, true))
+        return failure(texts.format(*fault));
+
+    if (!o.flags.contains(QStringLiteral("--dry-run"))) {
+        if (const Status saved = Save_Configuration(gatewayFile, plan.result); !saved)
+            return failure(saved.error);
+    }
+    QTextStream(stdout) << "imported " << plan.imported << ", updated " << plan.updated << ", skipped " << plan.skipped
+                        << "\n";
+    return 0;
+}
+
+int exportDevices(const QStringList& args)
+{
+    Options o;
+    QString error;
+    if (!parseOptions(args, {QStringLiteral("--format"), QStringLiteral("--output")}, {QStringLiteral("--with-keys")}, o,
+                      error))
+        return usageError(error);
+    if (o.positional.size() != 1)
+        return usageError(QStringLiteral("export takes PROJECT_DIR"));
+    DeviceListFormat format = DeviceListFormat::Csv;
+    if (!parseDeviceListFormat(o.last(QStringLiteral("--format"), QStringLiteral("csv")), format)
+        || format == DeviceListFormat::Auto)
+        return usageError(QStringLiteral("unknown format %1").arg(o.last(QStringLiteral("--format"), {})));
+
+    LoRaDeviceList list;
+    QString gatewayFile;
+    if (const int rc = loadProject(QDir::toNativeSeparators(o.positional.at(0)), list, gatewayFile); rc != 0)
+        return rc;
+    const QByteArray data = exportDeviceList(list, format, o.flags.contains(QStringLiteral("--with-keys")));
+    const QString output = o.last(QStringLiteral("--output"), {});
+    if (!output.isEmpty()) {
+        if (const Status written = writeFileAtomically(output, data); !written)
+            return failure(written.error);
+        return 0;
+    }
+    std::fwrite(data.constData(), 1, static_cast<size_t>(data.size()), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+} // namespace
+
+int cmdDevices(const QStringList& args)
+{
+    if (args.isEmpty())
+        return usageError(QStringLiteral("import or export is missing"));
+    const QString action = args.first();
+    if (action == QLatin1String("import"))
+        return importDevices(args.mid(1));
+    if (action == QLatin1String("export"))
+        return exportDevices(args.mid(1));
+    return usageError(QStringLiteral("unknown action %1").arg(action));
+}

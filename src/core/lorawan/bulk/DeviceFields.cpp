@@ -1,0 +1,48 @@
+#include "core/lorawan/bulk/DeviceFields.h"
+
+namespace {
+const DeviceFieldInfo kFields[kDeviceFieldCount] = {
+    {DeviceField::Enable, "Enable", 5419, 0, nullptr},
+    {DeviceField::DeviceEUI, "DeviceEUI", 5420, 16, &TDeviceLoRa::FDeviceEUI},
+    {DeviceField::JoinEUI, "JoinEUI", 5421, 16, &TDeviceLoRa::FJoinEUI},
+    {DeviceField::DeviceName, "DeviceName", 5422, 0, &TDeviceLoRa::FDeviceName},
+    {DeviceField::ActivationMethod, "ActivationMethod", 5423, 0, &TDeviceLoRa::FActMethod},
+    {DeviceField::NetworkSessionKey, "NetworkSessionKey", 5424, 32, &TDeviceLoRa::FNetSessKey},
+    {DeviceField::ApplicationSessionKey, "ApplicationSessionKey", 5425, 32, &TDeviceLoRa::FAppSessKey},
+    {DeviceField::ApplicationKey, "ApplicationKey", 5426, 32, &TDeviceLoRa::FAppKey},
+    {DeviceField::DeviceAddress, "DeviceAddress", 5427, 8, &TDeviceLoRa::FDevAdd},
+    {DeviceField::Class, "Class", 5428, 0, &TDeviceLoRa::FClassLoRa},
+    {DeviceField::DiagTimeOut, "DiagTimeOut", 5429, 0, &TDeviceLoRa::FDiagTimeOut},
+    {DeviceField::RX2_Datarate, "RX2_Datarate", 5515, 0, &TDeviceLoRa::FRX2Datarate},
+    {DeviceField::Mnemonic, "Mnemonic", 5430, 0, &TDeviceLoRa::FMnemonic},
+};
+} // namespace
+
+const DeviceFieldInfo& deviceFieldInfo(DeviceField field) { return kFields[static_cast<int>(field)]; }
+
+DeviceField deviceFieldAt(int index) { return kFields[index].field; }
+
+std::optional<DeviceField> deviceFieldByName(const QString& name)
+{
+    for (const DeviceFieldInfo& f : kFields)
+        if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
+            return f.field;
+    return std::nullopt;
+}
+
+QString deviceFieldValue(const TDeviceLoRa& device, DeviceField field)
+{
+    const DeviceFieldInfo& f = deviceFieldInfo(field);
+    if (!f.text)
+        return device.FEnable ? QStringLiteral("Y") : QStringLiteral("N");
+    return device.*f.text;
+}
+
+void setDeviceFieldValue(TDeviceLoRa& device, DeviceField field, const QString& value)
+{
+    const DeviceFieldInfo& f = deviceFieldInfo(field);
+    if (f.text)
+        device.*f.text = value;
+    else
+        device.FEnable = value == QLatin1String("Y");
+}

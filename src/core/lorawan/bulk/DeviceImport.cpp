@@ -1,0 +1,348 @@
+#include "core/lorawan/bulk/DeviceImport.h"
+
+#include "core/lorawan/LoRaWANChecks.h"
+
+#include <algorithm>
+
+#include <QHash>
+
+#include <QSet>
+
+namespace {
+const QString kABP = QString::fromLatin1(kActMethodABP);
+const QString kOTAA = QString::fromLatin1(kActMethodOTAA);
+
+constexpr DeviceField kKeyFields[] = {DeviceField::NetworkSessionKey, DeviceField::ApplicationSessionKey,
+                                      DeviceField::ApplicationKey};
+
+// The field a device check's message speaks of.
+DeviceField fieldOfCheck(int entry)
+{
+    switch (entry) {
+    case 5485: case 5486: return DeviceField::DeviceEUI;
+    case 5487: case 5488: return DeviceField::JoinEUI;
+    case 5489: return DeviceField::ActivationMethod;
+    case 5490: case 5491: return DeviceField::NetworkSessionKey;
+    case 5492: case 5493: return DeviceField::ApplicationSessionKey;
+    case 5494: case 5495: return DeviceField::ApplicationKey;
+    case 5496: case 5514: return DeviceField::DeviceAddress;
+    default: return DeviceField::DiagTimeOut;
+    }
+}
+
+QString fieldName(DeviceField f) { return QLatin1String(deviceFieldInfo(f).name); }
+
+// EUIs and keys compared the way the checks read them: trimmed, either case.
+QString sameKey(const QString& text) { return normalizeHex(text); }
+
+bool allZero(const QString& hex)
+{
+    return !hex.isEmpty() && std::all_of(hex.begin(), hex.end(), [](QChar c) { return c == u'0'; });
+}
+
+// One row turned into a device, with the problems of its conversion.
+struct Built {
+    TDeviceLoRa device;
+    QList<ImportProblem> problems;
+    QString sourceOf[kDeviceFieldCount]; // the heading a field came from
+};
+
+class RowBuilder {
+public:
+    RowBuilder(const DeviceSheet& sheet, const ImportRequest& request) : m_sheet(sheet), m_request(request)
+    {
+        m_defaults = request.defaults;
+        // A network server's device is class A unless it says it supports C,
+        // and ABP unless it has an application key (found in build()).
+        if (sheet.format == DeviceListFormat::TtsCsv || sheet.format == DeviceListFormat::TtsJson) {
+            if (!m_defaults.contains(DeviceField::Class))
+                m_defaults.insert(DeviceField::Class, QStringLiteral("A"));
+            if (!m_defaults.contains(DeviceField::ActivationMethod))
+                m_defaults.insert(DeviceField::ActivationMethod, QStringLiteral("ABP"));
+        }
+    }
+
+    // The value the row gives for `field` (empty when none), and its column.
+    QString value(const SheetRow& row, DeviceField field, QString* heading = nullptr) const
+    {
+        for (qsizetype c : m_request.mapping.columnsOf(field)) {
+            const QString v = c < row.cells.size() ? row.cells.at(c) : QString();
+            if (!v.trimmed().isEmpty()) {
+                if (heading)
+                    *heading = m_sheet.columns.value(c);
+                return v;
+            }
+        }
+        return {};
+    }
+
+    QString deviceEUI(const SheetRow& row) const { return normalizeHex(value(row, DeviceField::DeviceEUI)); }
+
+    // `base` is the device the row starts from: an empty one, or the table's
+    // device that the row updates.
+    Built build(const SheetRow& row, const TDeviceLoRa& base) const
+    {
+        Built b;
+        b.device = base;
+        bool methodGiven = false;
+        bool appKeyGiven = false;
+        bool sessionKeyGiven = false;
+        for (int i = 0; i < kDeviceFieldCount; ++i) {
+            const DeviceField f = deviceFieldAt(i);
+            QString heading;
+            const QString raw = value(row, f, &heading);
+            b.sourceOf[i] = heading.isEmpty() ? fieldName(f) : heading;
+            if (raw.trimmed().isEmpty())
+                continue; // an empty cell keeps what the device has
+            const QString v = convert(f, raw, heading, b.problems);
+            setDeviceFieldValue(b.device, f, v);
+            methodGiven |= f == DeviceField::ActivationMethod;
+            appKeyGiven |= f == DeviceField::ApplicationKey;
+            sessionKeyGiven |= f == DeviceField::NetworkSessionKey || f == DeviceField::ApplicationSessionKey;
+        }
+        // Without a method column, the keys a row carries tell it.
+        if (!methodGiven && (appKeyGiven || sessionKeyGiven))
+            b.device.FActMethod = appKeyGiven ? kOTAA : kABP;
+        for (auto it = m_defaults.cbegin(); it != m_defaults.cend(); ++it) {
+            if (!acceptsDefault(it.key()) || !deviceFieldValue(b.device, it.key()).trimmed().isEmpty())
+                continue;
+            const QString v = convert(it.key(), it.value(), fieldName(it.key()), b.problems);
+            setDeviceFieldValue(b.device, it.key(), v);
+        }
+        return b;
+    }
+
+private:
+    static QString convert(DeviceField f, const QString& raw, const QString& heading, QList<ImportProblem>& problems)
+    {
+        const QString t = raw.trimmed();
+        if (deviceFieldInfo(f).hexDigits > 0)
+            return normalizeHex(t);
+        switch (f) {
+        case DeviceField::Enable:
+            if (t.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
+                return QStringLiteral("Y");
+            if (t.compare(QLatin1String("N"), Qt::CaseInsensitive) != 0)
+                problems.append({heading, {ImportText::kBadEnable, {}}});
+            return QStringLiteral("N");
+        case DeviceField::ActivationMethod:
+            if (t.compare(kABP, Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("ABP"), Qt::CaseInsensitive) == 0)
+                return kABP;
+            if (t.compare(kOTAA, Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("OTAA"), Qt::CaseInsensitive) == 0)
+                return kOTAA;
+            problems.append({heading, {ImportText::kBadMethod, {}}});
+            return t;
+        case DeviceField::Class:
+            if (t.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+                return QStringLiteral("A");
+            if (t.compare(QLatin1String("C"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+                return QStringLiteral("C");
+            problems.append({heading, {ImportText::kBadClass, {}}});
+            return t;
+        case DeviceField::DiagTimeOut:
+        case DeviceField::RX2_Datarate:
+            return t;
+        default:
+            return raw; // names and descriptions as written
+        }
+    }
+
+    const DeviceSheet& m_sheet;
+    const ImportRequest& m_request;
+    QMap<DeviceField, QString> m_defaults;
+};
+
+// Slots of `current` a new device may take, in order.
+QList<int> freeSlots(const LoRaDeviceList& current, ImportMode mode)
+{
+    QList<int> out;
+    for (int s = 0; s < current.size(); ++s)
+        if (mode == ImportMode::Replace || !current[s].inUse())
+            out << s;
+    return out;
+}
+} // namespace
+
+bool acceptsDefault(DeviceField field)
+{
+    switch (field) {
+    case DeviceField::ActivationMethod:
+    case DeviceField::Class:
+    case DeviceField::RX2_Datarate:
+    case DeviceField::DiagTimeOut:
+    case DeviceField::JoinEUI:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString normalizeHex(const QString& text)
+{
+    QString s = text.trimmed();
+    if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        s.remove(0, 2);
+    s.removeIf([](QChar c) { return c.isSpace() || c == u'-' || c == u':'; });
+    return s.toUpper();
+}
+
+int ImportPlan::problemRows() const
+{
+    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const ImportRow& r) { return !r.problems.isEmpty(); }));
+}
+
+bool ImportPlan::canApply() const
+{
+    if (refusal)
+        return false;
+    return std::all_of(rows.begin(), rows.end(), [](const ImportRow& r) { return r.leftOut || r.problems.isEmpty(); });
+}
+
+ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, const ImportRequest& request)
+{
+    ImportPlan plan;
+    const RowBuilder builder(sheet, request);
+    const ImportMode mode = request.mode;
+    const auto source = [](const Built& b, DeviceField f) { return b.sourceOf[static_cast<int>(f)]; };
+
+    // Devices of the table by Device EUI (the first one when repeated).
+    QHash<QString, int> tableSlot;
+    for (int s = current.size() - 1; s >= 0; --s)
+        if (current[s].inUse())
+            tableSlot.insert(sameKey(current[s].FDeviceEUI), s);
+
+    // Each row becomes a device; a known Device EUI starts from the table's device.
+    QList<int> known;           // table slot of the row's Device EUI, -1 when new
+    QList<QString> euiFrom;     // headings of the row's Device EUI and Device Address
+    QList<QString> addressFrom;
+    for (const SheetRow& r : sheet.rows) {
+        const int k = tableSlot.value(builder.deviceEUI(r), -1);
+        TDeviceLoRa base;
+        if (k >= 0 && mode == ImportMode::Update) {
+            base = current[k];
+        } else if (k >= 0 && mode == ImportMode::Replace) {
+            base.UpLinkRules = current[k].UpLinkRules;
+            base.DownLinkRules = current[k].DownLinkRules;
+        }
+        Built b = builder.build(r, base);
+        ImportRow row;
+        row.line = r.line;
+        row.updates = k >= 0 && mode != ImportMode::Append;
+        row.problems = std::move(b.problems);
+        if (k >= 0 && mode == ImportMode::Append)
+            row.problems.append({source(b, DeviceField::DeviceEUI), {ImportText::kAlreadyInTable, {k + 1}}});
+        for (DeviceField f : kKeyFields)
+            if (allZero(sameKey(deviceFieldValue(b.device, f))))
+                row.problems.append({source(b, f), {ImportText::kZeroKey, {}}});
+        row.device = std::move(b.device);
+        plan.rows << row;
+        known << k;
+        euiFrom << source(b, DeviceField::DeviceEUI);
+        addressFrom << source(b, DeviceField::DeviceAddress);
+        // The device checks come first in the row's list, as the editor would show them.
+        if (const auto fault = Check_Device(plan.rows.last().device, 0))
+            plan.rows.last().problems.prepend({source(b, fieldOfCheck(fault->entry)), *fault});
+    }
+
+    // Slots: an updated device stays where it is, the others take free slots in
+    // file order. Returns how many new devices there are; rows without room get
+    // -1 but a number past the last slot for their messages.
+    const QList<int> free = freeSlots(current, mode);
+    QList<qint64> number(plan.rows.size());
+    const auto assign = [&](bool leaveOutBad) {
+        int needed = 0;
+        for (qsizetype i = 0; i < plan.rows.size(); ++i) {
+            ImportRow& row = plan.rows[i];
+            row.leftOut = leaveOutBad && !row.problems.isEmpty();
+            row.slot = -1;
+            if (row.leftOut)
+                continue;
+            if (known[i] >= 0 && mode == ImportMode::Update) {
+                row.slot = known[i];
+            } else {
+                row.slot = needed < free.size() ? free[needed] : -1;
+                number[i] = needed < free.size() ? free[needed] + 1 : LoRaDeviceList::kSlots + needed - free.size() + 1;
+                ++needed;
+                continue;
+            }
+            number[i] = row.slot + 1;
+        }
+        return needed;
+    };
+    assign(false);
+
+    // The device checks speak of the device number the row gets.
+    for (qsizetype i = 0; i < plan.rows.size(); ++i)
+        for (ImportProblem& p : plan.rows[i].problems)
+            if (p.failure.entry >= 5485 && p.failure.entry <= 5514 && !p.failure.args.isEmpty())
+                p.failure.args[0] = number[i];
+
+    // A Device EUI twice in the file; a session (address and network key) twice
+    // among the devices the list will hold.
+    QHash<QString, int> euiLine;
+    QHash<QString, int> sessionLine;
+    QHash<QString, int> sessionDevice;
+    const auto sessionOf = [](const TDeviceLoRa& d) {
+        const QString address = sameKey(d.FDevAdd);
+        const QString key = sameKey(d.FNetSessKey);
+        return address.isEmpty() || key.isEmpty() ? QString() : address + QLatin1Char('/') + key;
+    };
+    if (mode != ImportMode::Replace) {
+        QSet<int> updated;
+        for (qsizetype i = 0; i < plan.rows.size(); ++i)
+            if (plan.rows[i].updates)
+                updated.insert(known[i]);
+        for (int s = 0; s < current.size(); ++s)
+            if (current[s].inUse() && !updated.contains(s))
+                if (const QString session = sessionOf(current[s]); !session.isEmpty() && !sessionDevice.contains(session))
+                    sessionDevice.insert(session, s + 1);
+    }
+    for (qsizetype i = 0; i < plan.rows.size(); ++i) {
+        ImportRow& row = plan.rows[i];
+        const QString eui = sameKey(row.device.FDeviceEUI);
+        if (!eui.isEmpty()) {
+            if (euiLine.contains(eui))
+                row.problems.append({euiFrom[i], {ImportText::kRepeatedInFile, {euiLine.value(eui)}}});
+            else
+                euiLine.insert(eui, row.line);
+        }
+        const QString session = sessionOf(row.device);
+        if (session.isEmpty())
+            continue;
+        if (sessionDevice.contains(session))
+            row.problems.append({addressFrom[i], {ImportText::kSameSessionAsDevice, {sessionDevice.value(session)}}});
+        else if (sessionLine.contains(session))
+            row.problems.append({addressFrom[i], {ImportText::kSameSessionAsLine, {sessionLine.value(session)}}});
+        else
+            sessionLine.insert(session, row.line);
+    }
+
+    const int needed = request.skipBad ? assign(true) : assign(false);
+    if (needed > free.size())
+        plan.refusal = CheckFailure{ImportText::kTooMany, {needed, free.size()}};
+
+    QSet<int> kept;
+    for (qsizetype i = 0; i < plan.rows.size(); ++i) {
+        const ImportRow& row = plan.rows[i];
+        if (row.leftOut)
+            ++plan.skipped;
+        else if (row.updates)
+            ++plan.updated, kept.insert(known[i]);
+        else
+            ++plan.imported;
+    }
+    if (mode == ImportMode::Replace)
+        for (int s = 0; s < current.size(); ++s)
+            plan.removed += current[s].inUse() && !kept.contains(s);
+
+    if (!plan.canApply()) {
+        plan.result = current;
+        return plan;
+    }
+    if (mode != ImportMode::Replace)
+        plan.result = current;
+    for (const ImportRow& row : plan.rows)
+        if (!row.leftOut && row.slot >= 0)
+            plan.result[row.slot] = row.device;
+    return plan;
+}
