@@ -326,6 +326,8 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
         const ImportRow& row = plan.rows[i];
         if (row.leftOut)
             ++plan.skipped;
+        else if (!row.problems.isEmpty())
+            continue; // it blocks the import: counted nowhere
         else if (row.updates)
             ++plan.updated, kept.insert(known[i]);
         else

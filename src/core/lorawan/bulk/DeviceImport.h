@@ -60,6 +60,7 @@ bool acceptsDefault(DeviceField field);
 struct ImportPlan {
     QList<ImportRow> rows;
     std::optional<CheckFailure> refusal; // set: nothing may change, whatever the rows
+    // Rows without problems that add or update a device, and rows left out.
     int imported = 0;
     int updated = 0;
     int skipped = 0;

@@ -1,0 +1,440 @@
+#include "core/lorawan/bulk/DeviceImport.h"
+#include "core/lorawan/bulk/DeviceListFile.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace {
+const QString kOTAA = QString::fromLatin1(kActMethodOTAA);
+const QString kABP = QString::fromLatin1(kActMethodABP);
+const QByteArray kOwnHeading = "Enable;DeviceEUI;JoinEUI;DeviceName;ActivationMethod;NetworkSessionKey;"
+                               "ApplicationSessionKey;ApplicationKey;DeviceAddress;Class;DiagTimeOut;RX2_Datarate;Mnemonic\n";
+
+QString fixture(const char* name)
+{
+    return QDir(qEnvironmentVariable("KX_TEST_DATA")).filePath(QStringLiteral("fixtures/") + QLatin1String(name));
+}
+
+TDeviceLoRa otaa(const QString& eui, const QString& name = {})
+{
+    TDeviceLoRa d;
+    d.FDeviceEUI = eui;
+    d.FJoinEUI = "0000000000000000";
+    d.FDeviceName = name;
+    d.FActMethod = kOTAA;
+    d.FAppKey = "00112233445566778899AABBCCDDEEFF";
+    d.FDevAdd = "26011BDA";
+    d.FClassLoRa = "A";
+    d.FDiagTimeOut = "1000";
+    return d;
+}
+
+TDeviceLoRa abp(const QString& eui, const QString& address, const QString& netKey)
+{
+    TDeviceLoRa d = otaa(eui);
+    d.FActMethod = kABP;
+    d.FAppKey.clear();
+    d.FNetSessKey = netKey;
+    d.FAppSessKey = "000102030405060708090A0B0C0D0E0F";
+    d.FDevAdd = address;
+    return d;
+}
+
+TDeviceLoRa withRules(TDeviceLoRa d)
+{
+    TRuleLoRa r;
+    r.FPort = "7";
+    r.FStartBit = "0";
+    r.FNumBits = "2";
+    r.FPosBit = "0";
+    d.UpLinkRules = {r};
+    d.DownLinkRules = {r, r};
+    return d;
+}
+
+// A row of our own list for `d`.
+QByteArray ownRow(const TDeviceLoRa& d)
+{
+    return QStringList{d.FEnable ? "Y" : "N", d.FDeviceEUI, d.FJoinEUI, d.FDeviceName, d.FActMethod, d.FNetSessKey,
+                       d.FAppSessKey, d.FAppKey, d.FDevAdd, d.FClassLoRa, d.FDiagTimeOut, d.FRX2Datarate, d.FMnemonic}
+               .join(';')
+               .toUtf8()
+           + '\n';
+}
+
+ImportPlan importText(const LoRaDeviceList& current, const QByteArray& text, ImportMode mode = ImportMode::Append,
+                      bool skipBad = false, const QMap<DeviceField, QString>& defaults = {})
+{
+    DeviceSheet sheet;
+    const Status read = readDeviceSheet(text, DeviceListFormat::Auto, sheet);
+    if (!read)
+        qWarning("%s", qPrintable(read.error));
+    ImportRequest request;
+    request.mapping = ColumnMapping::recognise(sheet);
+    request.mode = mode;
+    request.skipBad = skipBad;
+    request.defaults = defaults;
+    return planImport(current, sheet, request);
+}
+
+QList<TDeviceLoRa> inUse(const LoRaDeviceList& list)
+{
+    QList<TDeviceLoRa> out;
+    for (const TDeviceLoRa& d : list)
+        if (d.inUse())
+            out << d;
+    return out;
+}
+
+// Problems of a plan as "line column entry args", easy to compare.
+QStringList problems(const ImportPlan& plan)
+{
+    QStringList out;
+    for (const ImportRow& r : plan.rows)
+        for (const ImportProblem& p : r.problems) {
+            QStringList args;
+            for (qint64 a : p.failure.args)
+                args << QString::number(a);
+            out << QStringLiteral("%1 %2 %3 %4").arg(r.line).arg(p.column).arg(p.failure.entry).arg(args.join(','));
+        }
+    return out;
+}
+} // namespace
+
+class TestDeviceImport : public QObject {
+    Q_OBJECT
+private slots:
+    void hexNormalised_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("normal");
+        QTest::newRow("dashes, lower case") << "70-b3-d5-7e" << "70B3D57E";
+        QTest::newRow("colons and blanks") << " 26:01 1b:da " << "26011BDA";
+        QTest::newRow("leading 0x") << "0x0a0B" << "0A0B";
+        QTest::newRow("0X too") << "0X12" << "12";
+        QTest::newRow("x elsewhere stays") << "120x" << "120X";
+        QTest::newRow("wrong length stays") << "ABC" << "ABC";
+    }
+    void hexNormalised()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, normal);
+        QCOMPARE(normalizeHex(text), normal);
+    }
+
+    // The same two devices from each format, with the awkward cases of each.
+    void fixturesRead_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QList<TDeviceLoRa>>("devices");
+
+        TDeviceLoRa meter = otaa("70B3D57ED0000001", "Meter, north");
+        meter.FClassLoRa = "C";
+        meter.FDiagTimeOut = "500";
+        TDeviceLoRa valve = abp("70B3D57ED0000002", "26011BDB", "0F0E0D0C0B0A09080706050403020100");
+        valve.FJoinEUI = "70B3D57ED0000000";
+        valve.FDeviceName = "valve-2";
+        valve.FDiagTimeOut = "500";
+
+        meter.FMnemonic = "first floor\r\n\"A\" side";
+        QTest::newRow("server CSV") << fixture("tts_devices.csv") << QList<TDeviceLoRa>{meter, valve};
+        meter.FMnemonic = "first floor";
+        QTest::newRow("server JSON") << fixture("tts_devices.json") << QList<TDeviceLoRa>{meter, valve};
+
+        meter.FDeviceName = "Meter; north";
+        meter.FMnemonic = "first floor\n\"A\" side";
+        meter.FDiagTimeOut = "1000";
+        meter.FRX2Datarate = "SF9BW125";
+        valve.FDeviceName.clear();
+        valve.FEnable = false;
+        valve.FDiagTimeOut = "0";
+        QTest::newRow("own CSV") << fixture("own_devices.csv") << QList<TDeviceLoRa>{meter, valve};
+    }
+    void fixturesRead()
+    {
+        QFETCH(QString, file);
+        QFETCH(QList<TDeviceLoRa>, devices);
+        DeviceSheet sheet;
+        const Status read = readDeviceSheet(file, DeviceListFormat::Auto, sheet);
+        QVERIFY2(read.ok, qPrintable(read.error));
+        ImportRequest request;
+        request.mapping = ColumnMapping::recognise(sheet);
+        request.defaults = {{DeviceField::DiagTimeOut, "500"}};
+        const ImportPlan plan = planImport(LoRaDeviceList(), sheet, request);
+        QCOMPARE(problems(plan), QStringList());
+        QVERIFY(plan.canApply());
+        QCOMPARE(inUse(plan.result), devices);
+        QCOMPARE(plan.imported, 2);
+    }
+
+    void modes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("skipBad");
+        QTest::addColumn<bool>("applies");
+        QTest::addColumn<QStringList>("slotEuis"); // slots 1..3 afterwards
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<QList<int>>("counts"); // imported, updated, skipped, removed
+        const QString a = "00000000000000A1", b = "00000000000000B2", c = "00000000000000C3";
+        QTest::newRow("append refuses a known device") << int(ImportMode::Append) << false << false
+                                                       << QStringList{a, "", b} << "old" << QList<int>{1, 0, 0, 0};
+        QTest::newRow("append leaves it out on request") << int(ImportMode::Append) << true << true
+                                                         << QStringList{a, c, b} << "old" << QList<int>{1, 0, 1, 0};
+        QTest::newRow("update") << int(ImportMode::Update) << false << true << QStringList{a, c, b} << "new"
+                                << QList<int>{1, 1, 0, 0};
+        QTest::newRow("replace") << int(ImportMode::Replace) << false << true << QStringList{a, c, ""} << "new"
+                                 << QList<int>{1, 1, 0, 1};
+    }
+    // Slot 1 holds A with rules, slot 2 is empty, slot 3 holds B; the file
+    // brings A (renamed, lower case, no Diag. TimeOut) and a new C.
+    void modes()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, skipBad);
+        QFETCH(bool, applies);
+        QFETCH(QStringList, slotEuis);
+        QFETCH(QString, firstName);
+        QFETCH(QList<int>, counts);
+        LoRaDeviceList current;
+        current[0] = withRules(otaa("00000000000000A1", "old"));
+        current[0].FDiagTimeOut = "777";
+        current[2] = abp("00000000000000B2", "11111111", "0F0E0D0C0B0A09080706050403020100");
+        const QByteArray text = "DeviceEUI;DeviceName;ApplicationKey;DeviceAddress;JoinEUI\n"
+                                "00000000000000a1;new;00112233445566778899AABBCCDDEEFF;26011BDA;0000000000000000\n"
+                                "00000000000000C3;c;00112233445566778899AABBCCDDEEFF;26011BDC;0000000000000000\n";
+        const ImportPlan plan = importText(current, text, ImportMode(mode), skipBad,
+                                           {{DeviceField::DiagTimeOut, "1000"}});
+        QCOMPARE(plan.canApply(), applies);
+        QCOMPARE((QList<int>{plan.imported, plan.updated, plan.skipped, plan.removed}), counts);
+        if (!applies) {
+            QVERIFY(plan.result == current);
+            return;
+        }
+        for (int s = 0; s < 3; ++s)
+            QCOMPARE(plan.result[s].FDeviceEUI.toUpper(), slotEuis.at(s));
+        const TDeviceLoRa& first = plan.result[0];
+        QCOMPARE(first.FDeviceName, firstName);
+        // A known device keeps its rules in every mode.
+        QCOMPARE(first.UpLinkRules, current[0].UpLinkRules);
+        QCOMPARE(first.DownLinkRules, current[0].DownLinkRules);
+        // Update keeps what the file does not say; replace takes the file's device.
+        if (ImportMode(mode) == ImportMode::Update)
+            QCOMPARE(first.FDiagTimeOut, QString("777"));
+        if (ImportMode(mode) == ImportMode::Replace)
+            QCOMPARE(first.FDiagTimeOut, QString("1000"));
+        QCOMPARE(plan.result[1].FDeviceName, QString("c"));
+        QVERIFY(plan.result[1].UpLinkRules.isEmpty());
+    }
+
+    void rowProblems_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QStringList>("expected"); // line column entry args
+
+        const TDeviceLoRa good = otaa("70B3D57ED0000001");
+        auto with = [&](auto change) {
+            TDeviceLoRa d = good;
+            change(d);
+            return ownRow(d);
+        };
+        QTest::newRow("a good row") << ownRow(good) << QStringList();
+        QTest::newRow("all-zero Join EUI is legal")
+            << with([](TDeviceLoRa& d) { d.FJoinEUI = "00-00-00-00-00-00-00-00"; }) << QStringList();
+        QTest::newRow("short Device EUI, device number of its slot")
+            << with([](TDeviceLoRa& d) { d.FDeviceEUI = "70B3-D57E"; }) << QStringList{"2 DeviceEUI 5485 2"};
+        QTest::newRow("bad key character")
+            << with([](TDeviceLoRa& d) { d.FAppKey = QString(31, 'A') + "G"; }) << QStringList{"2 ApplicationKey 5495 2"};
+        QTest::newRow("all-zero key")
+            << with([](TDeviceLoRa& d) { d.FAppKey = QString(32, '0'); }) << QStringList{"2 ApplicationKey 5551 "};
+        QTest::newRow("Diag. TimeOut") << with([](TDeviceLoRa& d) { d.FDiagTimeOut = "-1"; })
+                                       << QStringList{"2 DiagTimeOut 5497 2"};
+        QTest::newRow("Enable neither Y nor N")
+            << with([](TDeviceLoRa& d) { d.FEnable = true; }).replace("Y;", "yes;") << QStringList{"2 Enable 5552 "};
+        QTest::newRow("unknown method") << with([](TDeviceLoRa& d) { d.FActMethod = "LoRa"; })
+                                        << QStringList{"2 ActivationMethod 5553 "};
+        QTest::newRow("unknown class") << with([](TDeviceLoRa& d) { d.FClassLoRa = "B"; })
+                                       << QStringList{"2 Class 5554 "};
+        QTest::newRow("Device EUI twice in the file")
+            << ownRow(good) + with([](TDeviceLoRa& d) { d.FDeviceEUI = "70b3d57ed0000001"; })
+            << QStringList{"3 DeviceEUI 5547 2"};
+        const TDeviceLoRa s1 = abp("70B3D57ED0000001", "26011BDA", "0F0E0D0C0B0A09080706050403020100");
+        TDeviceLoRa s2 = s1;
+        s2.FDeviceEUI = "70B3D57ED0000002";
+        QTest::newRow("same session twice in the file")
+            << ownRow(s1) + ownRow(s2) << QStringList{"3 DeviceAddress 5549 2"};
+        QTest::newRow("same session as a device of the table")
+            << with([](TDeviceLoRa& d) {
+                   d = abp("70B3D57ED0000001", "11111111", "0F0E0D0C0B0A09080706050403020100");
+               })
+            << QStringList{"2 DeviceAddress 5550 1"};
+    }
+    // Slot 1 holds an ABP device; the rows are appended from slot 2.
+    void rowProblems()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(QStringList, expected);
+        LoRaDeviceList current;
+        current[0] = abp("00000000000000B2", "11111111", "0F0E0D0C0B0A09080706050403020100");
+        const ImportPlan plan = importText(current, kOwnHeading + rows);
+        QCOMPARE(problems(plan), expected);
+        QCOMPARE(plan.canApply(), expected.isEmpty());
+        if (!expected.isEmpty())
+            QVERIFY(plan.result == current);
+    }
+
+    // A value of the wrong length is reported under the file's own heading and kept as read.
+    void problemNamesTheFileColumn()
+    {
+        const ImportPlan plan = importText(LoRaDeviceList(), "dev_eui,app_key,dev_addr,join_eui\n"
+                                                             "70b3-d57e,00112233445566778899AABBCCDDEEFF,26011BDA,"
+                                                             "0000000000000000\n",
+                                           ImportMode::Append, false, {{DeviceField::DiagTimeOut, "0"}});
+        QCOMPARE(problems(plan), QStringList{"2 dev_eui 5485 1"});
+        QCOMPARE(plan.rows.first().device.FDeviceEUI, QString("70B3D57E"));
+    }
+
+    void badRowsLeftOut()
+    {
+        const TDeviceLoRa good = otaa("70B3D57ED0000001");
+        TDeviceLoRa bad = otaa("70B3D57ED0000002");
+        bad.FDevAdd = "123";
+        const QByteArray text = kOwnHeading + ownRow(bad) + ownRow(good);
+        const ImportPlan refused = importText(LoRaDeviceList(), text);
+        QVERIFY(!refused.canApply());
+        QVERIFY(inUse(refused.result).isEmpty());
+
+        const ImportPlan plan = importText(LoRaDeviceList(), text, ImportMode::Append, true);
+        QVERIFY(plan.canApply());
+        QCOMPARE(inUse(plan.result), QList<TDeviceLoRa>{good});
+        QCOMPARE(plan.result[0], good); // the first free slot, not the one the bad row had
+        QVERIFY(plan.rows.at(0).leftOut);
+        QCOMPARE(plan.skipped, 1);
+        QCOMPARE(plan.imported, 1);
+    }
+
+    void tooManyRefused_data()
+    {
+        QTest::addColumn<int>("used");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QList<qint64>>("args"); // devices to add, free slots; empty: it fits
+        QTest::newRow("append past the free slots") << 999 << 2 << int(ImportMode::Append) << QList<qint64>{2, 1};
+        QTest::newRow("append into the last free slot") << 999 << 1 << int(ImportMode::Append) << QList<qint64>();
+        QTest::newRow("replace with 1001") << 5 << 1001 << int(ImportMode::Replace) << QList<qint64>{1001, 1000};
+        QTest::newRow("replace with 1000") << 1000 << 1000 << int(ImportMode::Replace) << QList<qint64>();
+    }
+    void tooManyRefused()
+    {
+        QFETCH(int, used);
+        QFETCH(int, rows);
+        QFETCH(int, mode);
+        QFETCH(QList<qint64>, args);
+        LoRaDeviceList current;
+        for (int s = 0; s < used; ++s)
+            current[s] = otaa(QStringLiteral("AA%1").arg(s, 14, 10, QLatin1Char('0')));
+        QByteArray text = kOwnHeading;
+        for (int i = 0; i < rows; ++i) {
+            TDeviceLoRa d = otaa(QStringLiteral("BB%1").arg(i, 14, 10, QLatin1Char('0')));
+            d.FDevAdd = QStringLiteral("%1").arg(i, 8, 16, QLatin1Char('0'));
+            text += ownRow(d);
+        }
+        const ImportPlan plan = importText(current, text, ImportMode(mode));
+        QCOMPARE(problems(plan), QStringList());
+        if (args.isEmpty()) {
+            QVERIFY(!plan.refusal);
+            QVERIFY(plan.canApply());
+            return;
+        }
+        QCOMPARE(plan.refusal, (CheckFailure{ImportText::kTooMany, args}));
+        QVERIFY(!plan.canApply());
+        QVERIFY(plan.result == current);
+    }
+
+    void mappedColumnsAndDefaults()
+    {
+        DeviceSheet sheet;
+        QVERIFY(readDeviceSheet(QByteArray("Serial;Secret;Addr;DeviceName;Class\n"
+                                           "70B3D57ED0000001;00112233445566778899AABBCCDDEEFF;26011BDA;x;c\n"),
+                                DeviceListFormat::Auto, sheet)
+                    .ok);
+        ImportRequest request;
+        request.mapping = ColumnMapping::recognise(sheet);
+        QVERIFY(request.mapping.set(sheet, "serial", "DeviceEUI").ok);
+        QVERIFY(request.mapping.set(sheet, "Secret", "ApplicationKey").ok);
+        QVERIFY(request.mapping.set(sheet, "Addr", "DeviceAddress").ok);
+        QVERIFY(request.mapping.set(sheet, "DeviceName", "none").ok);
+        request.defaults = {{DeviceField::JoinEUI, "0102030405060708"},
+                            {DeviceField::DiagTimeOut, "60000"},
+                            {DeviceField::Class, "A"},
+                            {DeviceField::RX2_Datarate, "SF12BW125"}};
+        const ImportPlan plan = planImport(LoRaDeviceList(), sheet, request);
+        QCOMPARE(problems(plan), QStringList());
+        TDeviceLoRa expected = otaa("70B3D57ED0000001");
+        expected.FJoinEUI = "0102030405060708";
+        expected.FDiagTimeOut = "60000";
+        expected.FClassLoRa = "C"; // the file's value wins over the default
+        expected.FRX2Datarate = "SF12BW125";
+        QCOMPARE(plan.result[0], expected);
+    }
+
+    void exportThenImport_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("own CSV") << int(DeviceListFormat::Csv);
+        QTest::newRow("server CSV") << int(DeviceListFormat::TtsCsv);
+        QTest::newRow("server JSON") << int(DeviceListFormat::TtsJson);
+    }
+    // The devices come back in slot order, gaps closed; rules stay behind.
+    void exportThenImport()
+    {
+        QFETCH(int, format);
+        LoRaDeviceList list;
+        list[0] = withRules(otaa("70B3D57ED0000001", "Meter; \"north\"\n2nd"));
+        list[0].FClassLoRa = "C";
+        list[0].FMnemonic = " with blanks ";
+        list[3] = abp("70B3D57ED0000002", "26011BDB", "0F0E0D0C0B0A09080706050403020100");
+        list[3].FDeviceName = "Ventil \u00FC";
+        const bool own = DeviceListFormat(format) == DeviceListFormat::Csv;
+        if (own) { // fields only our own list carries
+            list[0].FRX2Datarate = "SF9BW125";
+            list[3].FEnable = false;
+            list[3].FDiagTimeOut = "4294967295";
+        }
+        const QByteArray data = exportDeviceList(list, DeviceListFormat(format), true);
+        DeviceSheet sheet;
+        QVERIFY(readDeviceSheet(data, DeviceListFormat::Auto, sheet).ok);
+        ImportRequest request;
+        request.mapping = ColumnMapping::recognise(sheet);
+        QCOMPARE(int(sheet.format), format);
+        request.defaults = {{DeviceField::DiagTimeOut, "1000"}};
+        const ImportPlan plan = planImport(LoRaDeviceList(), sheet, request);
+        QCOMPARE(problems(plan), QStringList());
+        list[0].UpLinkRules.clear();
+        list[0].DownLinkRules.clear();
+        QCOMPARE(inUse(plan.result), (QList<TDeviceLoRa>{list[0], list[3]}));
+    }
+
+    void exportWithoutKeys_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("own CSV") << int(DeviceListFormat::Csv);
+        QTest::newRow("server CSV") << int(DeviceListFormat::TtsCsv);
+        QTest::newRow("server JSON") << int(DeviceListFormat::TtsJson);
+    }
+    void exportWithoutKeys()
+    {
+        QFETCH(int, format);
+        LoRaDeviceList list;
+        list[0] = otaa("70B3D57ED0000001");
+        list[1] = abp("70B3D57ED0000002", "26011BDB", "0F0E0D0C0B0A09080706050403020100");
+        const QByteArray data = exportDeviceList(list, DeviceListFormat(format), false);
+        QVERIFY(data.contains("70B3D57ED0000002"));
+        QVERIFY(data.contains("26011BDB"));
+        for (const char* key : {"00112233445566778899AABBCCDDEEFF", "0F0E0D0C0B0A09080706050403020100",
+                                "000102030405060708090A0B0C0D0E0F"})
+            QVERIFY2(!data.contains(key), key);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceImport)
+#include "tst_device_import.moc"
