@@ -169,6 +169,7 @@ int importDevices(const QStringList& args)
     for (const ImportRow& row : plan.rows)
         for (const ImportProblem& p : row.problems)
             err << file << ":" << row.line << ": " << p.column << ": " << oneLine(texts.format(p.failure)) << "\n";
+    err.flush();
     if (plan.refusal)
         return failure(file + QStringLiteral(": ") + texts.format(*plan.refusal));
     if (!plan.canApply())
