@@ -1,14 +1,18 @@
 #include "ui/lorawan/TFLoRaWAN_Gateway.h"
 
 #include "core/app/AppState.h"
+#include "core/common/AtomicFile.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
+#include "core/lorawan/bulk/DeviceListFile.h"
 #include "ui/common/MessageService.h"
 #include "ui/common/TitlePanel.h"
 #include "ui/lorawan/ChoiceDelegate.h"
+#include "ui/lorawan/TFDeviceImport.h"
 #include "ui/lorawan/GridTableModel.h"
 #include "ui/lorawan/GridView.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -140,12 +144,17 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     Btn_InsRow = button(QStringLiteral("Btn_InsRow"));
     Btn_CopyRow = button(QStringLiteral("Btn_CopyRow"));
     Btn_PasteRow = button(QStringLiteral("Btn_PasteRow"));
+    Btn_Import = button(QStringLiteral("Btn_Import"));
+    Btn_Export = button(QStringLiteral("Btn_Export"));
     Btn_OK = button(QStringLiteral("Btn_OK"));
     Btn_Cancel = button(QStringLiteral("Btn_Cancel"));
     auto* bl = new QHBoxLayout(buttons);
     bl->setContentsMargins(6, 6, 6, 6);
     for (QPushButton* b : {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow})
         bl->addWidget(b);
+    bl->addStretch(1);
+    bl->addWidget(Btn_Import);
+    bl->addWidget(Btn_Export);
     bl->addStretch(1);
     bl->addWidget(Btn_OK);
     bl->addWidget(Btn_Cancel);
@@ -163,6 +172,15 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     connect(Btn_InsRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_InsRowClick);
     connect(Btn_CopyRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_CopyRowClick);
     connect(Btn_PasteRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_PasteRowClick);
+    connect(Btn_Import, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_ImportClick);
+    connect(Btn_Export, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_ExportClick);
+    m_chooseFile = [this](bool save, const QStringList& filters, int& filter) {
+        QString chosen = filters.value(filter);
+        const QString name = save ? QFileDialog::getSaveFileName(this, QString(), QString(), filters.join(";;"), &chosen)
+                                  : QFileDialog::getOpenFileName(this, QString(), QString(), filters.join(";;"), &chosen);
+        filter = std::max(0, static_cast<int>(filters.indexOf(chosen)));
+        return name;
+    };
 
     connect(qApp, &QApplication::focusChanged, this, &TFLoRaWAN_Gateway::onFocusChanged);
 
@@ -233,6 +251,10 @@ void TFLoRaWAN_Gateway::Set_Lang()
     Btn_InsRow->setToolTip(text(5411));
     Btn_CopyRow->setToolTip(text(5412));
     Btn_PasteRow->setToolTip(text(5413));
+    Btn_Import->setText(text(5475));
+    Btn_Export->setText(text(5476));
+    Btn_Import->setToolTip(text(5477));
+    Btn_Export->setToolTip(text(5478));
     L_Devices_List->setText(text(5414));
     L_Rules_List->setText(text(5415));
     setPageCaptions();
@@ -277,6 +299,9 @@ void TFLoRaWAN_Gateway::FormShow()
     m_showing = true;
     const Status loaded = m_editor.Show(appState().ParGen_File, appState().LoRaWAN_Gateway_File);
     P_Devices->setVisible(m_editor.ModeMaster);
+    // An end node has no device list to bring in or write out.
+    Btn_Import->setVisible(m_editor.ModeMaster);
+    Btn_Export->setVisible(m_editor.ModeMaster);
     setPageCaptions();
     PC_Rules->setCurrentIndex(0);
     refreshTables();
@@ -427,4 +452,51 @@ void TFLoRaWAN_Gateway::Btn_OKClick()
         return;
     }
     accept();
+}
+
+namespace {
+// Export formats in the order of their file filters.
+constexpr DeviceListFormat kFileFormats[] = {DeviceListFormat::Csv, DeviceListFormat::TtsCsv, DeviceListFormat::TtsJson};
+
+QStringList fileFilters() { return texts({5544, 5545, 5546}); }
+} // namespace
+
+void TFLoRaWAN_Gateway::Btn_ImportClick()
+{
+    // The tables hold the latest edits: the import starts from them.
+    commitEditors();
+    m_editor.Grid_Exit(m_editor.Last_Grid);
+    m_editor.Save_Device_List();
+    int filter = 0;
+    const QString path = m_chooseFile(false, fileFilters(), filter);
+    if (path.isEmpty())
+        return;
+    DeviceSheet sheet;
+    if (const Status read = readDeviceSheet(path, DeviceListFormat::Auto, sheet); !read) {
+        showError(this, read.error);
+        return;
+    }
+    TFDeviceImport dialog(m_editor.DeviceList, sheet, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Like typed data: only OK writes it.
+    m_editor.DeviceList = dialog.plan().result;
+    m_editor.Show_Data_Devices_Table();
+    m_editor.Show_Rules_Data();
+    refreshTables();
+}
+
+void TFLoRaWAN_Gateway::Btn_ExportClick()
+{
+    commitEditors();
+    m_editor.Grid_Exit(m_editor.Last_Grid);
+    m_editor.Save_Device_List();
+    int filter = 0;
+    const QString path = m_chooseFile(true, fileFilters(), filter);
+    if (path.isEmpty())
+        return;
+    const bool withKeys = askYesNo(this, text(5557));
+    const QByteArray data = exportDeviceList(m_editor.DeviceList, kFileFormats[std::clamp(filter, 0, 2)], withKeys);
+    if (const Status written = writeFileAtomically(path, data); !written)
+        showError(this, written.error);
 }

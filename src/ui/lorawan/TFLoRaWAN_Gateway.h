@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class ChoiceDelegate;
 class GridTableModel;
 class GridView;
@@ -34,6 +36,12 @@ public:
     void Btn_DelRowClick();
     void ASG_LoRaWAN_Device_ListClickCell(int row, int col);
     void ASG_LoRaWAN_Device_ListComboChange(int row, int col);
+    void Btn_ImportClick();
+    void Btn_ExportClick();
+    // Picks the device file to read (save false) or write, offering `filters`;
+    // `filter` is the one chosen. The file dialogs unless a test sets another.
+    using FileChooser = std::function<QString(bool save, const QStringList& filters, int& filter)>;
+    void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     // Choices of a device drop-down column, or nullptr for a text column.
     const QStringList* ASG_LoRaWAN_Device_ListGetEditorType(int col) const;
 
@@ -74,6 +82,9 @@ private:
     QPushButton* Btn_InsRow = nullptr;
     QPushButton* Btn_CopyRow = nullptr;
     QPushButton* Btn_PasteRow = nullptr;
+    QPushButton* Btn_Import = nullptr;
+    QPushButton* Btn_Export = nullptr;
+    FileChooser m_chooseFile;
 
     GridTableModel* m_deviceModel = nullptr;
     GridTableModel* m_uplinkModel = nullptr;

@@ -1,0 +1,217 @@
+#include "ui/lorawan/TFDeviceImport.h"
+
+#include "core/app/AppState.h"
+#include "ui/common/MessageService.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+QString text(int index) { return appState().catalogue.text(index); }
+
+QTableWidget* table(QWidget* parent, const QString& name, std::initializer_list<int> headings)
+{
+    auto* t = new QTableWidget(parent);
+    t->setObjectName(name);
+    t->setColumnCount(static_cast<int>(headings.size()));
+    QStringList labels;
+    for (int h : headings)
+        labels << text(h);
+    t->setHorizontalHeaderLabels(labels);
+    t->verticalHeader()->setVisible(false);
+    t->horizontalHeader()->setStretchLastSection(true);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return t;
+}
+
+QTableWidgetItem* fixedItem(const QString& s)
+{
+    auto* item = new QTableWidgetItem(s);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+} // namespace
+
+TFDeviceImport::TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet& sheet, QWidget* parent)
+    : QDialog(parent)
+    , m_current(current)
+    , m_sheet(sheet)
+{
+    setObjectName(QStringLiteral("FDeviceImport"));
+    setWindowTitle(text(5479));
+    setSizeGripEnabled(true);
+    m_request.mapping = ColumnMapping::recognise(m_sheet);
+
+    Grid_Mapping = table(this, QStringLiteral("Grid_Mapping"), {5480, 5481});
+    Grid_Defaults = table(this, QStringLiteral("Grid_Defaults"), {5481, 5482});
+    buildMapping();
+    buildDefaults();
+
+    GB_Mode = new QGroupBox(text(5559), this);
+    GB_Mode->setObjectName(QStringLiteral("GB_Mode"));
+    RB_Append = new QRadioButton(text(5540), GB_Mode);
+    RB_Append->setObjectName(QStringLiteral("RB_Append"));
+    RB_Update = new QRadioButton(text(5541), GB_Mode);
+    RB_Update->setObjectName(QStringLiteral("RB_Update"));
+    RB_Replace = new QRadioButton(text(5542), GB_Mode);
+    RB_Replace->setObjectName(QStringLiteral("RB_Replace"));
+    RB_Append->setChecked(true);
+    auto* modes = new QVBoxLayout(GB_Mode);
+    for (QRadioButton* b : {RB_Append, RB_Update, RB_Replace}) {
+        modes->addWidget(b);
+        connect(b, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                refresh();
+        });
+    }
+    CB_SkipBad = new QCheckBox(text(5543), this);
+    CB_SkipBad->setObjectName(QStringLiteral("CB_SkipBad"));
+    connect(CB_SkipBad, &QCheckBox::toggled, this, &TFDeviceImport::refresh);
+
+    Grid_Preview = table(this, QStringLiteral("Grid_Preview"), {5483, 5418, 5420, 5422, 5423, 5427, 5484});
+    L_Summary = new QLabel(this);
+    L_Summary->setObjectName(QStringLiteral("L_Summary"));
+    L_Summary->setWordWrap(true);
+
+    Btn_OK = new QPushButton(text(5402), this);
+    Btn_OK->setObjectName(QStringLiteral("Btn_OK"));
+    Btn_Cancel = new QPushButton(text(5403), this);
+    Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
+    connect(Btn_OK, &QPushButton::clicked, this, &TFDeviceImport::Btn_OKClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(Grid_Mapping, 2);
+    side->addWidget(Grid_Defaults, 1);
+    side->addWidget(GB_Mode);
+    side->addWidget(CB_SkipBad);
+    auto* top = new QHBoxLayout;
+    top->addLayout(side, 1);
+    top->addWidget(Grid_Preview, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(L_Summary, 1);
+    buttons->addWidget(Btn_OK);
+    buttons->addWidget(Btn_Cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(buttons);
+    resize(1100, 600);
+
+    refresh();
+}
+
+void TFDeviceImport::buildMapping()
+{
+    Grid_Mapping->setRowCount(static_cast<int>(m_sheet.columns.size()));
+    for (int c = 0; c < m_sheet.columns.size(); ++c) {
+        Grid_Mapping->setItem(c, 0, fixedItem(m_sheet.columns.at(c)));
+        auto* choice = new QComboBox(Grid_Mapping);
+        choice->setObjectName(QStringLiteral("CB_Map_%1").arg(c));
+        choice->addItem(QString(), -1); // the column fills nothing
+        for (int f = 0; f < kDeviceFieldCount; ++f)
+            choice->addItem(text(deviceFieldInfo(deviceFieldAt(f)).heading), f);
+        const auto target = m_request.mapping.target(c).field;
+        choice->setCurrentIndex(target ? static_cast<int>(*target) + 1 : 0);
+        connect(choice, &QComboBox::currentIndexChanged, this, [this, c, choice] {
+            const int f = choice->currentData().toInt();
+            m_request.mapping.set(c, f < 0 ? std::nullopt : std::optional<DeviceField>(deviceFieldAt(f)));
+            refresh();
+        });
+        Grid_Mapping->setCellWidget(c, 1, choice);
+        m_fieldChoices << choice;
+    }
+    Grid_Mapping->resizeColumnToContents(0);
+}
+
+void TFDeviceImport::buildDefaults()
+{
+    QList<DeviceField> fields;
+    for (int f = 0; f < kDeviceFieldCount; ++f)
+        if (acceptsDefault(deviceFieldAt(f)))
+            fields << deviceFieldAt(f);
+    Grid_Defaults->setRowCount(static_cast<int>(fields.size()));
+    for (int r = 0; r < fields.size(); ++r) {
+        const DeviceFieldInfo& info = deviceFieldInfo(fields.at(r));
+        Grid_Defaults->setItem(r, 0, fixedItem(text(info.heading)));
+        auto* edit = new QLineEdit(Grid_Defaults);
+        edit->setObjectName(QStringLiteral("ED_Default_%1").arg(QLatin1String(info.name)));
+        connect(edit, &QLineEdit::textChanged, this, &TFDeviceImport::refresh);
+        Grid_Defaults->setCellWidget(r, 1, edit);
+        m_defaultEdits.insert(fields.at(r), edit);
+    }
+    Grid_Defaults->resizeColumnToContents(0);
+}
+
+ImportMode TFDeviceImport::mode() const
+{
+    if (RB_Update && RB_Update->isChecked())
+        return ImportMode::Update;
+    if (RB_Replace && RB_Replace->isChecked())
+        return ImportMode::Replace;
+    return ImportMode::Append;
+}
+
+void TFDeviceImport::refresh()
+{
+    if (!Grid_Preview)
+        return; // still being built
+    m_request.mode = mode();
+    m_request.skipBad = CB_SkipBad->isChecked();
+    m_request.defaults.clear();
+    for (auto it = m_defaultEdits.cbegin(); it != m_defaultEdits.cend(); ++it)
+        if (!it.value()->text().trimmed().isEmpty())
+            m_request.defaults.insert(it.key(), it.value()->text());
+    m_plan = planImport(m_current, m_sheet, m_request);
+    showPreview();
+    Btn_OK->setEnabled(m_plan.canApply());
+}
+
+void TFDeviceImport::showPreview()
+{
+    const Catalogue& texts = appState().catalogue;
+    Grid_Preview->setRowCount(static_cast<int>(m_plan.rows.size()));
+    for (int i = 0; i < m_plan.rows.size(); ++i) {
+        const ImportRow& row = m_plan.rows.at(i);
+        QStringList problems;
+        for (const ImportProblem& p : row.problems)
+            problems << p.column + QStringLiteral(": ") + texts.format(p.failure);
+        const QStringList cells{QString::number(row.line),
+                                row.slot >= 0 ? QString::number(row.slot + 1) : QString(),
+                                row.device.FDeviceEUI,
+                                row.device.FDeviceName,
+                                row.device.FActMethod,
+                                row.device.FDevAdd,
+                                problems.join(QLatin1Char('\n'))};
+        for (int c = 0; c < cells.size(); ++c) {
+            QTableWidgetItem* item = fixedItem(cells.at(c));
+            if (!row.problems.isEmpty())
+                item->setForeground(row.leftOut ? Qt::gray : Qt::red);
+            Grid_Preview->setItem(i, c, item);
+        }
+    }
+    Grid_Preview->resizeColumnsToContents();
+    Grid_Preview->resizeRowsToContents();
+    L_Summary->setText(m_plan.refusal ? texts.format(*m_plan.refusal)
+                                      : texts.format({5558, {m_plan.imported, m_plan.updated, m_plan.skipped}}));
+}
+
+void TFDeviceImport::Btn_OKClick()
+{
+    refresh();
+    if (!m_plan.canApply())
+        return;
+    // Replace drops the devices the file lacks, rules and all: only when the user agrees.
+    if (m_plan.removed > 0 && !askYesNo(this, appState().catalogue.format({5556, {m_plan.removed}})))
+        return;
+    accept();
+}

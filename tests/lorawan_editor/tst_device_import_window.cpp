@@ -1,0 +1,252 @@
+#include "MessageRecorder.h"
+#include "TempProgramFolder.h"
+
+#include "core/app/AppState.h"
+#include "core/common/Paths.h"
+#include "core/lorawan/LoRaWANGatewayFile.h"
+#include "core/lorawan/bulk/DeviceListFile.h"
+#include "ui/lorawan/TFDeviceImport.h"
+#include "ui/lorawan/TFLoRaWAN_Gateway.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+TDeviceLoRa ruledDevice()
+{
+    TDeviceLoRa d;
+    d.FDeviceEUI = "0000000000000001";
+    d.FJoinEUI = "0102030405060708";
+    d.FDeviceName = "kept";
+    d.FActMethod = QString::fromLatin1(kActMethodOTAA);
+    d.FAppKey = QString(32, 'A');
+    d.FDevAdd = "01020304";
+    d.FDiagTimeOut = "1000";
+    TRuleLoRa up;
+    up.FPort = "10";
+    up.FStartBit = "0";
+    up.FNumBits = "2";
+    up.FPosBit = "0";
+    d.UpLinkRules = {up};
+    return d;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A program folder with one open project whose file holds one device with a rule.
+struct Project {
+    TempProgramFolder program;
+    QString deviceFile;
+    Project()
+    {
+        AppState& s = appState();
+        s.Project_Name = "P1";
+        s.Project_Path = joinPath(s.Projects_Path, "P1");
+        QDir().mkpath(s.Project_Path);
+        s.Set_Files();
+        LoRaDeviceList list;
+        list[0] = ruledDevice();
+        [&] { QVERIFY(Save_Configuration(file(), list).ok); }();
+        // "Serial" is no heading the program knows: the user maps it. Line 3 has a short address.
+        deviceFile = joinPath(program.path(), "devices.csv");
+        QFile f(deviceFile);
+        [&] { QVERIFY(f.open(QIODevice::WriteOnly)); }();
+        f.write("Serial;DeviceName;JoinEUI;ApplicationKey;DeviceAddress;DiagTimeOut\r\n"
+                "00-00-00-00-00-00-00-02;second;0000000000000000;00112233445566778899aabbccddeeff;26011BDA;0\r\n"
+                "0000000000000003;third;0000000000000000;00112233445566778899AABBCCDDEEFF;26011B;0\r\n");
+    }
+    QString file() const { return appState().LoRaWAN_Gateway_File; }
+};
+
+void open(TFLoRaWAN_Gateway& dlg, const QString& chosenFile, int chosenFilter = 0)
+{
+    dlg.setFileChooser([chosenFile, chosenFilter](bool, const QStringList&, int& filter) {
+        filter = chosenFilter;
+        return chosenFile;
+    });
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+}
+
+// Runs `steps` on the import dialog once it is open; a dialog left open
+// (a failed step) is cancelled, so that the test never hangs on it.
+void whenImportOpens(TFLoRaWAN_Gateway& parent, std::function<void(TFDeviceImport&)> steps)
+{
+    QTimer::singleShot(0, &parent, [&parent, steps] {
+        auto* dlg = parent.findChild<TFDeviceImport*>();
+        if (!dlg) {
+            QFAIL("no import dialog");
+            return;
+        }
+        steps(*dlg);
+        if (dlg->isVisible())
+            dlg->reject();
+    });
+}
+
+QString previewCell(TFDeviceImport& dlg, int row, int col)
+{
+    auto* t = dlg.findChild<QTableWidget*>("Grid_Preview");
+    return t && t->item(row, col) ? t->item(row, col)->text() : QString();
+}
+
+void mapSerialToDeviceEUI(TFDeviceImport& dlg)
+{
+    auto* serial = dlg.findChild<QComboBox*>("CB_Map_0");
+    QVERIFY(serial);
+    QCOMPARE(serial->currentText(), QString()); // not recognised
+    serial->setCurrentIndex(serial->findText("Device EUI"));
+}
+
+QString deviceCell(TFLoRaWAN_Gateway& dlg, int row, int col)
+{
+    auto* v = dlg.findChild<QTableView*>("ASG_LoRaWAN_Device_List");
+    return v->model()->index(row - 1, col).data(Qt::EditRole).toString();
+}
+} // namespace
+
+class TstDeviceImportWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { appState().catalogue.Fill_Default_Texts(); }
+
+    void buttonsTexts()
+    {
+        Project p;
+        TFLoRaWAN_Gateway dlg;
+        auto* import = dlg.findChild<QPushButton*>("Btn_Import");
+        auto* exportButton = dlg.findChild<QPushButton*>("Btn_Export");
+        QVERIFY(import && exportButton);
+        QCOMPARE(import->text(), QString("Import"));
+        QCOMPARE(exportButton->text(), QString("Export"));
+        QCOMPARE(import->toolTip(), QString("Import devices from a CSV or JSON file"));
+    }
+
+    // Mapping, preview with the problem, leaving the bad row out; the tables
+    // take the devices like typed data and OK writes them.
+    void importThenOk()
+    {
+        Project p;
+        MessageRecorder rec;
+        TFLoRaWAN_Gateway dlg;
+        open(dlg, p.deviceFile);
+        const QByteArray before = readAll(p.file());
+        whenImportOpens(dlg, [](TFDeviceImport& imp) {
+            auto* ok = imp.findChild<QPushButton*>("Btn_OK");
+            QVERIFY(!ok->isEnabled()); // no Device EUI yet
+            mapSerialToDeviceEUI(imp);
+            QCOMPARE(previewCell(imp, 0, 1), QString("2"));
+            QCOMPARE(previewCell(imp, 0, 6), QString());
+            QCOMPARE(previewCell(imp, 1, 0), QString("3"));
+            QCOMPARE(previewCell(imp, 1, 6),
+                     QString("DeviceAddress: Error Device 3!! Device Address must have 4 bytes (8 characters)"));
+            QVERIFY(!ok->isEnabled());
+            imp.findChild<QCheckBox*>("CB_SkipBad")->setChecked(true);
+            QVERIFY(ok->isEnabled());
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_Import"), Qt::LeftButton);
+        QVERIFY(!dlg.findChild<TFDeviceImport*>() || !dlg.findChild<TFDeviceImport*>()->isVisible());
+
+        QCOMPARE(deviceCell(dlg, 2, 2), QString("0000000000000002"));
+        QCOMPARE(deviceCell(dlg, 2, 8), QString("00112233445566778899AABBCCDDEEFF"));
+        QCOMPARE(deviceCell(dlg, 3, 2), QString());
+        QCOMPARE(readAll(p.file()), before); // nothing written before OK
+
+        QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_OK"), Qt::LeftButton);
+        QCOMPARE(rec.boxes.size(), 0);
+        LoRaDeviceList read;
+        QVERIFY(Load_Configuration(p.file(), read, true).ok);
+        QCOMPARE(read[0], ruledDevice());
+        QCOMPARE(read[1].FDeviceName, QString("second"));
+        QCOMPARE(read[1].FActMethod, QString::fromLatin1(kActMethodOTAA));
+        QVERIFY(!read[2].inUse());
+    }
+
+    void cancelAfterImportKeepsFile()
+    {
+        Project p;
+        MessageRecorder rec;
+        TFLoRaWAN_Gateway dlg;
+        open(dlg, p.deviceFile);
+        const QByteArray before = readAll(p.file());
+        whenImportOpens(dlg, [](TFDeviceImport& imp) {
+            mapSerialToDeviceEUI(imp);
+            imp.findChild<QCheckBox*>("CB_SkipBad")->setChecked(true);
+            imp.Btn_OKClick();
+        });
+        QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_Import"), Qt::LeftButton);
+        QCOMPARE(deviceCell(dlg, 2, 2), QString("0000000000000002"));
+        QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_Cancel"), Qt::LeftButton);
+        QCOMPARE(readAll(p.file()), before);
+    }
+
+    // Replace drops device 1 and its rules: asked first; No keeps the import dialog open.
+    void replaceAsksFirst()
+    {
+        Project p;
+        MessageRecorder rec;
+        rec.answers = {MessageService::Answer::No, MessageService::Answer::Yes};
+        TFLoRaWAN_Gateway dlg;
+        open(dlg, p.deviceFile);
+        whenImportOpens(dlg, [&rec](TFDeviceImport& imp) {
+            mapSerialToDeviceEUI(imp);
+            imp.findChild<QCheckBox*>("CB_SkipBad")->setChecked(true);
+            imp.findChild<QRadioButton*>("RB_Replace")->setChecked(true);
+            imp.Btn_OKClick();
+            QVERIFY(imp.isVisible());
+            QCOMPARE(rec.lastText(),
+                     QString("1 devices that are not in the file will be removed with their rules. Replace the "
+                             "device list?"));
+            imp.Btn_OKClick();
+            QVERIFY(!imp.isVisible());
+        });
+        QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_Import"), Qt::LeftButton);
+        QCOMPARE(deviceCell(dlg, 1, 2), QString("0000000000000002"));
+        QCOMPARE(deviceCell(dlg, 2, 2), QString());
+        QCOMPARE(rec.boxes.size(), 2);
+    }
+
+    void exportAsksForKeys_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<bool>("keys");
+        QTest::newRow("own CSV without keys") << 0 << false;
+        QTest::newRow("server JSON with keys") << 2 << true;
+    }
+    void exportAsksForKeys()
+    {
+        QFETCH(int, filter);
+        QFETCH(bool, keys);
+        Project p;
+        MessageRecorder rec;
+        rec.answers = {keys ? MessageService::Answer::Yes : MessageService::Answer::No};
+        TFLoRaWAN_Gateway dlg;
+        const QString out = joinPath(p.program.path(), "out.txt");
+        open(dlg, out, filter);
+        QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_Export"), Qt::LeftButton);
+        QCOMPARE(rec.lastText(), QString("Export the keys too?"));
+        LoRaDeviceList list;
+        list[0] = ruledDevice();
+        const DeviceListFormat formats[] = {DeviceListFormat::Csv, DeviceListFormat::TtsCsv, DeviceListFormat::TtsJson};
+        QCOMPARE(readAll(out), exportDeviceList(list, formats[filter], keys));
+    }
+};
+
+QTEST_MAIN(TstDeviceImportWindow)
+#include "tst_device_import_window.moc"
