@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QIODevice>
 
 namespace {
 struct ByteWriter : pugi::xml_writer {
@@ -12,6 +13,16 @@ struct ByteWriter : pugi::xml_writer {
     {
         bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
     }
+};
+
+struct DeviceWriter : pugi::xml_writer {
+    explicit DeviceWriter(QIODevice& out) : out(out) {}
+    void write(const void* data, size_t size) override
+    {
+        ok = ok && out.write(static_cast<const char*>(data), static_cast<qint64>(size)) == static_cast<qint64>(size);
+    }
+    QIODevice& out;
+    bool ok = true;
 };
 } // namespace
 
@@ -38,7 +49,12 @@ QByteArray xmlToBytes(const pugi::xml_document& doc)
 
 Status saveXmlFile(const QString& path, const pugi::xml_document& doc)
 {
-    return writeFileAtomically(path, xmlToBytes(doc));
+    // Streamed: pugixml writes in blocks, so the text is never held whole.
+    return writeFileAtomically(path, [&doc](QIODevice& out) {
+        DeviceWriter w(out);
+        doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+        return w.ok;
+    });
 }
 
 pugi::xml_node firstElement(const pugi::xml_document& doc)

@@ -38,13 +38,14 @@ struct Collector {
     static void onRecord(int, void* self)
     {
         auto* c = static_cast<Collector*>(self);
-        c->records.append({c->recordLine, c->fields});
-        c->fields.clear();
+        c->records.append({c->recordLine, std::move(c->fields)});
+        c->fields = QStringList();
+        c->fields.reserve(c->records.last().cells.size());
         c->inRecord = false;
     }
 };
 
-bool blankLine(const QByteArray& line, char separator)
+bool blankLine(QByteArrayView line, char separator)
 {
     return std::all_of(line.begin(), line.end(), [separator](char c) {
         return c == ' ' || c == '\r' || c == '\n' || (c == '\t' && separator != '\t');
@@ -73,7 +74,7 @@ Status readCsvSheet(const QByteArray& bytes, DeviceSheet& sheet)
     for (qsizetype from = 0; from < text.size();) {
         qsizetype end = text.indexOf('\n', from);
         end = end < 0 ? text.size() : end + 1;
-        const QByteArray chunk = text.mid(from, end - from);
+        const QByteArrayView chunk(text.constData() + from, end - from);
         from = end;
         ++line;
         if (!c.inRecord && !blankLine(chunk, separator)) {
@@ -81,7 +82,7 @@ Status readCsvSheet(const QByteArray& bytes, DeviceSheet& sheet)
             c.recordLine = line;
         }
         const size_t len = static_cast<size_t>(chunk.size());
-        if (csv_parse(&parser, chunk.constData(), len, Collector::onField, Collector::onRecord, &c) != len) {
+        if (csv_parse(&parser, chunk.data(), len, Collector::onField, Collector::onRecord, &c) != len) {
             result = Status::Fail(QStringLiteral("line %1: not valid CSV (a quote out of place)").arg(line));
             break;
         }

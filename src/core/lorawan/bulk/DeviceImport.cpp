@@ -3,6 +3,7 @@
 #include "core/lorawan/LoRaWANChecks.h"
 
 #include <algorithm>
+#include <array>
 
 #include <QHash>
 
@@ -30,14 +31,40 @@ DeviceField fieldOfCheck(int entry)
     }
 }
 
-QString fieldName(DeviceField f) { return QLatin1String(deviceFieldInfo(f).name); }
+// Built once: a problem names its field for every row that lacks the column.
+const QString& fieldName(DeviceField f)
+{
+    static const auto names = [] {
+        std::array<QString, kDeviceFieldCount> out;
+        for (int i = 0; i < kDeviceFieldCount; ++i)
+            out[i] = QLatin1String(deviceFieldInfo(deviceFieldAt(i)).name);
+        return out;
+    }();
+    return names[static_cast<int>(f)];
+}
 
 // EUIs and keys compared the way the checks read them: trimmed, either case.
 QString sameKey(const QString& text) { return normalizeHex(text); }
 
-bool allZero(const QString& hex)
+// Zeros only, read as normalizeHex reads it (done without building the normal text).
+bool allZero(const QString& text)
 {
-    return !hex.isEmpty() && std::all_of(hex.begin(), hex.end(), [](QChar c) { return c == u'0'; });
+    QStringView v = QStringView(text).trimmed();
+    if (v.startsWith(u"0x", Qt::CaseInsensitive))
+        v = v.mid(2);
+    bool zero = false;
+    for (QChar c : v) {
+        if (c == u'0')
+            zero = true;
+        else if (!c.isSpace() && c != u'-' && c != u':')
+            return false;
+    }
+    return zero;
+}
+
+bool blank(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
 }
 
 // One row turned into a device, with the problems of its conversion.
@@ -49,8 +76,10 @@ struct Built {
 
 class RowBuilder {
 public:
-    RowBuilder(const DeviceSheet& sheet, const ImportRequest& request) : m_sheet(sheet), m_request(request)
+    RowBuilder(const DeviceSheet& sheet, const ImportRequest& request) : m_sheet(sheet)
     {
+        for (int i = 0; i < kDeviceFieldCount; ++i)
+            m_columns[i] = request.mapping.columnsOf(deviceFieldAt(i));
         m_defaults = request.defaults;
         // A network server's device is class A unless it says it supports C,
         // and ABP unless it has an application key (found in build()).
@@ -65,12 +94,11 @@ public:
     // The value the row gives for `field` (empty when none), and its column.
     QString value(const SheetRow& row, DeviceField field, QString* heading = nullptr) const
     {
-        for (qsizetype c : m_request.mapping.columnsOf(field)) {
-            const QString v = c < row.cells.size() ? row.cells.at(c) : QString();
-            if (!v.trimmed().isEmpty()) {
+        for (qsizetype c : m_columns[static_cast<int>(field)]) {
+            if (c < row.cells.size() && !blank(row.cells.at(c))) {
                 if (heading)
                     *heading = m_sheet.columns.value(c);
-                return v;
+                return row.cells.at(c);
             }
         }
         return {};
@@ -80,10 +108,10 @@ public:
 
     // `base` is the device the row starts from: an empty one, or the table's
     // device that the row updates.
-    Built build(const SheetRow& row, const TDeviceLoRa& base) const
+    Built build(const SheetRow& row, TDeviceLoRa base) const
     {
         Built b;
-        b.device = base;
+        b.device = std::move(base);
         bool methodGiven = false;
         bool appKeyGiven = false;
         bool sessionKeyGiven = false;
@@ -92,7 +120,7 @@ public:
             QString heading;
             const QString raw = value(row, f, &heading);
             b.sourceOf[i] = heading.isEmpty() ? fieldName(f) : heading;
-            if (raw.trimmed().isEmpty())
+            if (raw.isEmpty())
                 continue; // an empty cell keeps what the device has
             const QString v = convert(f, raw, heading, b.problems);
             setDeviceFieldValue(b.device, f, v);
@@ -104,7 +132,7 @@ public:
         if (!methodGiven && (appKeyGiven || sessionKeyGiven))
             b.device.FActMethod = appKeyGiven ? kOTAA : kABP;
         for (auto it = m_defaults.cbegin(); it != m_defaults.cend(); ++it) {
-            if (!acceptsDefault(it.key()) || !deviceFieldValue(b.device, it.key()).trimmed().isEmpty())
+            if (!acceptsDefault(it.key()) || !blank(deviceFieldValue(b.device, it.key())))
                 continue;
             const QString v = convert(it.key(), it.value(), fieldName(it.key()), b.problems);
             setDeviceFieldValue(b.device, it.key(), v);
@@ -115,9 +143,9 @@ public:
 private:
     static QString convert(DeviceField f, const QString& raw, const QString& heading, QList<ImportProblem>& problems)
     {
-        const QString t = raw.trimmed();
         if (deviceFieldInfo(f).hexDigits > 0)
-            return normalizeHex(t);
+            return normalizeHex(raw);
+        const QString t = raw.trimmed();
         switch (f) {
         case DeviceField::Enable:
             if (t.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
@@ -148,7 +176,7 @@ private:
     }
 
     const DeviceSheet& m_sheet;
-    const ImportRequest& m_request;
+    QList<qsizetype> m_columns[kDeviceFieldCount]; // per field, best first
     QMap<DeviceField, QString> m_defaults;
 };
 
@@ -212,11 +240,14 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
             tableSlot.insert(sameKey(current[s].FDeviceEUI), s);
 
     // Each row becomes a device; a known Device EUI starts from the table's device.
+    plan.rows.reserve(sheet.rows.size());
+    QList<QString> eui;         // the row's Device EUI as compared
     QList<int> known;           // table slot of the row's Device EUI, -1 when new
     QList<QString> euiFrom;     // headings of the row's Device EUI and Device Address
     QList<QString> addressFrom;
     for (const SheetRow& r : sheet.rows) {
-        const int k = tableSlot.value(builder.deviceEUI(r), -1);
+        eui << builder.deviceEUI(r);
+        const int k = tableSlot.value(eui.last(), -1);
         TDeviceLoRa base;
         if (k >= 0 && mode == ImportMode::Update) {
             base = current[k];
@@ -224,7 +255,7 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
             base.UpLinkRules = current[k].UpLinkRules;
             base.DownLinkRules = current[k].DownLinkRules;
         }
-        Built b = builder.build(r, base);
+        Built b = builder.build(r, std::move(base));
         ImportRow row;
         row.line = r.line;
         row.updates = k >= 0 && mode != ImportMode::Append;
@@ -232,10 +263,10 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
         if (k >= 0 && mode == ImportMode::Append)
             row.problems.append({source(b, DeviceField::DeviceEUI), {ImportText::kAlreadyInTable, {k + 1}}});
         for (DeviceField f : kKeyFields)
-            if (allZero(sameKey(deviceFieldValue(b.device, f))))
+            if (allZero(deviceFieldValue(b.device, f)))
                 row.problems.append({source(b, f), {ImportText::kZeroKey, {}}});
         row.device = std::move(b.device);
-        plan.rows << row;
+        plan.rows.append(std::move(row));
         known << k;
         euiFrom << source(b, DeviceField::DeviceEUI);
         addressFrom << source(b, DeviceField::DeviceAddress);
@@ -299,12 +330,11 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
     }
     for (qsizetype i = 0; i < plan.rows.size(); ++i) {
         ImportRow& row = plan.rows[i];
-        const QString eui = sameKey(row.device.FDeviceEUI);
-        if (!eui.isEmpty()) {
-            if (euiLine.contains(eui))
-                row.problems.append({euiFrom[i], {ImportText::kRepeatedInFile, {euiLine.value(eui)}}});
+        if (!eui[i].isEmpty()) {
+            if (const auto first = euiLine.constFind(eui[i]); first != euiLine.cend())
+                row.problems.append({euiFrom[i], {ImportText::kRepeatedInFile, {first.value()}}});
             else
-                euiLine.insert(eui, row.line);
+                euiLine.insert(eui[i], row.line);
         }
         const QString session = sessionOf(row.device);
         if (session.isEmpty())
