@@ -71,7 +71,7 @@ bool blank(const QString& text)
 struct Built {
     TDeviceLoRa device;
     QList<ImportProblem> problems;
-    QString sourceOf[kDeviceFieldCount]; // the heading a field came from
+    qsizetype sourceOf[kDeviceFieldCount]; // the column a field came from, -1 for none
 };
 
 class RowBuilder {
@@ -91,17 +91,27 @@ public:
         }
     }
 
-    // The value the row gives for `field` (empty when none), and its column.
-    QString value(const SheetRow& row, DeviceField field, QString* heading = nullptr) const
+    // The value the row gives for `field` (empty when none), and its column (-1 for none).
+    const QString& value(const SheetRow& row, DeviceField field, qsizetype* column = nullptr) const
     {
+        static const QString none;
         for (qsizetype c : m_columns[static_cast<int>(field)]) {
             if (c < row.cells.size() && !blank(row.cells.at(c))) {
-                if (heading)
-                    *heading = m_sheet.columns.value(c);
+                if (column)
+                    *column = c;
                 return row.cells.at(c);
             }
         }
-        return {};
+        if (column)
+            *column = -1;
+        return none;
+    }
+
+    // The file's heading of a field's column, or the field's own name.
+    QString heading(const Built& b, DeviceField f) const
+    {
+        const qsizetype c = b.sourceOf[static_cast<int>(f)];
+        return c >= 0 ? m_sheet.columns.value(c) : fieldName(f);
     }
 
     QString deviceEUI(const SheetRow& row) const { return normalizeHex(value(row, DeviceField::DeviceEUI)); }
@@ -117,13 +127,10 @@ public:
         bool sessionKeyGiven = false;
         for (int i = 0; i < kDeviceFieldCount; ++i) {
             const DeviceField f = deviceFieldAt(i);
-            QString heading;
-            const QString raw = value(row, f, &heading);
-            b.sourceOf[i] = heading.isEmpty() ? fieldName(f) : heading;
+            const QString& raw = value(row, f, &b.sourceOf[i]);
             if (raw.isEmpty())
                 continue; // an empty cell keeps what the device has
-            const QString v = convert(f, raw, heading, b.problems);
-            setDeviceFieldValue(b.device, f, v);
+            setDeviceFieldValue(b.device, f, convert(f, raw, b, b.problems));
             methodGiven |= f == DeviceField::ActivationMethod;
             appKeyGiven |= f == DeviceField::ApplicationKey;
             sessionKeyGiven |= f == DeviceField::NetworkSessionKey || f == DeviceField::ApplicationSessionKey;
@@ -134,14 +141,13 @@ public:
         for (auto it = m_defaults.cbegin(); it != m_defaults.cend(); ++it) {
             if (!acceptsDefault(it.key()) || !blank(deviceFieldValue(b.device, it.key())))
                 continue;
-            const QString v = convert(it.key(), it.value(), fieldName(it.key()), b.problems);
-            setDeviceFieldValue(b.device, it.key(), v);
+            setDeviceFieldValue(b.device, it.key(), convert(it.key(), it.value(), b, b.problems));
         }
         return b;
     }
 
 private:
-    static QString convert(DeviceField f, const QString& raw, const QString& heading, QList<ImportProblem>& problems)
+    QString convert(DeviceField f, const QString& raw, const Built& b, QList<ImportProblem>& problems) const
     {
         if (deviceFieldInfo(f).hexDigits > 0)
             return normalizeHex(raw);
@@ -151,21 +157,21 @@ private:
             if (t.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
                 return QStringLiteral("Y");
             if (t.compare(QLatin1String("N"), Qt::CaseInsensitive) != 0)
-                problems.append({heading, {ImportText::kBadEnable, {}}});
+                problems.append({heading(b, f), {ImportText::kBadEnable, {}}});
             return QStringLiteral("N");
         case DeviceField::ActivationMethod:
             if (t.compare(kABP, Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("ABP"), Qt::CaseInsensitive) == 0)
                 return kABP;
             if (t.compare(kOTAA, Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("OTAA"), Qt::CaseInsensitive) == 0)
                 return kOTAA;
-            problems.append({heading, {ImportText::kBadMethod, {}}});
+            problems.append({heading(b, f), {ImportText::kBadMethod, {}}});
             return t;
         case DeviceField::Class:
             if (t.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
                 return QStringLiteral("A");
             if (t.compare(QLatin1String("C"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
                 return QStringLiteral("C");
-            problems.append({heading, {ImportText::kBadClass, {}}});
+            problems.append({heading(b, f), {ImportText::kBadClass, {}}});
             return t;
         case DeviceField::DiagTimeOut:
         case DeviceField::RX2_Datarate:
@@ -231,7 +237,7 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
     ImportPlan plan;
     const RowBuilder builder(sheet, request);
     const ImportMode mode = request.mode;
-    const auto source = [](const Built& b, DeviceField f) { return b.sourceOf[static_cast<int>(f)]; };
+    const auto source = [&builder](const Built& b, DeviceField f) { return builder.heading(b, f); };
 
     // Devices of the table by Device EUI (the first one when repeated).
     QHash<QString, int> tableSlot;
