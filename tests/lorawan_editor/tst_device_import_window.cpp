@@ -137,6 +137,21 @@ private slots:
         QCOMPARE(import->toolTip(), QString("Import devices from a CSV or JSON file"));
     }
 
+    // An end node has no device list: neither button is offered.
+    void endNodeHidesButtons()
+    {
+        Project p;
+        QFile parGen(appState().ParGen_File);
+        QVERIFY(parGen.open(QIODevice::WriteOnly));
+        parGen.write("<ParGen><LoRaWAN_Mode>End Node</LoRaWAN_Mode></ParGen>");
+        parGen.close();
+        TFLoRaWAN_Gateway dlg;
+        open(dlg, p.deviceFile);
+        QVERIFY(!dlg.findChild<QPushButton*>("Btn_Import")->isVisible());
+        QVERIFY(!dlg.findChild<QPushButton*>("Btn_Export")->isVisible());
+        QVERIFY(dlg.findChild<QPushButton*>("Btn_OK")->isVisible());
+    }
+
     // Mapping, preview with the problem, leaving the bad row out; the tables
     // take the devices like typed data and OK writes them.
     void importThenOk()
