@@ -27,9 +27,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 read_only() {
     chmod -R a-w "$1"
-    if [ -n "${KX_OWN_MOUNTS:-}" ]; then
-        mount --bind "$1" "$1" && mounted+=("$1")
-        mount -o remount,bind,ro "$1" "$1"
+    if [ -n "${KX_OWN_MOUNTS:-}" ] && mount --bind "$1" "$1" 2>/dev/null; then
+        mounted+=("$1")
+        mount -o remount,bind,ro "$1" "$1" 2>/dev/null || true
     fi
     if touch "$1/.probe" 2>/dev/null; then
         rm -f "$1/.probe"

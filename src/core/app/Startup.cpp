@@ -17,7 +17,7 @@ void Prepare_Program_Folders(AppState& state, const DataLocations& locations)
     for (const QString& folder : locations.foldersToCreate())
         if (!QDir(folder).exists())
             QDir().mkpath(folder);
-    // After creating them: which MASTER holds the firmware is decided on what exists.
+    // Last: MASTER is chosen by the firmware file it holds.
     state.setLocations(locations);
 }
 
