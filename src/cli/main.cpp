@@ -17,9 +17,11 @@ const Command kCommands[] = {
     {"check", "check PROJECT_DIR  run the checks of the project's files", cmdCheck},
     {"build", "build PROJECT_DIR  build bin/bank1.bin and bin/bank2.bin", cmdBuild},
     {"devices",
-     "devices import PROJECT_DIR FILE [--format auto|csv|tts-csv|tts-json] [--map COLUMN=FIELD]...\n"
-     "          [--default FIELD=VALUE]... [--mode append|update|replace] [--skip-bad] [--dry-run]\n"
-     "  devices export PROJECT_DIR [--format csv|tts-csv|tts-json] [--with-keys] [--output FILE]",
+     "devices import PROJECT_DIR FILE [OPTION]...  bring devices from a CSV or JSON list into LoRaWAN_Gateway.xml"
+     " (--format auto|csv|tts-csv|tts-json, --map COLUMN=FIELD, --default FIELD=VALUE,"
+     " --mode append|update|replace, --skip-bad, --dry-run)\n"
+     "  devices export PROJECT_DIR [OPTION]...  write the devices in use as a list"
+     " (--format csv|tts-csv|tts-json, --with-keys, --output FILE)",
      cmdDevices},
 };
 

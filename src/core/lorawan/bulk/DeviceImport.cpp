@@ -67,11 +67,14 @@ bool blank(const QString& text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
 }
 
+// The column each field of a row came from, -1 for none.
+using Sources = std::array<qsizetype, kDeviceFieldCount>;
+
 // One row turned into a device, with the problems of its conversion.
 struct Built {
     TDeviceLoRa device;
     QList<ImportProblem> problems;
-    qsizetype sourceOf[kDeviceFieldCount]; // the column a field came from, -1 for none
+    Sources sourceOf;
 };
 
 class RowBuilder {
@@ -108,9 +111,9 @@ public:
     }
 
     // The file's heading of a field's column, or the field's own name.
-    QString heading(const Built& b, DeviceField f) const
+    QString heading(const Sources& sources, DeviceField f) const
     {
-        const qsizetype c = b.sourceOf[static_cast<int>(f)];
+        const qsizetype c = sources[static_cast<int>(f)];
         return c >= 0 ? m_sheet.columns.value(c) : fieldName(f);
     }
 
@@ -157,21 +160,21 @@ private:
             if (t.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
                 return QStringLiteral("Y");
             if (t.compare(QLatin1String("N"), Qt::CaseInsensitive) != 0)
-                problems.append({heading(b, f), {ImportText::kBadEnable, {}}});
+                problems.append({heading(b.sourceOf, f), {ImportText::kBadEnable, {}}});
             return QStringLiteral("N");
         case DeviceField::ActivationMethod:
             if (t.compare(kABP, Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("ABP"), Qt::CaseInsensitive) == 0)
                 return kABP;
             if (t.compare(kOTAA, Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("OTAA"), Qt::CaseInsensitive) == 0)
                 return kOTAA;
-            problems.append({heading(b, f), {ImportText::kBadMethod, {}}});
+            problems.append({heading(b.sourceOf, f), {ImportText::kBadMethod, {}}});
             return t;
         case DeviceField::Class:
             if (t.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
                 return QStringLiteral("A");
             if (t.compare(QLatin1String("C"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
                 return QStringLiteral("C");
-            problems.append({heading(b, f), {ImportText::kBadClass, {}}});
+            problems.append({heading(b.sourceOf, f), {ImportText::kBadClass, {}}});
             return t;
         case DeviceField::DiagTimeOut:
         case DeviceField::RX2_Datarate:
@@ -237,7 +240,7 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
     ImportPlan plan;
     const RowBuilder builder(sheet, request);
     const ImportMode mode = request.mode;
-    const auto source = [&builder](const Built& b, DeviceField f) { return builder.heading(b, f); };
+    const auto source = [&builder](const Sources& s, DeviceField f) { return builder.heading(s, f); };
 
     // Devices of the table by Device EUI (the first one when repeated).
     QHash<QString, int> tableSlot;
@@ -249,8 +252,7 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
     plan.rows.reserve(sheet.rows.size());
     QList<QString> eui;         // the row's Device EUI as compared
     QList<int> known;           // table slot of the row's Device EUI, -1 when new
-    QList<QString> euiFrom;     // headings of the row's Device EUI and Device Address
-    QList<QString> addressFrom;
+    QList<Sources> sources;     // the columns of the row's fields
     for (const SheetRow& r : sheet.rows) {
         eui << builder.deviceEUI(r);
         const int k = tableSlot.value(eui.last(), -1);
@@ -267,18 +269,14 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
         row.updates = k >= 0 && mode != ImportMode::Append;
         row.problems = std::move(b.problems);
         if (k >= 0 && mode == ImportMode::Append)
-            row.problems.append({source(b, DeviceField::DeviceEUI), {ImportText::kAlreadyInTable, {k + 1}}});
+            row.problems.append({source(b.sourceOf, DeviceField::DeviceEUI), {ImportText::kAlreadyInTable, {k + 1}}});
         for (DeviceField f : kKeyFields)
             if (allZero(deviceFieldValue(b.device, f)))
-                row.problems.append({source(b, f), {ImportText::kZeroKey, {}}});
+                row.problems.append({source(b.sourceOf, f), {ImportText::kZeroKey, {}}});
         row.device = std::move(b.device);
         plan.rows.append(std::move(row));
         known << k;
-        euiFrom << source(b, DeviceField::DeviceEUI);
-        addressFrom << source(b, DeviceField::DeviceAddress);
-        // The device checks come first in the row's list, as the editor would show them.
-        if (const auto fault = Check_Device(plan.rows.last().device, 0))
-            plan.rows.last().problems.prepend({source(b, fieldOfCheck(fault->entry)), *fault});
+        sources << b.sourceOf;
     }
 
     // Slots: an updated device stays where it is, the others take free slots in
@@ -308,11 +306,11 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
     };
     assign(false);
 
-    // The device checks speak of the device number the row gets.
+    // The editor's device checks, with the device number the row gets; first
+    // in the row's list, as the editor would show them.
     for (qsizetype i = 0; i < plan.rows.size(); ++i)
-        for (ImportProblem& p : plan.rows[i].problems)
-            if (p.failure.entry >= 5485 && p.failure.entry <= 5514 && !p.failure.args.isEmpty())
-                p.failure.args[0] = number[i];
+        if (const auto fault = Check_Device(plan.rows[i].device, number[i]))
+            plan.rows[i].problems.prepend({source(sources[i], fieldOfCheck(fault->entry)), *fault});
 
     // A Device EUI twice in the file; a session (address and network key) twice
     // among the devices the list will hold.
@@ -338,17 +336,18 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
         ImportRow& row = plan.rows[i];
         if (!eui[i].isEmpty()) {
             if (const auto first = euiLine.constFind(eui[i]); first != euiLine.cend())
-                row.problems.append({euiFrom[i], {ImportText::kRepeatedInFile, {first.value()}}});
+                row.problems.append({source(sources[i], DeviceField::DeviceEUI), {ImportText::kRepeatedInFile, {first.value()}}});
             else
                 euiLine.insert(eui[i], row.line);
         }
         const QString session = sessionOf(row.device);
         if (session.isEmpty())
             continue;
+        const QString address = source(sources[i], DeviceField::DeviceAddress);
         if (sessionDevice.contains(session))
-            row.problems.append({addressFrom[i], {ImportText::kSameSessionAsDevice, {sessionDevice.value(session)}}});
+            row.problems.append({address, {ImportText::kSameSessionAsDevice, {sessionDevice.value(session)}}});
         else if (sessionLine.contains(session))
-            row.problems.append({addressFrom[i], {ImportText::kSameSessionAsLine, {sessionLine.value(session)}}});
+            row.problems.append({address, {ImportText::kSameSessionAsLine, {sessionLine.value(session)}}});
         else
             sessionLine.insert(session, row.line);
     }
