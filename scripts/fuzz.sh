@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH="${1:-60}"
 ROOT="$PWD"
 BUILD="$ROOT/build-fuzz"
+command -v "${FUZZ_CXX:-clang++-14}" >/dev/null || bash scripts/setup.sh
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_FUZZ=ON \
   -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++-14}" >/dev/null
