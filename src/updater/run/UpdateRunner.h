@@ -25,7 +25,7 @@ public:
     // Transmissions of HELLO and ENTER_BOOT to the application port: a device
     // already in boot mode, or one that switches before it answers, stays
     // silent there, and the boot ports decide.
-    static constexpr int kApplicationTries = 4;
+    static constexpr int kApplicationTries = 10;
     // Highest protocol version this updater speaks.
     static constexpr uint8_t kProtocolVersion = 2;
 
