@@ -82,6 +82,8 @@ private slots:
     void sessionBelongsToItsPeer();
     void helloAgreesTheVersion_data();
     void helloAgreesTheVersion();
+    void answersEchoTheTransmission_data();
+    void answersEchoTheTransmission();
     void writesInAnyOrderNeedVersion2_data();
     void writesInAnyOrderNeedVersion2();
     void corruptReadbackFlipsOneCell();
@@ -97,7 +99,7 @@ void TestUpdaterProtocol::crc32KnownValues()
 void TestUpdaterProtocol::framingRoundTrip()
 {
     for (int size : {0, 1, wire::kMaxPayload}) {
-        const Message m{uint8_t(MsgType::Write) | kReplyFlag, MsgStatus::OutOfRange, 0xA1B2C3D4, 77, bytes(size, 'x')};
+        const Message m{uint8_t(MsgType::Write) | kReplyFlag, MsgStatus::OutOfRange, 0xA1B2C3D4, 77, bytes(size, 'x'), 3};
         const QByteArray d = encodeMessage(m);
         QCOMPARE(d.size(), wire::kHeaderSize + size + wire::kCrcSize);
         QCOMPARE(d.left(4), QByteArray("KXUP"));
@@ -109,6 +111,7 @@ void TestUpdaterProtocol::framingRoundTrip()
         QCOMPARE(back.session, m.session);
         QCOMPARE(back.seq, m.seq);
         QCOMPARE(back.payload, m.payload);
+        QCOMPARE(back.flags, m.flags);
     }
 }
 
@@ -461,6 +464,33 @@ void TestUpdaterProtocol::helloAgreesTheVersion()
         QCOMPARE(int(hello->window), agreed > 1 ? int(DeviceSession::kWindow) : 1);
         QCOMPARE(int(session.version()), agreed);
     }
+}
+
+void TestUpdaterProtocol::answersEchoTheTransmission_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("version 2 echoes") << 2;
+    QTest::newRow("version 1 does not") << 1;
+}
+
+void TestUpdaterProtocol::answersEchoTheTransmission()
+{
+    QFETCH(int, version);
+    DeviceSession device;
+    Host host{device};
+    auto hello = [&](uint8_t transmission) {
+        Message req{uint8_t(MsgType::Hello), MsgStatus::Ok, host.session, 1, HelloRequest{uint8_t(version)}.encode()};
+        req.flags = transmission;
+        return host.sendRaw(Port::Application, req);
+    };
+    const auto first = hello(1);
+    QVERIFY(first);
+    QCOMPARE(int(first->flags), version == 2 ? 1 : 0);
+    // The kept answer, sent again for the third transmission, says so.
+    const auto again = hello(3);
+    QVERIFY(again);
+    QCOMPARE(int(again->flags), version == 2 ? 3 : 0);
+    QCOMPARE(again->payload, first->payload);
 }
 
 void TestUpdaterProtocol::writesInAnyOrderNeedVersion2_data()

@@ -60,9 +60,8 @@ std::optional<QByteArray> DeviceSession::handle(Port port, QByteArrayView datagr
         m_lastHeard = clock();
         m_lastSeq = m_highestSeq = req.seq;
         m_windowSeen.clear();
-        m_lastAnswer = encodeMessage(*answer);
-        m_lastAnswerType = answer->type;
-        return m_lastAnswer;
+        m_lastAnswer = *answer;
+        return answerTo(req, m_lastAnswer);
     }
     if (!(from == m_owner)) {
         ++m_stats.foreign;
@@ -70,12 +69,12 @@ std::optional<QByteArray> DeviceSession::handle(Port port, QByteArrayView datagr
     }
     m_lastHeard = clock();
     if (req.seq == m_lastSeq) {
-        if (m_lastAnswerType != (req.type | kReplyFlag)) {
+        if (m_lastAnswer.type != (req.type | kReplyFlag)) {
             ++m_stats.ignored;
             return std::nullopt;
         }
         ++m_stats.duplicates;
-        return m_lastAnswer;
+        return answerTo(req, m_lastAnswer);
     }
     // Version 2 takes writes and reads in any order after the last other
     // request: the host never has two of them over the same bytes in flight,
@@ -98,12 +97,18 @@ std::optional<QByteArray> DeviceSession::handle(Port port, QByteArrayView datagr
     }
     m_highestSeq = std::max(m_highestSeq, req.seq);
     if (windowed)
-        return encodeMessage(*answer);
+        return answerTo(req, *answer);
     m_lastSeq = req.seq;
     m_windowSeen.clear();
-    m_lastAnswer = encodeMessage(*answer);
-    m_lastAnswerType = answer->type;
-    return m_lastAnswer;
+    m_lastAnswer = *answer;
+    return answerTo(req, m_lastAnswer);
+}
+
+QByteArray DeviceSession::answerTo(const Message& req, Message answer) const
+{
+    // Version 1 sends 0 here whatever the request holds.
+    answer.flags = m_version >= 2 ? req.flags : 0;
+    return encodeMessage(answer);
 }
 
 Message DeviceSession::helloReply(const Message& req, MsgStatus status, DeviceMode mode)

@@ -85,6 +85,7 @@ private:
     std::optional<Message> applyBoot(const Message& req);
     Message helloReply(const Message& req, MsgStatus status, DeviceMode mode);
     Message endOperation(const Message& req);
+    QByteArray answerTo(const Message& req, Message answer) const;
     bool held() const;
     void note(const QString& text);
 
@@ -102,8 +103,7 @@ private:
     uint32_t m_highestSeq = 0;
     QSet<uint32_t> m_windowSeen; // writes and reads since m_lastSeq, to count repeats
     static constexpr qsizetype kMaxWindowSeen = 65536;
-    QByteArray m_lastAnswer;
-    uint8_t m_lastAnswerType = 0;
+    Message m_lastAnswer;
     bool m_unlocked = false;
     std::optional<BeginRequest> m_op;
     std::optional<uint32_t> m_badCell;

@@ -7,11 +7,10 @@
 
 struct HostLink::Pending {
     int index = 0;
-    uint32_t seq = 0;
-    QByteArray datagram;
-    qint64 firstSentNs = 0;
-    qint64 deadlineNs = 0;
+    Message request;
+    QList<qint64> sentNs; // time of each transmission
     int transmissions = 0;
+    qint64 lastSentNs() const { return sentNs.last(); }
 };
 
 HostLink::HostLink(Options options)
@@ -82,10 +81,15 @@ HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>
         if (p.transmissions > 0)
             ++m_retransmissions;
         ++m_sent;
-        m_socket->writeDatagram(p.datagram, to, ports[p.transmissions % ports.size()]);
+        // The transmission number goes along, so that the answer tells which one it answers.
+        p.request.flags = uint8_t(std::min(p.transmissions + 1, 255));
+        m_socket->writeDatagram(encodeMessage(p.request), to, ports[p.transmissions % ports.size()]);
         ++p.transmissions;
-        p.deadlineNs = now + qint64(m_rto.timeoutMs() * 1e6);
+        p.sentNs.append(now);
     };
+    // Taken afresh each time: a request sent under a backed-off time-out is
+    // repeated soon once round trips are measured short again.
+    auto deadline = [&](const Pending& p) { return p.lastSentNs() + qint64(m_rto.timeoutMs() * 1e6); };
     auto fail = [&](Failure why, const Pending* p) {
         out.failure = why;
         out.index = p ? p->index : next;
@@ -100,9 +104,7 @@ HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>
         while (next < payloads.size() && inFlight.size() < window) {
             Pending p;
             p.index = next++;
-            p.seq = ++m_seq;
-            p.datagram = encodeMessage(Message{uint8_t(type), MsgStatus::Ok, m_session, p.seq, payloads[p.index]});
-            p.firstSentNs = now;
+            p.request = Message{uint8_t(type), MsgStatus::Ok, m_session, ++m_seq, payloads[p.index]};
             transmit(p, now);
             inFlight.append(std::move(p));
         }
@@ -116,13 +118,20 @@ HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>
                 || !in.senderAddress().isEqual(to, QHostAddress::TolerantConversion))
                 continue;
             const auto it = std::find_if(inFlight.begin(), inFlight.end(),
-                                         [&](const Pending& p) { return p.seq == reply.seq; });
+                                         [&](const Pending& p) { return p.request.seq == reply.seq; });
             if (it == inFlight.end())
                 continue; // late or repeated: its request was answered already
             now = m_clock.nsecsElapsed();
             lastHeard = now;
-            if (it->transmissions == 1)
-                m_rto.sample(double(now - it->firstSentNs) / 1e6);
+            // A device of version 1 echoes no transmission number: then only
+            // the answer to a request sent once can be timed.
+            const int echoed = reply.flags;
+            const int which = echoed >= 1 && echoed <= it->transmissions ? echoed : (it->transmissions == 1 ? 1 : 0);
+            if (which > 0) {
+                m_rto.sample(double(now - it->sentNs[which - 1]) / 1e6);
+                m_measuredSinceExpiry = true;
+            }
+            m_answeredSinceExpiry = true;
             const Pending done = *it;
             inFlight.erase(it);
             ++answered;
@@ -132,26 +141,38 @@ HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>
         }
         if (answered == payloads.size())
             break;
+        // Room in the window: fill it before waiting.
+        if (next < payloads.size() && inFlight.size() < window)
+            continue;
 
         now = m_clock.nsecsElapsed();
         if (now - lastHeard >= silenceNs)
             return fail(Failure::Silence, &inFlight.first());
-        bool backedOff = false;
+        bool expired = false;
+        bool firstExpired = false;
+        for (const Pending& p : inFlight)
+            firstExpired = firstExpired || (p.transmissions == 1 && deadline(p) <= now);
         for (Pending& p : inFlight) {
-            if (p.deadlineNs > now)
+            if (deadline(p) > now)
                 continue;
             if (cap > 0 && p.transmissions >= cap)
                 return fail(Failure::Attempts, &p);
-            // One back-off per expiry, however many requests it catches.
-            if (!backedOff) {
-                m_rto.backOff();
-                backedOff = true;
+            // Back off when nothing came back since the last expiry (the link is
+            // down), or when a first transmission expired and none was answered
+            // since (the time-out is shorter than the round trip). While answers
+            // flow, a lost piece is only a lost piece: it goes again at once.
+            if (!expired) {
+                expired = true;
+                if (!m_answeredSinceExpiry || (firstExpired && !m_measuredSinceExpiry))
+                    m_rto.backOff();
+                m_measuredSinceExpiry = false;
+                m_answeredSinceExpiry = false;
             }
             transmit(p, now);
         }
         qint64 wake = lastHeard + silenceNs;
         for (const Pending& p : inFlight)
-            wake = std::min(wake, p.deadlineNs);
+            wake = std::min(wake, deadline(p));
         // Short slices so that a cancel request is seen promptly.
         const qint64 waitMs = std::clamp<qint64>((wake - now + 999999) / 1000000, 1, 100);
         m_socket->waitForReadyRead(int(waitMs));

@@ -87,6 +87,8 @@ private:
     QElapsedTimer m_clock;
     uint32_t m_session = 0;
     uint32_t m_seq = 0;
+    bool m_measuredSinceExpiry = false; // a round trip was measured since the last time-out
+    bool m_answeredSinceExpiry = false; // any answer came since the last time-out
     int m_sent = 0;
     int m_retransmissions = 0;
 };

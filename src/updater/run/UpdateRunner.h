@@ -20,6 +20,8 @@ public:
     // True only when every operation, read-back included, succeeded.
     bool run();
     QString error() const { return m_error; }
+    int datagramsSent() const { return m_link.sent(); }
+    int datagramsRetransmitted() const { return m_link.retransmissions(); }
     // HELLO tries per boot port before the application is asked to start the boot loader.
     static constexpr int kProbeRounds = 2;
     // Transmissions of HELLO and ENTER_BOOT to the application port: a device
