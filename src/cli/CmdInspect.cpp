@@ -10,6 +10,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 bool readImage(const QString& path, QByteArray& bytes, QTextStream& err)
@@ -21,6 +22,40 @@ bool readImage(const QString& path, QByteArray& bytes, QTextStream& err)
     }
     bytes = f.readAll();
     return true;
+}
+
+// Output collected in a buffer and written in large pieces: a full image
+// gives several megabytes of text.
+class Output {
+public:
+    ~Output() { flush(); }
+    Output& operator<<(const QByteArray& bytes)
+    {
+        m_buffer += bytes;
+        if (m_buffer.size() > (1 << 16))
+            flush();
+        return *this;
+    }
+    Output& operator<<(const QString& text) { return *this << text.toUtf8(); }
+    Output& operator<<(const char* text) { return *this << QByteArray(text); }
+    void flush()
+    {
+        std::fwrite(m_buffer.constData(), 1, static_cast<size_t>(m_buffer.size()), stdout);
+        m_buffer.resize(0); // keeps the memory for the next piece
+
+    }
+
+private:
+    QByteArray m_buffer;
+};
+
+QByteArray compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+
+// A JSON string literal, quotes included.
+QByteArray jsonString(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
 }
 } // namespace
 
@@ -37,6 +72,7 @@ int cmdInspect(const QStringList& args)
         return 2;
     }
 
+    // Both images are checked before anything is printed.
     QByteArray bytes;
     if (!readImage(files[0], bytes, err))
         return 1;
@@ -45,10 +81,7 @@ int cmdInspect(const QStringList& args)
         err << st.error << "\n";
         return 1;
     }
-    const QList<NamedRecord> bank1{describeParamBlock(block)};
-
     InspectedTables tables;
-    QList<NamedRecord> bank2;
     const bool hasBank2 = files.size() == 2;
     if (hasBank2) {
         if (!readImage(files[1], bytes, err))
@@ -57,26 +90,30 @@ int cmdInspect(const QStringList& args)
             err << st.error << "\n";
             return 1;
         }
-        bank2 = describeTables(tables, withKeys);
     }
+    const NamedRecord bank1 = describeParamBlock(block);
     const QString conf = QString::fromLatin1(tables.conf);
 
-    QTextStream out(stdout);
+    Output out;
     if (json) {
-        QJsonObject doc{{QStringLiteral("bank1"), recordsJson(bank1)}};
-        if (hasBank2)
-            doc.insert(QStringLiteral("bank2"), QJsonObject{{QStringLiteral("records"), recordsJson(bank2)},
-                                                            {QStringLiteral("forwarderConfig"), conf}});
-        out << QJsonDocument(doc).toJson(QJsonDocument::Indented);
+        out << "{\"bank1\":[" << compact(recordJson(bank1)) << "]";
+        if (hasBank2) {
+            out << ",\"bank2\":{\"records\":[";
+            bool first = true;
+            describeTables(tables, withKeys, [&](const NamedRecord& r) {
+                out << (first ? "" : ",") << compact(recordJson(r));
+                first = false;
+            });
+            out << "],\"forwarderConfig\":" << jsonString(conf) << "}";
+        }
+        out << "}\n";
         return 0;
     }
-    for (const QString& line : recordsText(bank1))
-        out << line << "\n";
+    out << recordText(bank1);
     if (hasBank2) {
-        for (const QString& line : recordsText(bank2))
-            out << line << "\n";
-        out << "[packet forwarder configuration] at "
-            << tables.infos.Address_ConfFile - tables.infos.Address_DevList + kHeaderSize << "\n"
+        describeTables(tables, withKeys, [&](const NamedRecord& r) { out << recordText(r); });
+        out << QStringLiteral("[packet forwarder configuration] at %1\n")
+                   .arg(tables.infos.Address_ConfFile - tables.infos.Address_DevList + kHeaderSize)
             << conf;
     }
     return 0;

@@ -37,7 +37,7 @@ int cmdMap(const QStringList& args)
 
     QTextStream out(stdout);
     if (json) {
-        out << QJsonDocument(mapToJson(map)).toJson(QJsonDocument::Indented);
+        out << QJsonDocument(mapToJson(map)).toJson(QJsonDocument::Compact) << "\n";
         return 0;
     }
     for (const QString& line : overlapLines(map))

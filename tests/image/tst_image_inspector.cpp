@@ -420,7 +420,10 @@ private slots:
         run = cli({QStringLiteral("--json"), bank1, bank2});
         QCOMPARE(run.exitCode, 0);
         const QJsonObject doc = QJsonDocument::fromJson(run.out.toUtf8()).object();
-        QCOMPARE(doc[QStringLiteral("bank2")][QStringLiteral("records")].toArray().size(), 8);
+        const QJsonArray records = doc[QStringLiteral("bank2")][QStringLiteral("records")].toArray();
+        QCOMPARE(records.size(), 8);
+        QCOMPARE(records[1][QStringLiteral("fields")][QStringLiteral("DevEUI")].toString(), QStringLiteral("70B3D57ED0001234"));
+        QCOMPARE(records[1][QStringLiteral("offset")].toInt(), 36);
         QVERIFY(doc[QStringLiteral("bank2")][QStringLiteral("forwarderConfig")].toString().contains(
             QStringLiteral("lns.example.net")));
         QCOMPARE(doc[QStringLiteral("bank1")].toArray()[0][QStringLiteral("record")].toString(),

@@ -4,13 +4,33 @@
 
 #include <QJsonObject>
 
+#include <cstdio>
+#include <map>
+#include <vector>
+
 namespace {
 // A layout row's name up to its first comma: the rest explains the coding.
-QString shortName(const LayoutField& f)
+// Made once per row: an image has tens of thousands of records.
+template <std::size_t N>
+const QString& shortName(const LayoutField (&layout)[N], int key)
 {
-    const QString n = QString::fromLatin1(f.name);
-    const qsizetype comma = n.indexOf(QLatin1Char(','));
-    return comma < 0 ? n : n.left(comma);
+    static std::map<const LayoutField*, std::vector<QString>> made;
+    std::vector<QString>& names = made[layout];
+    if (names.empty()) {
+        for (const LayoutField& f : layout) {
+            const QString n = QString::fromLatin1(f.name);
+            const qsizetype comma = n.indexOf(QLatin1Char(','));
+            names.push_back(comma < 0 ? n : n.left(comma));
+        }
+    }
+    return names[static_cast<std::size_t>(key)];
+}
+
+void appendHex(QString& s, uint8_t byte)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    s += QLatin1Char(digits[byte >> 4]);
+    s += QLatin1Char(digits[byte & 15]);
 }
 
 QString hexNumber(uint32_t v) { return QStringLiteral("0x") + QString::number(v, 16).toUpper(); }
@@ -57,13 +77,21 @@ QString testBytesText(const QByteArray& bytes)
     return s;
 }
 
+template <std::size_t N>
 struct RecordBuilder {
     NamedRecord record;
-    const LayoutField* layout;
+    const LayoutField (&layout)[N];
+
+    RecordBuilder(NamedRecord r, const LayoutField (&l)[N])
+        : record(std::move(r))
+        , layout(l)
+    {
+        record.fields.reserve(static_cast<qsizetype>(N) + 3);
+    }
 
     void add(int key, const QString& value)
     {
-        record.fields.append({shortName(layout[key]), record.offset + layout[key].offset, value});
+        record.fields.append({shortName(layout, key), record.offset + layout[key].offset, value});
     }
     // A meaning read from other fields: it has no bytes of its own.
     void extra(const QString& name, const QString& value) { record.fields.append({name, -1, value}); }
@@ -77,15 +105,16 @@ QString hexText(const uint8_t* bytes, int count)
     QString s;
     s.reserve(2 * count);
     for (int i = 0; i < count; ++i)
-        s += QStringLiteral("%1").arg(bytes[i], 2, 16, QLatin1Char('0')).toUpper();
+        appendHex(s, bytes[i]);
     return s;
 }
 
 QString reversedHexText(const uint8_t* bytes, int count)
 {
     QString s;
+    s.reserve(2 * count);
     for (int i = count - 1; i >= 0; --i)
-        s += QStringLiteral("%1").arg(bytes[i], 2, 16, QLatin1Char('0')).toUpper();
+        appendHex(s, bytes[i]);
     return s;
 }
 
@@ -132,11 +161,17 @@ NamedRecord describeParamBlock(const ParamBlock& block)
 
 QList<NamedRecord> describeTables(const InspectedTables& tables, bool withKeys)
 {
-    const TLoRaWAN_Infos& in = tables.infos;
     QList<NamedRecord> out;
+    describeTables(tables, withKeys, [&out](const NamedRecord& r) { out.append(r); });
+    return out;
+}
+
+void describeTables(const InspectedTables& tables, bool withKeys, const std::function<void(const NamedRecord&)>& sink)
+{
+    const TLoRaWAN_Infos& in = tables.infos;
     const bool gateway = gatewayMode(in);
 
-    RecordBuilder h{{QStringLiteral("LoRaWAN header"), 0, {}}, kHeaderLayout};
+    RecordBuilder<std::size(kHeaderLayout)> h{{QStringLiteral("LoRaWAN header"), 0, {}}, kHeaderLayout};
     h.add(HF_Num_Devices, QString::number(in.Num_Devices));
     h.add(HF_Num_Rules, QString::number(in.Num_Rules));
     h.add(HF_Address_DevList, hexNumber(in.Address_DevList));
@@ -153,12 +188,22 @@ QList<NamedRecord> describeTables(const InspectedTables& tables, bool withKeys)
     h.add(HF_Transmission_Type, QString::number(in.Transmission_Type));
     h.add(HF_position_diagnostic, QString::number(in.position_diagnostic));
     h.add(HF_Freq_SubBand, QString::number(in.Freq_SubBand));
-    out.append(h.record);
+    sink(h.record);
 
+    // 1-based first and last rule of each device (rules are grouped by device).
+    std::vector<std::pair<int, int>> ruleRanges(in.Devices_List.size(), {0, 0});
+    for (size_t k = 0; k < in.Rules_List.size(); ++k) {
+        const size_t dev = in.Rules_List[k].num_device;
+        if (dev >= ruleRanges.size())
+            continue;
+        if (!ruleRanges[dev].first)
+            ruleRanges[dev].first = static_cast<int>(k) + 1;
+        ruleRanges[dev].second = static_cast<int>(k) + 1;
+    }
     for (size_t i = 0; i < in.Devices_List.size(); ++i) {
         const TLoRaWAN_Device& d = in.Devices_List[i];
         const int at = kHeaderSize + static_cast<int>(i) * kDeviceRecordSize;
-        RecordBuilder r{{QStringLiteral("device %1").arg(i + 1), at, {}}, kDeviceLayout};
+        RecordBuilder<std::size(kDeviceLayout)> r{{QStringLiteral("device %1").arg(i + 1), at, {}}, kDeviceLayout};
         r.add(DF_DevEUI, reversedHexText(d.DevEUI.data(), 8));
         r.add(DF_JoinEUI, reversedHexText(d.JoinEUI.data(), 8));
         r.add(DF_DevNAME, zeroTerminatedText(d.DevNAME.data(), 16));
@@ -174,25 +219,17 @@ QList<NamedRecord> describeTables(const InspectedTables& tables, bool withKeys)
         r.extra(QStringLiteral("class"), gateway ? QLatin1String(d.options & kDeviceClassC ? "C" : "A")
                                                  : QLatin1String(codes[d.options & 3]));
         r.extra(QStringLiteral("activation"), QLatin1String(d.options & kDeviceOtaa ? "OTAA" : "ABP"));
-        int first = 0;
-        int last = 0;
-        for (size_t k = 0; k < in.Rules_List.size(); ++k) {
-            if (in.Rules_List[k].num_device != i)
-                continue;
-            if (!first)
-                first = static_cast<int>(k) + 1;
-            last = static_cast<int>(k) + 1;
-        }
+        const auto [first, last] = i < ruleRanges.size() ? ruleRanges[i] : std::pair{0, 0};
         r.extra(QStringLiteral("rules"), first ? QStringLiteral("%1..%2").arg(first).arg(last) : QString());
-        out.append(r.record);
+        sink(r.record);
     }
 
     const int ruleTable = static_cast<int>(in.Address_RuleList - in.Address_DevList) + kHeaderSize;
     for (size_t k = 0; k < in.Rules_List.size(); ++k) {
         const TLoRaWAN_Rule& x = in.Rules_List[k];
         const bool down = x.options & kRuleDownlink;
-        RecordBuilder r{{QStringLiteral("rule %1").arg(k + 1), ruleTable + static_cast<int>(k) * kRuleRecordSize, {}},
-                        kRuleLayout};
+        RecordBuilder<std::size(kRuleLayout)> r{
+            {QStringLiteral("rule %1").arg(k + 1), ruleTable + static_cast<int>(k) * kRuleRecordSize, {}}, kRuleLayout};
         r.add(RF_num_device, QStringLiteral("%1 (device %2)").arg(x.num_device).arg(x.num_device + 1));
         r.add(RF_port, QString::number(x.port));
         r.add(RF_start_test, x.start_test == kNoTest ? QStringLiteral("none") : QString::number(x.start_test));
@@ -211,36 +248,59 @@ QList<NamedRecord> describeTables(const InspectedTables& tables, bool withKeys)
             flags << QStringLiteral("on timer");
         r.add(RF_options, QStringLiteral("%1 (%2)").arg(hexNumber(x.options), flags.join(QStringLiteral(", "))));
         r.extra(QStringLiteral("test bytes"), testBytesText(x.data_test));
-        out.append(r.record);
+        sink(r.record);
+    }
+}
+
+QString recordText(const NamedRecord& rec)
+{
+    // Appended piece by piece into one buffer: a full image has some 180000 lines.
+    QString out;
+    out.reserve(48 * (rec.fields.size() + 1));
+    out += QLatin1Char('[');
+    out += rec.title;
+    out += QLatin1String("] at ");
+    out += QString::number(rec.offset);
+    out += QLatin1Char('\n');
+    char offset[16];
+    for (const NamedField& f : rec.fields) {
+        if (f.offset < 0)
+            out += QLatin1String("        ");
+        else
+            out += QLatin1String(offset, std::snprintf(offset, sizeof offset, "  %5d ", f.offset));
+        out += f.name;
+        out += QLatin1String(": ");
+        out += f.value;
+        out += QLatin1Char('\n');
     }
     return out;
 }
 
-QStringList recordsText(const QList<NamedRecord>& records)
+QString recordsText(const QList<NamedRecord>& records)
 {
-    QStringList lines;
-    for (const NamedRecord& rec : records) {
-        lines << QStringLiteral("[%1] at %2").arg(rec.title).arg(rec.offset);
-        for (const NamedField& f : rec.fields)
-            lines << QStringLiteral("  %1 %2: %3").arg(f.offset < 0 ? QString() : QString::number(f.offset), 5).arg(f.name, f.value);
+    QString out;
+    for (const NamedRecord& rec : records)
+        out += recordText(rec);
+    return out;
+}
+
+QJsonObject recordJson(const NamedRecord& rec)
+{
+    QJsonObject fields;
+    for (const NamedField& f : rec.fields) {
+        // Reserved ranges share a name; their offset tells them apart.
+        const QString key = fields.contains(f.name) ? QStringLiteral("%1 %2").arg(f.name).arg(f.offset) : f.name;
+        fields.insert(key, f.value);
     }
-    return lines;
+    return QJsonObject{{QStringLiteral("record"), rec.title},
+                       {QStringLiteral("offset"), rec.offset},
+                       {QStringLiteral("fields"), fields}};
 }
 
 QJsonArray recordsJson(const QList<NamedRecord>& records)
 {
     QJsonArray out;
-    for (const NamedRecord& rec : records) {
-        QJsonArray fields;
-        for (const NamedField& f : rec.fields) {
-            QJsonObject o{{QStringLiteral("name"), f.name}, {QStringLiteral("value"), f.value}};
-            if (f.offset >= 0)
-                o.insert(QStringLiteral("offset"), f.offset);
-            fields.append(o);
-        }
-        out.append(QJsonObject{{QStringLiteral("record"), rec.title},
-                               {QStringLiteral("offset"), rec.offset},
-                               {QStringLiteral("fields"), fields}});
-    }
+    for (const NamedRecord& rec : records)
+        out.append(recordJson(rec));
     return out;
 }

@@ -3,9 +3,12 @@
 #include "core/image/ImageInspector.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // Inspected images as named fields, for people: the names are those of the
 // layout tables, the values decoded as the project files spell them.
@@ -24,7 +27,10 @@ struct NamedRecord {
 
 // Reserved ranges appear only when they are not zero.
 NamedRecord describeParamBlock(const ParamBlock& block);
-// Header, every device, every rule and the test bytes. Keys are masked unless `withKeys`.
+// Header, every device and every rule with its test bytes, in image order.
+// Keys are masked unless `withKeys`. Each record goes to `sink` as soon as it
+// is made, so that a full image need not be held as text.
+void describeTables(const InspectedTables& tables, bool withKeys, const std::function<void(const NamedRecord&)>& sink);
 QList<NamedRecord> describeTables(const InspectedTables& tables, bool withKeys);
 
 // The texts of identities as the project files write them.
@@ -32,5 +38,9 @@ QString hexText(const uint8_t* bytes, int count);         // in stored order
 QString reversedHexText(const uint8_t* bytes, int count); // least significant byte stored first
 QString zeroTerminatedText(const uint8_t* bytes, int count);
 
-QStringList recordsText(const QList<NamedRecord>& records);
+// "[title] at offset", then one "  offset name: value" line per field.
+QString recordText(const NamedRecord& record);
+QString recordsText(const QList<NamedRecord>& records);
+// Its title, its offset and its fields by name.
+QJsonObject recordJson(const NamedRecord& record);
 QJsonArray recordsJson(const QList<NamedRecord>& records);

@@ -49,13 +49,27 @@ DataAreaMap DataAreaMap::build(const LoRaDeviceList& list, bool modeMaster, int 
                 r.active = deviceOn && rules[k].FEnable;
                 r.mnemonic = rules[k].FMnemonic;
                 placeRule(r, rules[k]);
-                const int index = static_cast<int>(map.m_rules.size());
-                auto& lists = !r.active ? map.m_inactive : uplink ? map.m_writers : map.m_readers;
-                for (int b = r.first; b < r.first + r.count; ++b)
-                    lists[static_cast<size_t>(b)].push_back(index);
                 map.m_rules.append(std::move(r));
             }
         }
+    }
+    // Counted first, so that each byte's lists are allocated once.
+    std::vector<int> counts[3];
+    for (auto& c : counts)
+        c.assign(kSize, 0);
+    const auto listOf = [](const MapRule& r) { return !r.active ? 2 : r.uplink ? 0 : 1; };
+    for (const MapRule& r : map.m_rules)
+        for (int b = r.first; b < r.first + r.count; ++b)
+            ++counts[listOf(r)][static_cast<size_t>(b)];
+    std::vector<std::vector<int>>* lists[3] = {&map.m_writers, &map.m_readers, &map.m_inactive};
+    for (int l = 0; l < 3; ++l)
+        for (size_t b = 0; b < kSize; ++b)
+            (*lists[l])[b].reserve(static_cast<size_t>(counts[l][b]));
+    for (int i = 0; i < map.m_rules.size(); ++i) {
+        const MapRule& r = map.m_rules[i];
+        auto& target = *lists[listOf(r)];
+        for (int b = r.first; b < r.first + r.count; ++b)
+            target[static_cast<size_t>(b)].push_back(i);
     }
     if (diagnosticPosition >= 0 && diagnosticPosition < kSize) {
         map.m_diagFirst = diagnosticPosition;

@@ -38,11 +38,19 @@ QString describeRule(const MapRule& r)
 QStringList overlapLines(const DataAreaMap& map)
 {
     QStringList lines;
+    // A rule is named on many lines when overlaps pile up: describe it once.
+    std::vector<QString> names(static_cast<size_t>(map.rules().size()));
     for (const MapOverlap& o : map.overlaps()) {
-        QStringList who;
-        for (int i : o.rules)
-            who << describeRule(map.rules()[i]);
-        lines << range(o.first, o.last) + QStringLiteral(": ") + who.join(QStringLiteral(", "));
+        QString line = range(o.first, o.last) + QStringLiteral(": ");
+        for (qsizetype k = 0; k < o.rules.size(); ++k) {
+            QString& name = names[static_cast<size_t>(o.rules[k])];
+            if (name.isEmpty())
+                name = describeRule(map.rules()[o.rules[k]]);
+            if (k)
+                line += QStringLiteral(", ");
+            line += name;
+        }
+        lines << line;
     }
     return lines;
 }
