@@ -8,8 +8,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QTextStream>
+
+#include <cstdio>
 
 int cmdMap(const QStringList& args)
 {
@@ -35,11 +36,12 @@ int cmdMap(const QStringList& args)
     }
     const DataAreaMap map = DataAreaMap::build(list, modeMaster, Diagnostic_Position(parGen));
 
-    QTextStream out(stdout);
     if (json) {
-        out << QJsonDocument(mapToJson(map)).toJson(QJsonDocument::Compact) << "\n";
+        const QByteArray doc = mapToJson(map) + '\n';
+        std::fwrite(doc.constData(), 1, static_cast<size_t>(doc.size()), stdout);
         return 0;
     }
+    QTextStream out(stdout);
     for (const QString& line : overlapLines(map))
         out << line << "\n";
     out << summaryLine(map) << "\n";

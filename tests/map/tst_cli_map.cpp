@@ -51,7 +51,7 @@ class TestCliMap : public QObject {
             "</LoRaWAN_Device>");
         write(dir + QStringLiteral("/LoRaWAN_Gateway.xml"),
               QStringLiteral("<LoRaWAN_Gateway><LoRaWAN_Devices_List>%1%2</LoRaWAN_Devices_List></LoRaWAN_Gateway>")
-                  .arg(device.arg(QStringLiteral("01"), QStringLiteral("Boiler"), uplink(0, 6)),
+                  .arg(device.arg(QStringLiteral("01"), QStringLiteral("Boiler \u00FC"), uplink(0, 6)),
                        device.arg(QStringLiteral("02"), QStringLiteral("Pump"), uplink(4, 2) + uplink(5, 1, "N"))));
         write(dir + QStringLiteral("/ParGen.xml"),
               QStringLiteral("<Par_Gen><LoRaWAN_Diagostic_Position>100</LoRaWAN_Diagostic_Position></Par_Gen>"));
@@ -64,7 +64,7 @@ private slots:
         writeProject(dir.path());
         const Run run = cli({dir.path()});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.out, QStringLiteral("bytes 4..5: device 1 \"Boiler\" uplink rule 1, device 2 \"Pump\" uplink rule 1\n"
+        QCOMPARE(run.out, QStringLiteral("bytes 4..5: device 1 \"Boiler \u00FC\" uplink rule 1, device 2 \"Pump\" uplink rule 1\n"
                                          "8 of 1536 bytes used: 6 written, 0 read, 0 both, 2 written by more than one "
                                          "rule, 2 diagnostic\n"));
     }
@@ -81,6 +81,7 @@ private slots:
         const QJsonArray rules = map[QStringLiteral("rules")].toArray();
         QCOMPARE(rules.size(), 3);
         QCOMPARE(rules[2][QStringLiteral("enabled")].toBool(), false);
+        QCOMPARE(rules[0][QStringLiteral("deviceName")].toString(), QStringLiteral("Boiler \u00FC"));
         QCOMPARE(map[QStringLiteral("overlaps")].toArray().size(), 1);
         QCOMPARE(map[QStringLiteral("diagnostic")][QStringLiteral("first")].toInt(), 100);
     }

@@ -2,6 +2,8 @@
 #include "core/map/DataAreaMapReport.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 namespace {
@@ -216,7 +218,12 @@ private slots:
         QCOMPARE(summaryLine(map), QStringLiteral("9 of 1536 bytes used: 6 written, 1 read, 0 both, 2 written by more "
                                                   "than one rule, 2 diagnostic"));
 
-        const QJsonObject json = mapToJson(map);
+        QJsonParseError error;
+        const QJsonObject json = QJsonDocument::fromJson(mapToJson(map), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(json[QStringLiteral("size")].toInt(), 1536);
+        QCOMPARE(json[QStringLiteral("summary")][QStringLiteral("overlap")].toInt(), 2);
+        QCOMPARE(json[QStringLiteral("rules")][1][QStringLiteral("mnemonic")].toString(), QStringLiteral("alarm"));
         QCOMPARE(json[QStringLiteral("rules")].toArray().size(), 3);
         const QJsonArray overlaps = json[QStringLiteral("overlaps")].toArray();
         QCOMPARE(overlaps.size(), 1);

@@ -1,6 +1,7 @@
 #include "core/map/DataAreaMapReport.h"
 
-#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 QString quoted(const QString& text)
@@ -15,13 +16,6 @@ QString range(int first, int last)
     return first == last ? QStringLiteral("byte %1").arg(first) : QStringLiteral("bytes %1..%2").arg(first).arg(last);
 }
 
-QJsonArray indexes(const std::vector<int>& list)
-{
-    QJsonArray a;
-    for (int i : list)
-        a.append(i);
-    return a;
-}
 } // namespace
 
 QString describeRule(const MapRule& r)
@@ -69,53 +63,96 @@ QString summaryLine(const DataAreaMap& map)
         .arg(s.diagnostic);
 }
 
-QJsonObject mapToJson(const DataAreaMap& map)
+QByteArray mapToJson(const DataAreaMap& map)
 {
-    QJsonArray rules;
-    for (const MapRule& r : map.rules()) {
-        rules.append(QJsonObject{{QStringLiteral("device"), r.device},
-                                 {QStringLiteral("deviceName"), r.deviceName},
-                                 {QStringLiteral("rule"), r.rule},
-                                 {QStringLiteral("direction"), r.uplink ? QStringLiteral("uplink") : QStringLiteral("downlink")},
-                                 {QStringLiteral("enabled"), r.active},
-                                 {QStringLiteral("mnemonic"), r.mnemonic},
-                                 {QStringLiteral("first"), r.first},
-                                 {QStringLiteral("count"), r.count}});
+    // Written piece by piece: a full project gives tens of thousands of rules
+    // and a list of writers for every byte. Numbers are spelled here, texts
+    // go through the JSON classes for their escaping.
+    QByteArray out;
+    out.reserve(64 * (map.rules().size() + DataAreaMap::kSize));
+    const auto number = [&out](qint64 v) { out += QByteArray::number(v); };
+    const auto numbers = [&](const char* key, const auto& list) {
+        out += ",\"";
+        out += key;
+        out += "\":[";
+        bool first = true;
+        for (int i : list) {
+            if (!first)
+                out += ',';
+            first = false;
+            number(i);
+        }
+        out += ']';
+    };
+
+    out += "{\"size\":";
+    number(DataAreaMap::kSize);
+    out += ",\"diagnostic\":{\"first\":";
+    number(map.diagnosticFirst());
+    out += ",\"count\":";
+    number(map.diagnosticCount());
+    out += "},\"rules\":[";
+    for (qsizetype i = 0; i < map.rules().size(); ++i) {
+        const MapRule& r = map.rules()[i];
+        if (i)
+            out += ',';
+        out += QJsonDocument(QJsonObject{{QStringLiteral("device"), r.device},
+                                         {QStringLiteral("deviceName"), r.deviceName},
+                                         {QStringLiteral("rule"), r.rule},
+                                         {QStringLiteral("direction"),
+                                          r.uplink ? QStringLiteral("uplink") : QStringLiteral("downlink")},
+                                         {QStringLiteral("enabled"), r.active},
+                                         {QStringLiteral("mnemonic"), r.mnemonic},
+                                         {QStringLiteral("first"), r.first},
+                                         {QStringLiteral("count"), r.count}})
+                   .toJson(QJsonDocument::Compact);
     }
     // Only bytes with something in them; the others are free.
-    QJsonArray bytes;
+    out += "],\"bytes\":[";
+    bool firstByte = true;
     for (int b = 0; b < DataAreaMap::kSize; ++b) {
         if (map.writers(b).empty() && map.readers(b).empty() && map.inactive(b).empty() && !map.diagnostic(b))
             continue;
-        QJsonObject o{{QStringLiteral("byte"), b}};
+        if (!firstByte)
+            out += ',';
+        firstByte = false;
+        out += "{\"byte\":";
+        number(b);
         if (!map.writers(b).empty())
-            o.insert(QStringLiteral("writers"), indexes(map.writers(b)));
+            numbers("writers", map.writers(b));
         if (!map.readers(b).empty())
-            o.insert(QStringLiteral("readers"), indexes(map.readers(b)));
+            numbers("readers", map.readers(b));
         if (!map.inactive(b).empty())
-            o.insert(QStringLiteral("disabled"), indexes(map.inactive(b)));
+            numbers("disabled", map.inactive(b));
         if (map.diagnostic(b))
-            o.insert(QStringLiteral("diagnostic"), true);
-        bytes.append(o);
+            out += ",\"diagnostic\":true";
+        out += '}';
     }
-    QJsonArray overlaps;
-    for (const MapOverlap& o : map.overlaps()) {
-        QJsonArray who;
-        for (int i : o.rules)
-            who.append(i);
-        overlaps.append(QJsonObject{{QStringLiteral("first"), o.first}, {QStringLiteral("last"), o.last},
-                                    {QStringLiteral("rules"), who}});
+    out += "],\"overlaps\":[";
+    for (qsizetype k = 0; k < map.overlaps().size(); ++k) {
+        const MapOverlap& o = map.overlaps()[k];
+        if (k)
+            out += ',';
+        out += "{\"first\":";
+        number(o.first);
+        out += ",\"last\":";
+        number(o.last);
+        numbers("rules", o.rules);
+        out += '}';
     }
     const DataAreaMap::Summary s = map.summary();
-    const QJsonObject summary{{QStringLiteral("used"), s.used},       {QStringLiteral("written"), s.written},
-                              {QStringLiteral("read"), s.read},       {QStringLiteral("both"), s.both},
-                              {QStringLiteral("overlap"), s.overlap}, {QStringLiteral("diagnostic"), s.diagnostic}};
-    return QJsonObject{{QStringLiteral("size"), DataAreaMap::kSize},
-                       {QStringLiteral("diagnostic"),
-                        QJsonObject{{QStringLiteral("first"), map.diagnosticFirst()},
-                                    {QStringLiteral("count"), map.diagnosticCount()}}},
-                       {QStringLiteral("rules"), rules},
-                       {QStringLiteral("bytes"), bytes},
-                       {QStringLiteral("overlaps"), overlaps},
-                       {QStringLiteral("summary"), summary}};
+    out += "],\"summary\":{\"used\":";
+    number(s.used);
+    out += ",\"written\":";
+    number(s.written);
+    out += ",\"read\":";
+    number(s.read);
+    out += ",\"both\":";
+    number(s.both);
+    out += ",\"overlap\":";
+    number(s.overlap);
+    out += ",\"diagnostic\":";
+    number(s.diagnostic);
+    out += "}}";
+    return out;
 }

@@ -2,7 +2,7 @@
 
 #include "core/map/DataAreaMap.h"
 
-#include <QJsonObject>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -14,5 +14,6 @@ QString describeRule(const MapRule& rule);
 QStringList overlapLines(const DataAreaMap& map);
 // How much of the area is in use, on one line.
 QString summaryLine(const DataAreaMap& map);
-// Every rule with its bytes, every byte in use with its rules, the overlaps and the summary.
-QJsonObject mapToJson(const DataAreaMap& map);
+// Every rule with its bytes, every byte in use with its rules (indexes into
+// the rules), the overlaps and the summary, as one compact JSON document.
+QByteArray mapToJson(const DataAreaMap& map);
