@@ -2,8 +2,7 @@
 // each run as a process the way a user runs it. The project nearly fills the
 // 524288 bytes of bank2.bin: 1000 devices, each with 12 uplink rules carrying
 // 6 test bytes and 2 downlink rules. Prints the times and the ratios; exits 1
-// when map or inspect takes more than 1.5 times as long as check. The --json
-// forms are measured too and shown for information.
+// when map or inspect, plain or --json, takes more than 1.5 times as long as check.
 
 #include "core/comm/ParGenFile.h"
 #include "core/comm/ParGenForm.h"
@@ -180,12 +179,10 @@ int main(int argc, char** argv)
         if (!rec.cpu.count(name))
             continue;
         const double ratio = rec.cpu[name] / rec.cpu["BM_Check"];
-        const bool limited = std::string(name).find("Json") == std::string::npos;
-        std::printf("%s: %.1f ms processor (%.1f ms wall), check %.1f ms processor (%.1f ms wall), ratio %.2f%s\n",
-                    name + 3, rec.cpu[name], rec.ms[name], rec.cpu["BM_Check"], rec.ms["BM_Check"], ratio,
-                    limited ? " (limit 1.5)" : "");
-        if (limited)
-            within = within && ratio <= kMaxRatio;
+        std::printf("%s: %.1f ms processor (%.1f ms wall), check %.1f ms processor (%.1f ms wall), ratio %.2f "
+                    "(limit %.1f)\n",
+                    name + 3, rec.cpu[name], rec.ms[name], rec.cpu["BM_Check"], rec.ms["BM_Check"], ratio, kMaxRatio);
+        within = within && ratio <= kMaxRatio;
     }
     return within ? 0 : 1;
 }

@@ -1,12 +1,10 @@
 #include "Commands.h"
 
+#include "core/common/JsonText.h"
 #include "core/image/ImageInspector.h"
 #include "core/image/ImageReport.h"
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTextStream>
 
 #include <algorithm>
@@ -49,13 +47,11 @@ private:
     QByteArray m_buffer;
 };
 
-QByteArray compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
-
-// A JSON string literal, quotes included.
 QByteArray jsonString(const QString& text)
 {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
+    QByteArray out;
+    appendJsonString(out, text);
+    return out;
 }
 } // namespace
 
@@ -96,12 +92,12 @@ int cmdInspect(const QStringList& args)
 
     Output out;
     if (json) {
-        out << "{\"bank1\":[" << compact(recordJson(bank1)) << "]";
+        out << "{\"bank1\":[" << recordJson(bank1) << "]";
         if (hasBank2) {
             out << ",\"bank2\":{\"records\":[";
             bool first = true;
             describeTables(tables, withKeys, [&](const NamedRecord& r) {
-                out << (first ? "" : ",") << compact(recordJson(r));
+                out << (first ? "" : ",") << recordJson(r);
                 first = false;
             });
             out << "],\"forwarderConfig\":" << jsonString(conf) << "}";

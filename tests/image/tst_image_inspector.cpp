@@ -424,6 +424,7 @@ private slots:
         QCOMPARE(records.size(), 8);
         QCOMPARE(records[1][QStringLiteral("fields")][QStringLiteral("DevEUI")].toString(), QStringLiteral("70B3D57ED0001234"));
         QCOMPARE(records[1][QStringLiteral("offset")].toInt(), 36);
+        QCOMPARE(records[6][QStringLiteral("fields")][QStringLiteral("test bytes")].toString(), QStringLiteral("4F4B21 \"OK!\""));
         QVERIFY(doc[QStringLiteral("bank2")][QStringLiteral("forwarderConfig")].toString().contains(
             QStringLiteral("lns.example.net")));
         QCOMPARE(doc[QStringLiteral("bank1")].toArray()[0][QStringLiteral("record")].toString(),

@@ -1,8 +1,9 @@
 #include "core/image/ImageReport.h"
 
+#include "core/common/JsonText.h"
 #include "core/image/ImageConversions.h"
 
-#include <QJsonObject>
+#include <QSet>
 
 #include <cstdio>
 #include <map>
@@ -284,23 +285,27 @@ QString recordsText(const QList<NamedRecord>& records)
     return out;
 }
 
-QJsonObject recordJson(const NamedRecord& rec)
+QByteArray recordJson(const NamedRecord& rec)
 {
-    QJsonObject fields;
-    for (const NamedField& f : rec.fields) {
+    QByteArray out;
+    out.reserve(40 * (rec.fields.size() + 1));
+    out += "{\"record\":";
+    appendJsonString(out, rec.title);
+    out += ",\"offset\":";
+    out += QByteArray::number(rec.offset);
+    out += ",\"fields\":{";
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < rec.fields.size(); ++i) {
+        const NamedField& f = rec.fields[i];
+        if (i)
+            out += ',';
         // Reserved ranges share a name; their offset tells them apart.
-        const QString key = fields.contains(f.name) ? QStringLiteral("%1 %2").arg(f.name).arg(f.offset) : f.name;
-        fields.insert(key, f.value);
+        const bool again = seen.contains(f.name);
+        seen.insert(f.name);
+        appendJsonString(out, again ? QStringLiteral("%1 %2").arg(f.name).arg(f.offset) : f.name);
+        out += ':';
+        appendJsonString(out, f.value);
     }
-    return QJsonObject{{QStringLiteral("record"), rec.title},
-                       {QStringLiteral("offset"), rec.offset},
-                       {QStringLiteral("fields"), fields}};
-}
-
-QJsonArray recordsJson(const QList<NamedRecord>& records)
-{
-    QJsonArray out;
-    for (const NamedRecord& rec : records)
-        out.append(recordJson(rec));
+    out += "}}";
     return out;
 }

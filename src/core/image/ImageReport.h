@@ -2,8 +2,7 @@
 
 #include "core/image/ImageInspector.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,6 +40,5 @@ QString zeroTerminatedText(const uint8_t* bytes, int count);
 // "[title] at offset", then one "  offset name: value" line per field.
 QString recordText(const NamedRecord& record);
 QString recordsText(const QList<NamedRecord>& records);
-// Its title, its offset and its fields by name.
-QJsonObject recordJson(const NamedRecord& record);
-QJsonArray recordsJson(const QList<NamedRecord>& records);
+// A compact JSON object: the record's title, its offset and its fields by name.
+QByteArray recordJson(const NamedRecord& record);

@@ -1,7 +1,7 @@
 #include "core/map/DataAreaMapReport.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "core/common/JsonText.h"
+
 
 namespace {
 QString quoted(const QString& text)
@@ -66,8 +66,7 @@ QString summaryLine(const DataAreaMap& map)
 QByteArray mapToJson(const DataAreaMap& map)
 {
     // Written piece by piece: a full project gives tens of thousands of rules
-    // and a list of writers for every byte. Numbers are spelled here, texts
-    // go through the JSON classes for their escaping.
+    // and a list of writers for every byte.
     QByteArray out;
     out.reserve(64 * (map.rules().size() + DataAreaMap::kSize));
     const auto number = [&out](qint64 v) { out += QByteArray::number(v); };
@@ -96,16 +95,21 @@ QByteArray mapToJson(const DataAreaMap& map)
         const MapRule& r = map.rules()[i];
         if (i)
             out += ',';
-        out += QJsonDocument(QJsonObject{{QStringLiteral("device"), r.device},
-                                         {QStringLiteral("deviceName"), r.deviceName},
-                                         {QStringLiteral("rule"), r.rule},
-                                         {QStringLiteral("direction"),
-                                          r.uplink ? QStringLiteral("uplink") : QStringLiteral("downlink")},
-                                         {QStringLiteral("enabled"), r.active},
-                                         {QStringLiteral("mnemonic"), r.mnemonic},
-                                         {QStringLiteral("first"), r.first},
-                                         {QStringLiteral("count"), r.count}})
-                   .toJson(QJsonDocument::Compact);
+        out += "{\"device\":";
+        number(r.device);
+        out += ",\"deviceName\":";
+        appendJsonString(out, r.deviceName);
+        out += ",\"rule\":";
+        number(r.rule);
+        out += r.uplink ? ",\"direction\":\"uplink\"" : ",\"direction\":\"downlink\"";
+        out += r.active ? ",\"enabled\":true" : ",\"enabled\":false";
+        out += ",\"mnemonic\":";
+        appendJsonString(out, r.mnemonic);
+        out += ",\"first\":";
+        number(r.first);
+        out += ",\"count\":";
+        number(r.count);
+        out += '}';
     }
     // Only bytes with something in them; the others are free.
     out += "],\"bytes\":[";
