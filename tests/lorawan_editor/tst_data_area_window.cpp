@@ -269,6 +269,8 @@ private slots:
         QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("Btn_OK")), Qt::LeftButton);
         QVERIFY(rec.boxes.isEmpty());
         QVERIFY(p.bytes() != before);
+        // The map closes with the editor.
+        QVERIFY(!dlg.dataAreaWindow() || !dlg.dataAreaWindow()->isVisible());
 
         // A new showing asks again.
         open(dlg);

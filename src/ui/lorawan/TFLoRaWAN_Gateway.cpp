@@ -471,6 +471,8 @@ void TFLoRaWAN_Gateway::Btn_Data_AreaClick()
     if (!m_dataArea) {
         m_dataArea = new DataAreaWindow(this);
         connect(m_dataArea, &DataAreaWindow::ruleChosen, this, &TFLoRaWAN_Gateway::selectRule);
+        // The map belongs to this showing of the editor.
+        connect(this, &QDialog::finished, m_dataArea, &QWidget::close);
     }
     m_dataArea->setMap(currentMap());
     m_dataArea->show();
