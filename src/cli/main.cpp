@@ -23,6 +23,9 @@ const Command kCommands[] = {
      "  devices export PROJECT_DIR [OPTION]...  write the devices in use as a list"
      " (--format csv|tts-csv|tts-json, --with-keys, --output FILE)",
      cmdDevices},
+    {"map", "map PROJECT_DIR [--json]  show which rules write and read the data area, and their overlaps", cmdMap},
+    {"inspect", "inspect BANK1 [BANK2] [--json] [--with-keys]  decode built images back to named fields",
+     cmdInspect},
 };
 
 int usage()

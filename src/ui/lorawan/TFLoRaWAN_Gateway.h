@@ -8,6 +8,9 @@
 #include <functional>
 
 class ChoiceDelegate;
+class DataAreaMap;
+class DataAreaWindow;
+class QTimer;
 class GridTableModel;
 class GridView;
 class QLabel;
@@ -34,6 +37,11 @@ public:
     void Btn_PasteRowClick();
     void Btn_InsRowClick();
     void Btn_DelRowClick();
+    // Opens (or raises) the data-area map, which then follows the tables.
+    void Btn_Data_AreaClick();
+    DataAreaWindow* dataAreaWindow() const { return m_dataArea; }
+    // Shows rule `rule` (1-based) of device `device` in its table.
+    void selectRule(int device, bool uplink, int rule);
     void ASG_LoRaWAN_Device_ListClickCell(int row, int col);
     void ASG_LoRaWAN_Device_ListComboChange(int row, int col);
     void Btn_ImportClick();
@@ -61,6 +69,10 @@ private:
     void refreshTables();
     void syncCurrentCells();
     void onRuleCurrentChanged(int grid, int row);
+    DataAreaMap currentMap() const;
+    void refreshDataArea();
+    // True when OK may go on writing the file despite overlapping uplinks.
+    bool acceptOverlaps();
 
     GatewayEditor m_editor;
 
@@ -85,6 +97,11 @@ private:
     QPushButton* Btn_Import = nullptr;
     QPushButton* Btn_Export = nullptr;
     FileChooser m_chooseFile;
+    QPushButton* Btn_Data_Area = nullptr;
+    DataAreaWindow* m_dataArea = nullptr;
+    QTimer* m_mapTimer = nullptr;
+    int m_diagnosticPosition = 0;
+    bool m_overlapAsked = false;
 
     GridTableModel* m_deviceModel = nullptr;
     GridTableModel* m_uplinkModel = nullptr;
