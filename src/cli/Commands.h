@@ -7,3 +7,4 @@
 int cmdLang(const QStringList& args);
 int cmdCheck(const QStringList& args);
 int cmdBuild(const QStringList& args);
+int cmdUpdate(const QStringList& args);

@@ -1,43 +1,68 @@
+#include "CliCommon.h"
 #include "Commands.h"
+
+#include "core/app/AppState.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <cstdio>
-
 namespace {
 struct Command {
     const char* name;
-    const char* usage;
+    const char* arguments;
+    const char* summary;
     int (*run)(const QStringList&);
 };
 
+// One row per command.
 const Command kCommands[] = {
-    {"lang", "lang FILE          print the entries that a language file sets", cmdLang},
-    {"check", "check PROJECT_DIR  run the checks of the project's files", cmdCheck},
-    {"build", "build PROJECT_DIR  build bin/bank1.bin and bin/bank2.bin", cmdBuild},
+    {"lang", "FILE", "print the entries that a language file sets", cmdLang},
+    {"check", "PROJECT_DIR", "run the checks of the project's files", cmdCheck},
+    {"build", "PROJECT_DIR", "check the project, then build bin/bank1.bin and bin/bank2.bin", cmdBuild},
+    {"update", "PROJECT_DIR --address A.B.C.D [--address ...] [--option both|firmware|configuration] [--read-back]",
+     "check, build and write the images into each device in turn", cmdUpdate},
 };
 
-int usage()
+void printUsage(QTextStream& out)
 {
-    QTextStream err(stderr);
-    err << "usage: kx48r21-cli COMMAND ARGS\n";
+    out << "usage: kx48r21-cli COMMAND ARGS\n";
     for (const Command& c : kCommands)
-        err << "  " << c.usage << "\n";
-    return 2;
+        out << "  " << c.name << " " << c.arguments << "\n      " << c.summary << "\n";
+    out << "  help, --help\n      print this text\n  --version\n      print the name and version\n";
 }
 } // namespace
+
+QString cli::commandArguments(const char* command)
+{
+    for (const Command& c : kCommands)
+        if (qstrcmp(c.name, command) == 0)
+            return QString::fromLatin1(c.arguments);
+    return {};
+}
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
-    if (args.isEmpty())
-        return usage();
+    if (args.isEmpty()) {
+        QTextStream err(stderr);
+        printUsage(err);
+        return cli::kExitUsage;
+    }
     const QString name = args.takeFirst();
+    if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h")) {
+        QTextStream out(stdout);
+        printUsage(out);
+        return cli::kExitOk;
+    }
+    if (name == QLatin1String("--version")) {
+        QTextStream(stdout) << "kx48r21-cli (" << kSwCode << ") " << kSwVersion << "\n";
+        return cli::kExitOk;
+    }
     for (const Command& c : kCommands)
         if (name == QLatin1String(c.name))
             return c.run(args);
-    return usage();
+    QTextStream(stderr) << "kx48r21-cli: unknown command \"" << name << "\"; kx48r21-cli --help lists the commands\n";
+    return cli::kExitUsage;
 }

@@ -13,10 +13,13 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPoint>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace {
 enum ExitCode { Success = 0, JobRefused = 1, TransferFailed = 2 };
@@ -39,7 +42,40 @@ bool wantsWindow(int argc, char** argv)
 struct Options {
     QString jobPath;
     HostLink::Options link;
+    std::optional<QPoint> centre;
 };
+
+// "X,Y" in desktop coordinates.
+std::optional<QPoint> parsePoint(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    bool okX = false;
+    bool okY = false;
+    if (parts.size() == 2) {
+        const int x = parts[0].trimmed().toInt(&okX);
+        const int y = parts[1].trimmed().toInt(&okY);
+        if (okX && okY)
+            return QPoint(x, y);
+    }
+    return std::nullopt;
+}
+
+// The window's middle on `centre`, kept inside the screen there.
+void placeWindow(QWidget& window, const std::optional<QPoint>& centre)
+{
+    if (!centre)
+        return;
+    const QScreen* screen = QGuiApplication::screenAt(*centre);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect frame(QPoint(), window.frameGeometry().size());
+    frame.moveCenter(*centre);
+    window.move(qBound(area.left(), frame.left(), qMax(area.left(), area.right() - frame.width())),
+                qBound(area.top(), frame.top(), qMax(area.top(), area.bottom() - frame.height())));
+}
 
 Options parseOptions(const QCoreApplication& app)
 {
@@ -53,7 +89,9 @@ Options parseOptions(const QCoreApplication& app)
     const QCommandLineOption retries(QStringLiteral("attempts"), QStringLiteral("Transmissions per request (default 10)."),
                                      QStringLiteral("n"));
     const QCommandLineOption noWindow(QStringLiteral("no-window"), QStringLiteral("Work on the console only."));
-    parser.addOptions({job, timeout, retries, noWindow});
+    const QCommandLineOption centre(QStringLiteral("centre"), QStringLiteral("Open the window centred on this point."),
+                                    QStringLiteral("x,y"));
+    parser.addOptions({job, timeout, retries, noWindow, centre});
     parser.process(app);
     Options o;
     o.jobPath = parser.isSet(job) ? parser.value(job)
@@ -62,6 +100,8 @@ Options parseOptions(const QCoreApplication& app)
         o.link.timeoutMs = std::clamp(parser.value(timeout).toInt(), 1, 60000);
     if (parser.isSet(retries))
         o.link.attempts = std::clamp(parser.value(retries).toInt(), 1, 1000);
+    if (parser.isSet(centre))
+        o.centre = parsePoint(parser.value(centre));
     return o;
 }
 
@@ -82,6 +122,7 @@ int runInWindow(QApplication& app, const TransferJob& job, const Options& option
     const QString platform = QGuiApplication::platformName();
     const bool invisible = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
     UpdateWindow window(&job);
+    placeWindow(window, options.centre);
     window.show();
     WindowObserver observer;
     QObject::connect(&observer, &WindowObserver::logged, &window, &UpdateWindow::appendLog);
@@ -118,7 +159,7 @@ int runInWindow(QApplication& app, const TransferJob& job, const Options& option
     return ok ? Success : TransferFailed;
 }
 
-int refuse(QApplication* app, const QString& error)
+int refuse(QApplication* app, const QString& error, const Options& options)
 {
     printLine(error, true);
     if (!app)
@@ -129,6 +170,7 @@ int refuse(QApplication* app, const QString& error)
     UpdateWindow window(nullptr);
     window.appendLog(error);
     window.finish(false, error);
+    placeWindow(window, options.centre);
     window.show();
     app->exec();
     return JobRefused;
@@ -148,6 +190,6 @@ int main(int argc, char** argv)
 
     TransferJob job;
     if (const Status s = readTransferJob(options.jobPath, job); !s)
-        return refuse(gui, s.error);
+        return refuse(gui, s.error, options);
     return gui ? runInWindow(*gui, job, options) : runOnConsole(job, options);
 }

@@ -48,7 +48,10 @@ inline constexpr std::array<Name, 4> Ethernet_GAT{"E_Ethernet_GAT1", "E_Ethernet
                                                   "E_Ethernet_GAT4"};
 inline constexpr Name Ethernet_En_GAT = "CB_Ethernet_En_GAT";
 
-// The network-server and end-node fields this product never shows.
+// The network-server rows, shown in gateway mode.
+inline constexpr std::array<Name, 4> Network_Server{Server_Address, Server_Port_Up, Server_Port_Down, KeepAlive};
+
+// The mode, network-server and end-node fields hidden until a rule shows them.
 inline constexpr std::array<Name, 15> Hidden_LoRaWAN{
     Mode, Server_Address, Server_Port_Up, Server_Port_Down, KeepAlive, Adaptive_DataRate, DataRate,
     Transmission_Type, Join_EUI, Activation_Method, Device_Address, Network_Session_Key,
