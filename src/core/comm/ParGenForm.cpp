@@ -134,7 +134,7 @@ void ParGenForm::Move_GroupBoxs()
     // Ethernet connection: the Wi-Fi DHCP box only exists for cable + Wi-Fi devices.
     field(pg::DHCP_WiFi).enabled = connectionKind == ConnectionKind::CableAndWiFi;
 
-    // LoRaWAN: the gateway role shows neither the server nor the end-node rows.
+    // LoRaWAN: the end-node rows are never shown.
     for (const char* n : pg::Hidden_LoRaWAN)
         field(n).visible = false;
     for (const char* n : {pg::RF_Band, pg::Network_Type, pg::Diag_Pos, pg::RX2_Datarate})
