@@ -323,11 +323,7 @@ void TFBoot::showFirmwareState()
     m_firmware->setToolTip(QDir::toNativeSeparators(ProjectLayout::firmwareFile(s.Master_Path)));
 }
 
-void TFBoot::setStatus(const QString& text)
-{
-    m_status->setText(text);
-    keepPainting();
-}
+void TFBoot::setStatus(const QString& text) { m_status->setText(text); }
 
 QStringList TFBoot::updaterArguments() const
 {
@@ -354,14 +350,21 @@ void TFBoot::Btn_UpdateClick()
     request.waitLimitMs = m_waitLimitMs;
 
     UpdateHooks hooks;
-    hooks.checking = [&] { setStatus(QStringLiteral("%1 %2…").arg(txt(kChecking), request.job.IP_Address_Dev)); };
+    // Each new status is painted at once: the waits that follow process no input.
+    hooks.checking = [&] {
+        setStatus(QStringLiteral("%1 %2…").arg(txt(kChecking), request.job.IP_Address_Dev));
+        keepPainting();
+    };
     hooks.reachable = [&] {
         ping_res = ReachabilityCheck::Answered;
         s.Last_IP_Address = request.job.IP_Address_Dev;
         s.Update_Option = request.job.Update_Option;
         s.Read_Back = request.job.Read_Back;
     };
-    hooks.updating = [&] { setStatus(txt(kUpdating)); };
+    hooks.updating = [&] {
+        setStatus(txt(kUpdating));
+        keepPainting();
+    };
     hooks.waitTick = keepPainting;
     const UpdateAttempt attempt = runDeviceUpdate(request, *m_ping, hooks);
     if (attempt.result == UpdateResult::DeviceNotFound)
