@@ -100,6 +100,8 @@ int cmdUpdate(const QStringList& args)
     request.exePath = exePath;
     request.updaterArguments = {QStringLiteral("--no-window")};
     request.updaterHidden = true;
+    // Our output is one line per device; the updater's progress would drown it.
+    request.updaterOutput = false;
     request.job.Update_Option = a.option;
     request.job.Read_Back = a.readBack;
     request.job.Master_Path = joinPath(exePath, ProjectLayout::masterFolderName());

@@ -25,11 +25,15 @@ void takeErrorLines(QProcess& proc, QByteArray& pending, QString& last)
     }
 }
 
-ProgramRun runAndWait(QProcess* proc, int limitMs, bool captureErrors)
+ProgramRun runAndWait(QProcess* proc, int limitMs, bool captureErrors, bool keepOutput = true)
 {
     ProgramRun run;
     // Output goes where ours goes; an unread pipe could fill up and stall it.
     proc->setProcessChannelMode(captureErrors ? QProcess::ForwardedOutputChannel : QProcess::ForwardedChannels);
+    if (!keepOutput) {
+        proc->setProcessChannelMode(QProcess::SeparateChannels);
+        proc->setStandardOutputFile(QProcess::nullDevice());
+    }
     proc->setInputChannelMode(QProcess::ForwardedInputChannel);
     proc->start();
     if (!proc->waitForStarted(-1)) {
@@ -95,9 +99,10 @@ bool Start_Program(const QString& NomeSW, const QString& Parameter, bool tipo, i
     return runAndWait(proc, limitMs, false).started;
 }
 
-ProgramRun Run_Program(const QString& program, const QStringList& arguments, bool hidden, int limitMs)
+ProgramRun Run_Program(const QString& program, const QStringList& arguments, bool hidden, int limitMs,
+                       bool keepOutput)
 {
     QProcess* proc = newProcess(program, hidden);
     proc->setArguments(arguments);
-    return runAndWait(proc, limitMs, true);
+    return runAndWait(proc, limitMs, true, keepOutput);
 }

@@ -25,6 +25,7 @@ struct ProgramRun {
 bool Start_Program(const QString& NomeSW, const QString& Parameter, bool tipo, int limitMs = kStartProgramLimitMs);
 
 // The same wait with the arguments as a list; its standard output goes where
-// ours goes, its standard error is read for the last line it wrote.
+// ours goes (or nowhere when `keepOutput` is false), its standard error is
+// read for the last line it wrote.
 ProgramRun Run_Program(const QString& program, const QStringList& arguments, bool hidden,
-                       int limitMs = kStartProgramLimitMs);
+                       int limitMs = kStartProgramLimitMs, bool keepOutput = true);

@@ -63,7 +63,8 @@ void runUpdater(const UpdateRequest& request, UpdateAttempt& a)
     }
     a.images = digestsOf(request.job);
     const QString updater = updaterProgramPath(request.exePath);
-    const ProgramRun run = Run_Program(updater, request.updaterArguments, request.updaterHidden, request.waitLimitMs);
+    const ProgramRun run = Run_Program(updater, request.updaterArguments, request.updaterHidden,
+                                       request.waitLimitMs, request.updaterOutput);
     a.errorLine = run.lastErrorLine;
     if (!run.started) {
         a.result = UpdateResult::UpdaterNotStarted;

@@ -50,6 +50,7 @@ struct UpdateRequest {
     QString exePath;                 // program folder: job file and updater
     QStringList updaterArguments;
     bool updaterHidden = false;
+    bool updaterOutput = true;       // false: its progress lines are dropped
     int waitLimitMs = kStartProgramLimitMs;
 };
 
