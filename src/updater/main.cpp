@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPoint>
-#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -58,23 +57,6 @@ std::optional<QPoint> parsePoint(const QString& text)
             return QPoint(x, y);
     }
     return std::nullopt;
-}
-
-// The window's middle on `centre`, kept inside the screen there.
-void placeWindow(QWidget& window, const std::optional<QPoint>& centre)
-{
-    if (!centre)
-        return;
-    const QScreen* screen = QGuiApplication::screenAt(*centre);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    QRect frame(QPoint(), window.frameGeometry().size());
-    frame.moveCenter(*centre);
-    window.move(qBound(area.left(), frame.left(), qMax(area.left(), area.right() - frame.width())),
-                qBound(area.top(), frame.top(), qMax(area.top(), area.bottom() - frame.height())));
 }
 
 Options parseOptions(const QCoreApplication& app)
@@ -122,7 +104,8 @@ int runInWindow(QApplication& app, const TransferJob& job, const Options& option
     const QString platform = QGuiApplication::platformName();
     const bool invisible = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
     UpdateWindow window(&job);
-    placeWindow(window, options.centre);
+    if (options.centre)
+        window.centreOn(*options.centre);
     window.show();
     WindowObserver observer;
     QObject::connect(&observer, &WindowObserver::logged, &window, &UpdateWindow::appendLog);
@@ -170,7 +153,8 @@ int refuse(QApplication* app, const QString& error, const Options& options)
     UpdateWindow window(nullptr);
     window.appendLog(error);
     window.finish(false, error);
-    placeWindow(window, options.centre);
+    if (options.centre)
+        window.centreOn(*options.centre);
     window.show();
     app->exec();
     return JobRefused;
