@@ -103,6 +103,7 @@ private slots:
         const Status st = appendUpdateLog(missing, attempt(UpdateResult::Ok));
         QVERIFY(!st);
         QVERIFY2(st.error.contains(QStringLiteral("update.log")), qPrintable(st.error));
+        QVERIFY(!appendUpdateLog(QString(), attempt(UpdateResult::Ok)));
     }
 };
 

@@ -51,5 +51,8 @@ QString updateLogLine(const UpdateAttempt& attempt, const QDateTime& when)
 
 Status appendUpdateLog(const QString& projectPath, const UpdateAttempt& attempt)
 {
+    // Without a configuration the name would land in the root folder.
+    if (projectPath.isEmpty())
+        return Status::Fail(QStringLiteral("No configuration is open for %1").arg(ProjectLayout::updateLogFileName()));
     return appendLine(ProjectLayout::updateLogFile(projectPath), updateLogLine(attempt, QDateTime::currentDateTime()));
 }
