@@ -1,7 +1,7 @@
 #include "CliCommon.h"
 #include "Commands.h"
 
-#include "core/common/ProjectLayout.h"
+#include "core/app/DataLocations.h"
 #include "core/common/SplitIpAddress.h"
 #include "core/image/ImageBuilder.h"
 #include "core/net/IcmpEchoClient.h"
@@ -94,17 +94,20 @@ int cmdUpdate(const QStringList& args)
         return cli::kExitFailed;
     }
 
-    // The updater, its job file and MASTER are beside this program, as beside the configurator.
-    const QString exePath = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    // The updater, the job file and MASTER where the configurator beside us has them.
+    const DataLocations where = DataLocations::forProgramFolder(QCoreApplication::applicationDirPath());
     UpdateRequest request;
-    request.exePath = exePath;
+    request.exePath = where.programFolder();
+    request.dataPath = where.dataFolder();
+    // Installed and never started before, the user's data folder may not exist yet.
+    QDir().mkpath(request.dataPath);
     request.updaterArguments = {QStringLiteral("--no-window")};
     request.updaterHidden = true;
     // Our output is one line per device; the updater's progress would drown it.
     request.updaterOutput = false;
     request.job.Update_Option = a.option;
     request.job.Read_Back = a.readBack;
-    request.job.Master_Path = joinPath(exePath, ProjectLayout::masterFolderName());
+    request.job.Master_Path = where.masterFolder();
     request.job.Project_Path = QDir::toNativeSeparators(QDir(project).absolutePath());
 
     IcmpEchoClient echo;

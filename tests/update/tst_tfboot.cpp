@@ -124,7 +124,7 @@ struct Fixture {
         for (int i = 0; i < 4; ++i)
             ip(i + 1)->setText(parts[i]);
     }
-    QString jobFile() const { return updateJobFilePath(appState().Exe_Path); }
+    QString jobFile() const { return updateJobFilePath(appState().Data_Path); }
     QStringList updaterStarts() const
     {
         QFile f(QDir(folder.path()).filePath(QStringLiteral("updater_starts.txt")));

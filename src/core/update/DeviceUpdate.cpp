@@ -55,7 +55,7 @@ QList<ImageDigest> digestsOf(const UpdateJob& job)
 
 void runUpdater(const UpdateRequest& request, UpdateAttempt& a)
 {
-    const Status written = writeUpdateJob(updateJobFilePath(request.exePath), request.job);
+    const Status written = writeUpdateJob(updateJobFilePath(request.dataPath), request.job);
     if (!written) {
         a.result = UpdateResult::JobNotWritten;
         a.detail = written.error;

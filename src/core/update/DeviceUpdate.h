@@ -47,7 +47,8 @@ struct UpdateAttempt {
 
 struct UpdateRequest {
     UpdateJob job;
-    QString exePath;                 // program folder: job file and updater
+    QString exePath;                 // program folder: the updater
+    QString dataPath;                // folder of the job file
     QStringList updaterArguments;
     bool updaterHidden = false;
     bool updaterOutput = true;       // false: its progress lines are dropped

@@ -346,6 +346,7 @@ void TFBoot::Btn_UpdateClick()
     request.job = UpdateJob{typedAddress(), m_option->currentIndex(), m_readBack->isChecked(), s.Master_Path,
                             s.Project_Path};
     request.exePath = s.Exe_Path;
+    request.dataPath = s.Data_Path;
     request.updaterArguments = updaterArguments();
     request.waitLimitMs = m_waitLimitMs;
 
