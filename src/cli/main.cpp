@@ -23,12 +23,14 @@ const Command kCommands[] = {
      "check, build and write the images into each device in turn", cmdUpdate},
 };
 
+// One line per command, "  name ARGS  what it does": the man page and the
+// shell completion are made from these lines.
 void printUsage(QTextStream& out)
 {
     out << "usage: kx48r21-cli COMMAND ARGS\n";
     for (const Command& c : kCommands)
-        out << "  " << c.name << " " << c.arguments << "\n      " << c.summary << "\n";
-    out << "  help, --help\n      print this text\n  --version\n      print the name and version\n";
+        out << "  " << c.name << " " << c.arguments << "  " << c.summary << "\n";
+    out << "  help  print this text (also --help)\n  --version  print the name and version\n";
 }
 } // namespace
 
