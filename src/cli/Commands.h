@@ -7,4 +7,6 @@
 int cmdLang(const QStringList& args);
 int cmdCheck(const QStringList& args);
 int cmdBuild(const QStringList& args);
+int cmdMap(const QStringList& args);
+int cmdInspect(const QStringList& args);
 int cmdUpdate(const QStringList& args);

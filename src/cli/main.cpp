@@ -19,6 +19,8 @@ const Command kCommands[] = {
     {"lang", "FILE", "print the entries that a language file sets", cmdLang},
     {"check", "PROJECT_DIR", "run the checks of the project's files", cmdCheck},
     {"build", "PROJECT_DIR", "check the project, then build bin/bank1.bin and bin/bank2.bin", cmdBuild},
+    {"map", "PROJECT_DIR [--json]", "show which rules write and read the data area, and their overlaps", cmdMap},
+    {"inspect", "BANK1 [BANK2] [--json] [--with-keys]", "decode built images back to named fields", cmdInspect},
     {"update", "PROJECT_DIR --address A.B.C.D [--address ...] [--option both|firmware|configuration] [--read-back]",
      "check, build and write the images into each device in turn", cmdUpdate},
 };
