@@ -1,33 +1,28 @@
+#include "CliCommon.h"
 #include "Commands.h"
 
 #include "core/image/ImageBuilder.h"
+#include "core/projects/ProjectBuild.h"
+#include "core/texts/Catalogue.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QTextStream>
 
 int cmdBuild(const QStringList& args)
 {
-    QTextStream err(stderr);
-    if (args.size() != 1) {
-        err << "usage: kx48r21-cli build PROJECT_DIR\n";
-        return 2;
-    }
-    const QString project = QDir::toNativeSeparators(QDir::cleanPath(args.first()));
-    if (!QFileInfo(project).isDir()) {
-        err << "Not a project folder: " << project << "\n";
-        return 1;
-    }
+    if (args.size() != 1)
+        return cli::usageError("build");
+    const QString project = cli::projectFolder("build", args.first());
+    if (project.isEmpty())
+        return cli::kExitUsage;
+
+    Catalogue texts;
+    texts.Fill_Default_Texts();
     ImageBuilder builder;
-    Status st = builder.Build(project);
-    if (st)
-        st = builder.Write_Files(project);
-    if (!st) {
-        // One line, whatever the error text holds.
-        err << QString(st.error).replace(QLatin1Char('\n'), QLatin1Char(' ')) << "\n";
-        return 1;
+    if (const Status st = checkAndBuildProject(project, texts, builder); !st) {
+        QTextStream(stderr) << cli::oneLine(st.error) << "\n";
+        return cli::kExitFailed;
     }
     QTextStream(stdout) << "bank1.bin " << builder.bank1().size() << " bytes, bank2.bin " << builder.bank2().size()
                         << " bytes\n";
-    return 0;
+    return cli::kExitOk;
 }

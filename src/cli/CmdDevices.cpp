@@ -1,3 +1,4 @@
+#include "CliCommon.h"
 #include "Commands.h"
 
 #include "core/common/AtomicFile.h"
@@ -16,23 +17,15 @@
 #include <cstdio>
 
 namespace {
-QString oneLine(QString text)
-{
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
-}
-
 int usageError(const QString& why)
 {
-    QTextStream(stderr) << "kx48r21-cli devices: " << why << "\n";
-    return 2;
+    return cli::usageError("devices", why);
 }
 
 int failure(const QString& why)
 {
-    QTextStream(stderr) << "kx48r21-cli devices: " << oneLine(why) << "\n";
-    return 1;
+    cli::printError("devices", why);
+    return cli::kExitFailed;
 }
 
 // Options and their values, taken from the arguments after the fixed ones.
@@ -95,8 +88,8 @@ bool splitPair(const QString& text, QString& left, QString& right)
 // The project's device list as the editor would load it; 0 when it could be read.
 int loadProject(const QString& projectDir, LoRaDeviceList& list, QString& gatewayFile)
 {
-    if (!QFileInfo(projectDir).isDir())
-        return usageError(QStringLiteral("no project folder %1").arg(projectDir));
+    if (cli::projectFolder("devices", projectDir).isEmpty())
+        return cli::kExitUsage;
     if (!Is_a_Master(ProjectLayout::parGenFile(projectDir)))
         return failure(QStringLiteral("the project is in END NODE mode: it has no device list to import or export"));
     gatewayFile = ProjectLayout::loRaWANGatewayFile(projectDir);

@@ -1,3 +1,4 @@
+#include "CliCommon.h"
 #include "Commands.h"
 
 #include "core/common/JsonText.h"
@@ -63,10 +64,8 @@ int cmdInspect(const QStringList& args)
     const bool withKeys = files.removeAll(QStringLiteral("--with-keys")) > 0;
     const bool badOption = std::any_of(files.begin(), files.end(),
                                        [](const QString& a) { return a.startsWith(QLatin1String("--")); });
-    if (files.isEmpty() || files.size() > 2 || badOption) {
-        err << "usage: kx48r21-cli inspect BANK1 [BANK2] [--json] [--with-keys]\n";
-        return 2;
-    }
+    if (files.isEmpty() || files.size() > 2 || badOption)
+        return cli::usageError("inspect");
 
     // Both images are checked before anything is printed.
     QByteArray bytes;

@@ -1,3 +1,4 @@
+#include "CliCommon.h"
 #include "Commands.h"
 
 #include "core/common/ProjectLayout.h"
@@ -6,8 +7,6 @@
 #include "core/map/DataAreaMap.h"
 #include "core/map/DataAreaMapReport.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -17,15 +16,11 @@ int cmdMap(const QStringList& args)
     QTextStream err(stderr);
     QStringList rest = args;
     const bool json = rest.removeAll(QStringLiteral("--json")) > 0;
-    if (rest.size() != 1 || rest.first().startsWith(QLatin1String("--"))) {
-        err << "usage: kx48r21-cli map PROJECT_DIR [--json]\n";
-        return 2;
-    }
-    const QString project = QDir::toNativeSeparators(QDir::cleanPath(rest.first()));
-    if (!QFileInfo(project).isDir()) {
-        err << "kx48r21-cli map: no project folder " << project << "\n";
-        return 2;
-    }
+    if (rest.size() != 1 || rest.first().startsWith(QLatin1String("--")))
+        return cli::usageError("map");
+    const QString project = cli::projectFolder("map", rest.first());
+    if (project.isEmpty())
+        return cli::kExitUsage;
 
     const QString parGen = ProjectLayout::parGenFile(project);
     const bool modeMaster = Is_a_Master(parGen);

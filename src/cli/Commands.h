@@ -10,3 +10,4 @@ int cmdBuild(const QStringList& args);
 int cmdDevices(const QStringList& args);
 int cmdMap(const QStringList& args);
 int cmdInspect(const QStringList& args);
+int cmdUpdate(const QStringList& args);

@@ -1,53 +1,78 @@
+#include "CliCommon.h"
 #include "Commands.h"
+
+#include "core/app/AppState.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <cstdio>
-
 namespace {
 struct Command {
     const char* name;
-    const char* usage;
+    const char* arguments;
+    const char* summary;
     int (*run)(const QStringList&);
 };
 
+// One row per command.
 const Command kCommands[] = {
-    {"lang", "lang FILE          print the entries that a language file sets", cmdLang},
-    {"check", "check PROJECT_DIR  run the checks of the project's files", cmdCheck},
-    {"build", "build PROJECT_DIR  build bin/bank1.bin and bin/bank2.bin", cmdBuild},
+    {"lang", "FILE", "print the entries that a language file sets", cmdLang},
+    {"check", "PROJECT_DIR", "run the checks of the project's files", cmdCheck},
+    {"build", "PROJECT_DIR", "check the project, then build bin/bank1.bin and bin/bank2.bin", cmdBuild},
     {"devices",
-     "devices import PROJECT_DIR FILE [OPTION]...  bring devices from a CSV or JSON list into LoRaWAN_Gateway.xml"
-     " (--format auto|csv|tts-csv|tts-json, --map COLUMN=FIELD, --default FIELD=VALUE,"
-     " --mode append|update|replace, --skip-bad, --dry-run)\n"
-     "  devices export PROJECT_DIR [OPTION]...  write the devices in use as a list"
-     " (--format csv|tts-csv|tts-json, --with-keys, --output FILE)",
-     cmdDevices},
-    {"map", "map PROJECT_DIR [--json]  show which rules write and read the data area, and their overlaps", cmdMap},
-    {"inspect", "inspect BANK1 [BANK2] [--json] [--with-keys]  decode built images back to named fields",
-     cmdInspect},
+     "import PROJECT_DIR FILE [--format auto|csv|tts-csv|tts-json] [--map COLUMN=FIELD]... [--default FIELD=VALUE]..."
+     " [--mode append|update|replace] [--skip-bad] [--dry-run]",
+     "bring devices from a CSV or JSON list into LoRaWAN_Gateway.xml", cmdDevices},
+    {"devices", "export PROJECT_DIR [--format csv|tts-csv|tts-json] [--with-keys] [--output FILE]",
+     "write the devices in use as a list", cmdDevices},
+    {"map", "PROJECT_DIR [--json]", "show which rules write and read the data area, and their overlaps", cmdMap},
+    {"inspect", "BANK1 [BANK2] [--json] [--with-keys]", "decode built images back to named fields", cmdInspect},
+    {"update", "PROJECT_DIR --address A.B.C.D [--address ...] [--option both|firmware|configuration] [--read-back]",
+     "check, build and write the images into each device in turn", cmdUpdate},
 };
 
-int usage()
+// One line per command, "  name ARGS  what it does": the man page and the
+// shell completion are made from these lines.
+void printUsage(QTextStream& out)
 {
-    QTextStream err(stderr);
-    err << "usage: kx48r21-cli COMMAND ARGS\n";
+    out << "usage: kx48r21-cli COMMAND ARGS\n";
     for (const Command& c : kCommands)
-        err << "  " << c.usage << "\n";
-    return 2;
+        out << "  " << c.name << " " << c.arguments << "  " << c.summary << "\n";
+    out << "  help  print this text (also --help)\n  --version  print the name and version\n";
 }
 } // namespace
+
+QString cli::commandArguments(const char* command)
+{
+    for (const Command& c : kCommands)
+        if (qstrcmp(c.name, command) == 0)
+            return QString::fromLatin1(c.arguments);
+    return {};
+}
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
-    if (args.isEmpty())
-        return usage();
+    if (args.isEmpty()) {
+        QTextStream err(stderr);
+        printUsage(err);
+        return cli::kExitUsage;
+    }
     const QString name = args.takeFirst();
+    if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h")) {
+        QTextStream out(stdout);
+        printUsage(out);
+        return cli::kExitOk;
+    }
+    if (name == QLatin1String("--version")) {
+        QTextStream(stdout) << "kx48r21-cli (" << kSwCode << ") " << kSwVersion << "\n";
+        return cli::kExitOk;
+    }
     for (const Command& c : kCommands)
         if (name == QLatin1String(c.name))
             return c.run(args);
-    return usage();
+    QTextStream(stderr) << "kx48r21-cli: unknown command \"" << name << "\"; kx48r21-cli --help lists the commands\n";
+    return cli::kExitUsage;
 }

@@ -15,10 +15,12 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPoint>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace {
 enum ExitCode { Success = 0, JobRefused = 1, TransferFailed = 2 };
@@ -41,7 +43,23 @@ bool wantsWindow(int argc, char** argv)
 struct Options {
     QString jobPath;
     HostLink::Options link;
+    std::optional<QPoint> centre;
 };
+
+// "X,Y" in desktop coordinates.
+std::optional<QPoint> parsePoint(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    bool okX = false;
+    bool okY = false;
+    if (parts.size() == 2) {
+        const int x = parts[0].trimmed().toInt(&okX);
+        const int y = parts[1].trimmed().toInt(&okY);
+        if (okX && okY)
+            return QPoint(x, y);
+    }
+    return std::nullopt;
+}
 
 Options parseOptions(const QCoreApplication& app)
 {
@@ -60,11 +78,13 @@ Options parseOptions(const QCoreApplication& app)
         QStringLiteral("Transmissions per request at most (default: no cap; a run gives up after 10 s of silence)."),
         QStringLiteral("n"));
     const QCommandLineOption noWindow(QStringLiteral("no-window"), QStringLiteral("Work on the console only."));
+    const QCommandLineOption centre(QStringLiteral("centre"), QStringLiteral("Open the window centred on this point."),
+                                    QStringLiteral("x,y"));
     // On the console the window system's own option is left to us: accept it.
     QCommandLineOption platform(QStringLiteral("platform"), QStringLiteral("Window system plugin."), QStringLiteral("name"));
     platform.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions({job, timeout, retries, noWindow, platform});
+    parser.addOptions({job, timeout, retries, noWindow, centre, platform});
     parser.process(app);
     Options o;
     // The same rule as the configurator's, which writes the job and starts us.
@@ -74,6 +94,8 @@ Options parseOptions(const QCoreApplication& app)
         o.link.timeoutMs = std::clamp(parser.value(timeout).toInt(), 1, 60000);
     if (parser.isSet(retries))
         o.link.attempts = std::clamp(parser.value(retries).toInt(), 1, 1000);
+    if (parser.isSet(centre))
+        o.centre = parsePoint(parser.value(centre));
     return o;
 }
 
@@ -94,6 +116,8 @@ int runInWindow(QApplication& app, const TransferJob& job, const Options& option
     const QString platform = QGuiApplication::platformName();
     const bool invisible = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
     UpdateWindow window(&job);
+    if (options.centre)
+        window.centreOn(*options.centre);
     window.show();
     WindowObserver observer;
     QObject::connect(&observer, &WindowObserver::logged, &window, &UpdateWindow::appendLog);
@@ -130,7 +154,7 @@ int runInWindow(QApplication& app, const TransferJob& job, const Options& option
     return ok ? Success : TransferFailed;
 }
 
-int refuse(QApplication* app, const QString& error)
+int refuse(QApplication* app, const QString& error, const Options& options)
 {
     printLine(error, true);
     if (!app)
@@ -141,6 +165,8 @@ int refuse(QApplication* app, const QString& error)
     UpdateWindow window(nullptr);
     window.appendLog(error);
     window.finish(false, error);
+    if (options.centre)
+        window.centreOn(*options.centre);
     window.show();
     app->exec();
     return JobRefused;
@@ -160,6 +186,6 @@ int main(int argc, char** argv)
 
     TransferJob job;
     if (const Status s = readTransferJob(options.jobPath, job); !s)
-        return refuse(gui, s.error);
+        return refuse(gui, s.error, options);
     return gui ? runInWindow(*gui, job, options) : runOnConsole(job, options);
 }

@@ -87,6 +87,43 @@ private slots:
         QVERIFY(fired);
     }
 
+    // The caller learns how the program ended and the last line it wrote to stderr.
+    void runReportsTheEnd_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("lastError");
+
+        QTest::newRow("silent") << QStringList{"0", "-"} << 10000 << true << 7 << "";
+        QTest::newRow("last of several lines")
+            << QStringList{"0", "-", "first", "Update failed: timeout", "  "} << 10000 << true << 7
+            << "Update failed: timeout";
+        QTest::newRow("still running") << QStringList{"1500", "-", "late"} << 200 << false << -1 << "";
+    }
+    void runReportsTheEnd()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, limit);
+        QFETCH(bool, finished);
+        QFETCH(int, exitCode);
+        QFETCH(QString, lastError);
+        const ProgramRun run = Run_Program(kChild, args, true, limit);
+        QVERIFY(run.started);
+        QCOMPARE(run.finished, finished);
+        QCOMPARE(run.crashed, false);
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.lastErrorLine, lastError);
+    }
+
+    void runOfMissingProgram()
+    {
+        const ProgramRun run = Run_Program(m_dir.filePath(QStringLiteral("no_such_program")), {}, false);
+        QVERIFY(!run.started);
+        QVERIFY(!run.finished);
+    }
+
 private:
     QTemporaryDir m_dir;
 };

@@ -92,6 +92,44 @@ private slots:
         QTest::newRow("1 stop bit, even parity") << QStringList{"CB_Serial_StopBits=0", "Cb_Serial_Parity=2"} << -1 << none << QString();
         QTest::newRow("serial reported before IP")
             << QStringList{"CB_Serial_StopBits=1", "Cb_Serial_Parity=1", "E_Ethernet_IP1="} << 1059 << none << stop;
+
+        // Network server, checked after everything else.
+        const QString address = QStringLiteral("Error LoRaWAN!! Network Server must be a host name or an IPv4 address");
+        const QString up = QStringLiteral("Error LoRaWAN!! Port Up must be between 1 and 65535");
+        const QString down = QStringLiteral("Error LoRaWAN!! Port Down must be between 1 and 65535");
+        const QString keepAlive = QStringLiteral("Error LoRaWAN!! Keep Alive must be between 1 and 3600 seconds");
+        const auto server = [](const QString& v) { return QStringList{"E_LoRaWAN_Server_Address=" + v}; };
+        QTest::newRow("server name") << server("lns.example-1.net") << -1 << none << QString();
+        QTest::newRow("server single label") << server("localhost") << -1 << none << QString();
+        QTest::newRow("server IPv4") << server("10.0.0.254") << -1 << none << QString();
+        QTest::newRow("server label of 63") << server(QString(63, 'a') + ".net") << -1 << none << QString();
+        QTest::newRow("server of 253") << server(QStringList(4, QString(62, 'b')).join('.') + ".c") << -1 << none << QString();
+        QTest::newRow("server of 254") << server(QStringList(4, QString(62, 'b')).join('.') + ".cc") << 5436 << none << address;
+        QTest::newRow("server label of 64") << server(QString(64, 'a') + ".net") << 5436 << none << address;
+        QTest::newRow("server empty") << server("") << 5436 << none << address;
+        QTest::newRow("server empty label") << server("lns..net") << 5436 << none << address;
+        QTest::newRow("server trailing dot") << server("lns.net.") << 5436 << none << address;
+        QTest::newRow("server blank") << server("lns net") << 5436 << none << address;
+        QTest::newRow("server underscore") << server("lns_1.net") << 5436 << none << address;
+        QTest::newRow("server with port") << server("lns.net:1700") << 5436 << none << address;
+        QTest::newRow("server octet 256") << server("10.0.0.256") << 5436 << none << address;
+        QTest::newRow("server three octets") << server("10.0.1") << 5436 << none << address;
+        QTest::newRow("server accented") << server(QStringLiteral("r\u00e9seau.net")) << 5436 << none << address;
+        QTest::newRow("port up 1 and 65535")
+            << QStringList{"E_LoRaWAN_Server_Port_Up=1", "E_LoRaWAN_Server_Port_Down=65535"} << -1 << none << QString();
+        QTest::newRow("port up 0") << QStringList{"E_LoRaWAN_Server_Port_Up=0"} << 5437 << none << up;
+        QTest::newRow("port up 70000") << QStringList{"E_LoRaWAN_Server_Port_Up=70000"} << 5437 << none << up;
+        QTest::newRow("port up empty") << QStringList{"E_LoRaWAN_Server_Port_Up="} << 5437 << none << up;
+        QTest::newRow("port down 65536") << QStringList{"E_LoRaWAN_Server_Port_Down=65536"} << 5438 << none << down;
+        QTest::newRow("port down letters") << QStringList{"E_LoRaWAN_Server_Port_Down=up"} << 5438 << none << down;
+        QTest::newRow("keep-alive 1 and 3600") << QStringList{"E_LoRaWAN_KeepAlive_Interval=3600"} << -1 << none << QString();
+        QTest::newRow("keep-alive 0") << QStringList{"E_LoRaWAN_KeepAlive_Interval=0"} << 5439 << none << keepAlive;
+        QTest::newRow("keep-alive 3601") << QStringList{"E_LoRaWAN_KeepAlive_Interval=3601"} << 5439 << none << keepAlive;
+        QTest::newRow("address reported before ports")
+            << QStringList{"E_LoRaWAN_Server_Address=", "E_LoRaWAN_Server_Port_Up=0", "E_LoRaWAN_KeepAlive_Interval=0"}
+            << 5436 << none << address;
+        QTest::newRow("IP reported before server")
+            << QStringList{"E_Ethernet_IP1=300", "E_LoRaWAN_Server_Port_Up=0"} << 1142 << none << ip1;
     }
     void checks()
     {
@@ -194,6 +232,26 @@ private slots:
             QVERIFY(form.field(n).visible);
         for (const char* n : pg::Hidden_LoRaWAN)
             QVERIFY2(!form.field(n).visible, n);
+        for (const char* n : pg::Network_Server)
+            QVERIFY2(form.field(n).visible, n);
+    }
+
+    // An end node has no network server of its own to set: its rows go, and so do their checks.
+    void networkServerOnlyForAGateway()
+    {
+        ParGenForm form;
+        form.field(pg::Mode).select(1);
+        form.field(pg::Server_Port_Up).text = QStringLiteral("0");
+        form.Move_GroupBoxs();
+        for (const char* n : pg::Network_Server)
+            QVERIFY2(!form.field(n).visible, n);
+        QVERIFY(!form.Controllo_Dati());
+
+        form.field(pg::Mode).select(0);
+        form.Move_GroupBoxs();
+        for (const char* n : pg::Network_Server)
+            QVERIFY2(form.field(n).visible, n);
+        QCOMPARE(form.Controllo_Dati()->entry, 5437);
     }
 
     void dhcpDisablesTheEthernetAddresses()

@@ -5,6 +5,8 @@
 #include "core/comm/ParGenFile.h"
 #include "core/comm/ParGenForm.h"
 #include "core/common/Paths.h"
+#include "core/image/ImageBuilder.h"
+#include "core/projects/ProjectBuild.h"
 #include "ui/comm/CategoryPanel.h"
 #include "ui/comm/TFParGen.h"
 
@@ -214,11 +216,13 @@ private slots:
     {
         open();
         w<QComboBox>("CB_LoRaWAN_RF_Band")->setCurrentIndex(1);
-        const char* rows[] = {"CB_LoRaWAN_RF_Band", "CB_LoRaWAN_Network_Type", "E_LoRaWAN_Diag_Pos",
-                              "CB_LoRaWAN_RX2_Datarate", "CB_LoRaWAN_FreqSubBand"};
-        const char* labels[] = {"L_LoRaWAN_RF_Band", "L_LoRaWAN_Network_Type", "L_LoRaWAN_Diag_Pos",
-                                "L_LoRaWAN_RX2_Datarate", "L_LoRaWAN_FreqSubBand"};
-        for (int i = 0; i < 5; ++i) {
+        const char* rows[] = {"CB_LoRaWAN_RF_Band", "CB_LoRaWAN_Network_Type", "E_LoRaWAN_Server_Address",
+                              "E_LoRaWAN_Server_Port_Up", "E_LoRaWAN_Server_Port_Down", "E_LoRaWAN_KeepAlive_Interval",
+                              "E_LoRaWAN_Diag_Pos", "CB_LoRaWAN_RX2_Datarate", "CB_LoRaWAN_FreqSubBand"};
+        const char* labels[] = {"L_LoRaWAN_RF_Band", "L_LoRaWAN_Network_Type", "L_LoRaWAN_Server_Address",
+                                "L_LoRaWAN_Server_Port_Up", "L_LoRaWAN_Server_Port_Down", "L_LoRaWAN_KeepAlive_Interval",
+                                "L_LoRaWAN_Diag_Pos", "L_LoRaWAN_RX2_Datarate", "L_LoRaWAN_FreqSubBand"};
+        for (int i = 0; i < 9; ++i) {
             QCOMPARE(w<QLabel>(labels[i])->y(), 12 + i * TFParGen::kRowPitch);
             QCOMPARE(w(rows[i])->y() + 3, w<QLabel>(labels[i])->y());
         }
@@ -460,6 +464,78 @@ private slots:
         QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
         QCOMPARE(m_boxes->lastText(), QStringLiteral("Error LoRaWAN!! Diagnostic Position must be between 0 and 1536"));
         QVERIFY(m_dlg->isVisible());
+    }
+
+    void networkServerRows()
+    {
+        ParGenForm form;
+        form.field(pg::Server_Address).text = QStringLiteral("lns.plant.example");
+        form.field(pg::Server_Port_Up).text = QStringLiteral("1700");
+        form.field(pg::Server_Port_Down).text = QStringLiteral("1701");
+        form.field(pg::KeepAlive).text = QStringLiteral("30");
+        QVERIFY(ParGenFile::write(file(), form).ok);
+        open();
+        const char* fields[] = {"E_LoRaWAN_Server_Address", "E_LoRaWAN_Server_Port_Up", "E_LoRaWAN_Server_Port_Down",
+                                "E_LoRaWAN_KeepAlive_Interval"};
+        const QString captions[] = {"Network Server", "Port Up", "Port Down", "Keep Alive (s)"};
+        const QString values[] = {"lns.plant.example", "1700", "1701", "30"};
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY2(w(fields[i])->isVisible(), fields[i]);
+            QCOMPARE(w<QLineEdit>(fields[i])->text(), values[i]);
+            const QString label = QStringLiteral("L") + QString::fromLatin1(fields[i]).mid(1);
+            QCOMPARE(m_dlg->findChild<QLabel*>(label)->text(), captions[i]);
+        }
+
+        w<QLineEdit>("E_LoRaWAN_Server_Address")->setText(QStringLiteral("10.1.2.3"));
+        w<QLineEdit>("E_LoRaWAN_Server_Port_Up")->setText(QStringLiteral("1800"));
+        w<QLineEdit>("E_LoRaWAN_Server_Port_Down")->setText(QStringLiteral("1801"));
+        w<QLineEdit>("E_LoRaWAN_KeepAlive_Interval")->setText(QStringLiteral("3600"));
+        QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
+        QVERIFY2(m_boxes->boxes.isEmpty(), qPrintable(m_boxes->lastText()));
+        const QByteArray saved = readAll(file());
+        QVERIFY(saved.contains("<LoRaWAN_Server_Address>10.1.2.3</LoRaWAN_Server_Address>"));
+        QVERIFY(saved.contains("<LoRaWAN_Server_Port_Up>1800</LoRaWAN_Server_Port_Up>"));
+        QVERIFY(saved.contains("<LoRaWAN_Server_Port_Down>1801</LoRaWAN_Server_Port_Down>"));
+        QVERIFY(saved.contains("<LoRaWAN_KeepAlive_Interval>3600</LoRaWAN_KeepAlive_Interval>"));
+
+        // Step 4 carries the saved values into the packet forwarder's document in bank2.bin.
+        ImageBuilder builder;
+        const Status built = checkAndBuildProject(appState().Project_Path, appState().catalogue, builder);
+        QVERIFY2(built, qPrintable(built.error));
+        const QByteArray bank2 = readAll(QDir(appState().Project_Path).filePath(QStringLiteral("bin/bank2.bin")));
+        QVERIFY(bank2.contains("\"server_address\": \"10.1.2.3\","));
+        QVERIFY(bank2.contains("\"serv_port_up\": 1800,"));
+        QVERIFY(bank2.contains("\"serv_port_down\": 1801,"));
+        QVERIFY(bank2.contains("\"keepalive_interval\": 3600,"));
+    }
+
+    void networkServerChecks_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("address") << "E_LoRaWAN_Server_Address" << "lns..example"
+                                 << "Error LoRaWAN!! Network Server must be a host name or an IPv4 address";
+        QTest::newRow("port up") << "E_LoRaWAN_Server_Port_Up" << "70000"
+                                 << "Error LoRaWAN!! Port Up must be between 1 and 65535";
+        QTest::newRow("port down") << "E_LoRaWAN_Server_Port_Down" << "0"
+                                   << "Error LoRaWAN!! Port Down must be between 1 and 65535";
+        QTest::newRow("keep-alive") << "E_LoRaWAN_KeepAlive_Interval" << "3601"
+                                    << "Error LoRaWAN!! Keep Alive must be between 1 and 3600 seconds";
+    }
+    void networkServerChecks()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        open();
+        m_dlg->findChild<QLineEdit*>(field)->setText(value);
+        QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        QCOMPARE(m_boxes->boxes.first().kind, MessageService::Kind::Error);
+        QCOMPARE(m_boxes->lastText(), message);
+        QVERIFY(m_dlg->isVisible());
+        QVERIFY(!QFile::exists(file()));
     }
 
     void okSavesAndTheCheckCommandAgrees()

@@ -187,6 +187,9 @@ private slots:
         list[0].FActMethod = QString::fromLatin1(kActMethodOTAA);
         list[0].FAppKey = QStringLiteral("000102030405060708090A0B0C0D0E0F");
         list[0].FClassLoRa = QStringLiteral("C");
+        list[0].FJoinEUI = QStringLiteral("0000000000000000");
+        list[0].FDevAdd = QStringLiteral("26011BDA");
+        list[0].FDiagTimeOut = QStringLiteral("1000");
         TRuleLoRa up;
         up.FPort = QStringLiteral("7");
         up.FStartBit = QStringLiteral("0");
@@ -212,13 +215,26 @@ private slots:
 
     void commandLine()
     {
+        // The golden project holds values its editors refuse (two stop bits with
+        // a parity first): the command builds nothing from it.
+        ProjectFixture golden;
+        copyGoldenProject(golden);
+        Run r = cli({QStringLiteral("build"), golden.path()});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(r.err, QByteArray("Error Serial!! Two Stop Bits can be selected only with None Parity\n"));
+        QVERIFY(!QFileInfo::exists(bin(golden, "bank1.bin")));
+        QVERIFY(!QFileInfo::exists(bin(golden, "bank2.bin")));
+
         ProjectFixture p;
-        copyGoldenProject(p);
-        Run r = cli({QStringLiteral("build"), p.path()});
+        QVERIFY(ParGenFile::write(p.parGenFile(), ParGenForm()));
+        ImageBuilder b;
+        QVERIFY(b.Build(p.path()));
+        r = cli({QStringLiteral("build"), p.path()});
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out, QByteArray("bank1.bin 2048 bytes, bank2.bin 14648 bytes\n"));
-        QCOMPARE(readAll(bin(p, "bank1.bin")), readAll(golden(QStringLiteral("bank1.bin"))));
-        QCOMPARE(readAll(bin(p, "bank2.bin")), readAll(golden(QStringLiteral("bank2.bin"))));
+        QCOMPARE(r.out, QStringLiteral("bank1.bin 2048 bytes, bank2.bin %1 bytes\n").arg(b.bank2().size()).toUtf8());
+        QCOMPARE(readAll(bin(p, "bank1.bin")), b.bank1());
+        QCOMPARE(readAll(bin(p, "bank2.bin")), b.bank2());
 
         // A broken project: error on one line, exit 1, the files keep their content.
         ProjectFixture::write(p.gatewayFile(), QStringLiteral("<LoRaWAN_Gateway><LoRaWAN_Devices_List>\n<oops"));
@@ -226,10 +242,10 @@ private slots:
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.out.isEmpty());
         QVERIFY2(r.err.endsWith('\n') && r.err.count('\n') == 1 && r.err.contains("LoRaWAN_Gateway.xml"), r.err.constData());
-        QCOMPARE(readAll(bin(p, "bank2.bin")), readAll(golden(QStringLiteral("bank2.bin"))));
+        QCOMPARE(readAll(bin(p, "bank2.bin")), b.bank2());
 
         r = cli({QStringLiteral("build"), p.file(QStringLiteral("no-such-project"))});
-        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.exitCode, 2);
         QVERIFY(!QFileInfo::exists(p.file(QStringLiteral("no-such-project"))));
         QCOMPARE(cli({QStringLiteral("build")}).exitCode, 2);
     }

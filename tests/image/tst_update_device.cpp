@@ -3,6 +3,9 @@
 #include "MessageRecorder.h"
 #include "TempProgramFolder.h"
 #include "core/app/AppState.h"
+#include "core/comm/ParGenFile.h"
+#include "core/comm/ParGenForm.h"
+#include "core/image/ImageBuilder.h"
 #include "core/projects/Projects.h"
 #include "ui/app/TFTessaroneFirmWare.h"
 
@@ -53,13 +56,27 @@ private slots:
         const QString bank2 = QDir(s.Project_Path).filePath(QStringLiteral("bin/bank2.bin"));
         ProjectFixture::write(bank1, QStringLiteral("old"));
 
+        // The golden files hold values their editors refuse: the check's message, nothing built.
         auto* button = window.findChild<QPushButton*>(QStringLiteral("Btn_CreateBin"));
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.lastText(), QStringLiteral("Error Serial!! Two Stop Bits can be selected only with None Parity"));
+        QCOMPARE(boot.shown, 0);
+        QCOMPARE(readAll(bank1), QByteArray("old"));
+        QVERIFY(!QFile::exists(bank2));
+
+        // Settings the dialog accepts: both images, then the update dialog.
+        boxes.clear();
+        QVERIFY(ParGenFile::write(s.ParGen_File, ParGenForm()));
+        QVERIFY(QFile::remove(s.LoRaWAN_Gateway_File));
+        ImageBuilder expected;
+        QVERIFY(expected.Build(s.Project_Path));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY2(boxes.boxes.isEmpty(), qPrintable(boxes.lastText()));
         QCOMPARE(boot.shown, 1);
-        QCOMPARE(readAll(bank1), readAll(golden("bank1.bin")));
-        QCOMPARE(readAll(bank2), readAll(golden("bank2.bin")));
+        QCOMPARE(readAll(bank1), expected.bank1());
+        QCOMPARE(readAll(bank2), expected.bank2());
 
         // A broken project file: the error's text, no file touched, no update dialog.
         ProjectFixture::write(s.LoRaWAN_Gateway_File,
@@ -71,7 +88,7 @@ private slots:
         QCOMPARE(boxes.boxes.first().kind, MessageService::Kind::Error);
         QVERIFY2(boxes.lastText().contains(QStringLiteral("DeviceEUI")), qPrintable(boxes.lastText()));
         QCOMPARE(boot.shown, 1);
-        QCOMPARE(readAll(bank1), readAll(golden("bank1.bin")));
+        QCOMPARE(readAll(bank1), expected.bank1());
         QCOMPARE(readAll(bank2), QByteArray("previous"));
     }
 

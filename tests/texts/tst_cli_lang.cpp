@@ -84,16 +84,19 @@ private slots:
     void errors_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("missing file") << QStringList{"lang", "/nonexistent/Nothing.lng"};
-        QTest::newRow("a folder") << QStringList{"lang", QDir::tempPath()};
-        QTest::newRow("no file named") << QStringList{"lang"};
-        QTest::newRow("two files") << QStringList{"lang", "a.lng", "b.lng"};
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("missing file") << QStringList{"lang", "/nonexistent/Nothing.lng"} << 1;
+        QTest::newRow("a folder") << QStringList{"lang", QDir::tempPath()} << 1;
+        QTest::newRow("no file named") << QStringList{"lang"} << 2;
+        QTest::newRow("two files") << QStringList{"lang", "a.lng", "b.lng"} << 2;
     }
     void errors()
     {
         QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
         const Run run = runCli(args);
-        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY(run.err.startsWith("kx48r21-cli lang: "));
         QCOMPARE(run.out, QByteArray());
         QVERIFY(run.err.endsWith('\n'));
         QCOMPARE(run.err.count('\n'), 1);

@@ -22,6 +22,8 @@ class TestStepFour : public QObject {
 
 private slots:
     void opensUpdateDialogAfterWritingImages();
+    void refusedProjectIsNotBuilt_data();
+    void refusedProjectIsNotBuilt();
 };
 
 void TestStepFour::opensUpdateDialogAfterWritingImages()
@@ -61,6 +63,64 @@ void TestStepFour::opensUpdateDialogAfterWritingImages()
     QVERIFY(imagesWritten);
     QCOMPARE(formType, 1);
     QCOMPARE(address, QStringLiteral("10.0.0.30"));
+}
+
+void TestStepFour::refusedProjectIsNotBuilt_data()
+{
+    QTest::addColumn<QString>("parGenField");
+    QTest::addColumn<QString>("parGenValue");
+    QTest::addColumn<QString>("deviceEUI");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("server port of 70000") << "E_LoRaWAN_Server_Port_Up" << "70000" << "0011223344556677"
+                                          << "Error LoRaWAN!! Port Up must be between 1 and 65535";
+    QTest::newRow("Device EUI of 14 characters") << "" << "" << "00112233445566"
+                                                 << "Error Device 1!! Device EUI must have 8 bytes (16 characters)";
+}
+
+// Hand-edited files that the editors would refuse: the checks' message, no images, no dialog.
+void TestStepFour::refusedProjectIsNotBuilt()
+{
+    QFETCH(QString, parGenField);
+    QFETCH(QString, parGenValue);
+    QFETCH(QString, deviceEUI);
+    QFETCH(QString, message);
+
+    TempProgramFolder folder;
+    MessageRecorder boxes;
+    TFTessaroneFirmWare window(folder.path());
+    auto* boot = new TFBoot(&window);
+    window.setBootDialog(boot);
+
+    AppState& s = appState();
+    QCOMPARE(Create_Project(s, QStringLiteral("Site")).entry, -1);
+    ParGenForm form;
+    if (!parGenField.isEmpty())
+        form.find(parGenField)->text = parGenValue;
+    QVERIFY(ParGenFile::write(s.ParGen_File, form));
+    LoRaDeviceList list;
+    list[0].FDeviceEUI = deviceEUI;
+    list[0].FJoinEUI = QStringLiteral("0000000000000000");
+    list[0].FActMethod = QString::fromLatin1(kActMethodOTAA);
+    list[0].FAppKey = QStringLiteral("00112233445566778899AABBCCDDEEFF");
+    list[0].FDevAdd = QStringLiteral("26011BDA");
+    list[0].FDiagTimeOut = QStringLiteral("1000");
+    QVERIFY(Save_Configuration(s.LoRaWAN_Gateway_File, list));
+
+    bool shown = false;
+    QTimer::singleShot(0, boot, [&] {
+        shown = boot->isVisible();
+        boot->reject();
+    });
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Btn_CreateBin")), Qt::LeftButton);
+
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].kind, MessageService::Kind::Error);
+    QCOMPARE(boxes.boxes[0].text, message);
+    QVERIFY(!shown);
+    const QDir bin(QDir(s.Project_Path).filePath(QStringLiteral("bin")));
+    QVERIFY(!bin.exists(QStringLiteral("bank1.bin")));
+    QVERIFY(!bin.exists(QStringLiteral("bank2.bin")));
 }
 
 QTEST_MAIN(TestStepFour)

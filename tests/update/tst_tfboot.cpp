@@ -12,9 +12,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QThread>
 
 #include <functional>
@@ -76,9 +79,37 @@ struct Fixture {
     {
         AppState& s = appState();
         s.Project_Path = QDir::toNativeSeparators(folder.path() + QStringLiteral("/PROJECTS/Site"));
+        QDir().mkpath(s.Project_Path);
         const QString updater = updaterProgramPath(s.Exe_Path);
         QFile::copy(QStringLiteral(KX_FAKE_UPDATER), updater);
         QFile::setPermissions(updater, QFile::permissions(QStringLiteral(KX_FAKE_UPDATER)));
+        setFirmware("firmware");
+    }
+
+    // The firmware file in MASTER; a null array removes it.
+    void setFirmware(const QByteArray& bytes) const
+    {
+        const QString path = QDir(appState().Master_Path).filePath(QStringLiteral("Duz48E21.sim"));
+        QFile::remove(path);
+        if (bytes.isNull())
+            return;
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+    // How the stand-in updater ends: "EXIT_CODE SLEEP_MS [STDERR LINE]".
+    void setUpdaterMode(const QString& mode) const
+    {
+        QFile f(QDir(folder.path()).filePath(QStringLiteral("fake_updater_mode.txt")));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(mode.toUtf8());
+    }
+    QStringList logLines() const
+    {
+        QFile f(QDir(appState().Project_Path).filePath(QStringLiteral("update.log")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     template <typename W>
@@ -93,7 +124,7 @@ struct Fixture {
         for (int i = 0; i < 4; ++i)
             ip(i + 1)->setText(parts[i]);
     }
-    QString jobFile() const { return updateJobFilePath(appState().Exe_Path); }
+    QString jobFile() const { return updateJobFilePath(appState().Data_Path); }
     QStringList updaterStarts() const
     {
         QFile f(QDir(folder.path()).filePath(QStringLiteral("updater_starts.txt")));
@@ -132,6 +163,12 @@ private slots:
     void unusableAddressWithRealClient();
     void buttonsDisabledWhileChecking();
     void choicesShownAgainAtNextOpening();
+    void firmwareChecked_data();
+    void firmwareChecked();
+    void updaterResults_data();
+    void updaterResults();
+    void statusLineFollowsTheRun();
+    void unwritableLogDoesNotFailTheUpdate();
 };
 
 void TestTFBoot::showsEthernetLayout()
@@ -242,12 +279,17 @@ void TestTFBoot::answeringDeviceStartsUpdater()
     QTest::mouseClick(f.find<QPushButton>("Btn_Update"), Qt::LeftButton);
     QVERIFY2(t.elapsed() < 4500, QByteArray::number(t.elapsed())); // two replies, not the full 5 s
 
-    QVERIFY2(f.boxes.boxes.isEmpty(), qPrintable(f.boxes.lastText()));
+    QCOMPARE(f.boxes.boxes.size(), 1);
+    QCOMPARE(f.boxes.boxes[0].kind, MessageService::Kind::Information);
+    QCOMPARE(f.boxes.boxes[0].text, QStringLiteral("Update completed on 127.0.0.1: configuration written."));
     const AppState& s = appState();
     QCOMPARE(s.Last_IP_Address, QStringLiteral("127.0.0.1"));
     QCOMPARE(s.Update_Option, 2);
     QCOMPARE(s.Read_Back, false);
-    QCOMPARE(f.updaterStarts(), QStringList{"started job=yes args=[]"});
+    // Its window goes to the middle of our screen.
+    const QPoint centre = f.dialog.screen()->availableGeometry().center();
+    QCOMPARE(f.updaterStarts(),
+             QStringList{QStringLiteral("started job=yes args=[--centre=%1,%2]").arg(centre.x()).arg(centre.y())});
 
     pugi::xml_document job;
     QVERIFY(loadXmlFile(f.jobFile(), job));
@@ -310,7 +352,8 @@ void TestTFBoot::checkOutcomes()
     if (minRequests > 3) // silent to the end: the whole 5 s pass
         QVERIFY2(took >= 5000 && took < 7000, QByteArray::number(took));
     if (updated) {
-        QVERIFY(f.boxes.boxes.isEmpty());
+        QCOMPARE(f.boxes.boxes.size(), 1);
+        QCOMPARE(f.boxes.boxes[0].kind, MessageService::Kind::Information);
         QCOMPARE(appState().Last_IP_Address, QStringLiteral("10.2.3.4"));
         QVERIFY(QFile::exists(f.jobFile()));
         QCOMPARE(f.updaterStarts().size(), 1);
@@ -383,6 +426,161 @@ void TestTFBoot::choicesShownAgainAtNextOpening()
     QCOMPARE(f.fields(), (QStringList{"127", "0", "0", "5"}));
     QCOMPARE(f.find<QComboBox>("CB_Update_Options")->currentIndex(), 1);
     QVERIFY(!f.find<QCheckBox>("CB_Update_Option_Read_Back")->isChecked());
+}
+
+void TestTFBoot::firmwareChecked_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QByteArray>("firmware");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("shown");
+
+    const QByteArray missing;
+    const QByteArray empty("");
+    QTest::newRow("both, missing") << 0 << missing << true << "Firmware file Duz48E21.sim: missing";
+    QTest::newRow("firmware, missing") << 1 << missing << true << "Firmware file Duz48E21.sim: missing";
+    QTest::newRow("both, empty") << 0 << empty << true << "Firmware file Duz48E21.sim: missing";
+    QTest::newRow("configuration, missing") << 2 << missing << false << "Firmware file Duz48E21.sim: missing";
+    QTest::newRow("both, present") << 0 << QByteArray("fw") << false << "Firmware file Duz48E21.sim: present";
+}
+
+void TestTFBoot::firmwareChecked()
+{
+    QFETCH(int, option);
+    QFETCH(QByteArray, firmware);
+    QFETCH(bool, refused);
+    QFETCH(QString, shown);
+
+    Fixture f;
+    f.setFirmware(firmware);
+    ScriptedEcho device({ScriptedEcho::Reply});
+    f.dialog.setEchoClient(&device);
+    QVERIFY(f.open());
+    QCOMPARE(f.find<QLabel>("L_Firmware_File")->text(), shown);
+    f.setFields({"10", "2", "3", "4"});
+    f.find<QComboBox>("CB_Update_Options")->setCurrentIndex(option);
+    QTest::mouseClick(f.find<QPushButton>("Btn_Update"), Qt::LeftButton);
+
+    QCOMPARE(f.boxes.boxes.size(), 1);
+    if (refused) {
+        const QString firmwarePath = QDir::toNativeSeparators(QDir(appState().Master_Path).filePath("Duz48E21.sim"));
+        QCOMPARE(f.boxes.boxes[0].kind, MessageService::Kind::Error);
+        QCOMPARE(f.boxes.boxes[0].text,
+                 QStringLiteral("The firmware file for the update is missing or empty:\n%1\nPut the firmware delivered "
+                                "for the gateway there, or choose \"Configuration\" to update the configuration only.")
+                     .arg(firmwarePath));
+        QCOMPARE(device.requests, 0);
+        QVERIFY(f.updaterStarts().isEmpty());
+        QVERIFY(!QFile::exists(f.jobFile()));
+        QCOMPARE(f.logLines().size(), 1);
+        QVERIFY2(f.logLines()[0].contains("\tresult=firmware file missing or empty: " + firmwarePath),
+                 qPrintable(f.logLines()[0]));
+    } else {
+        QCOMPARE(f.boxes.boxes[0].kind, MessageService::Kind::Information);
+        QCOMPARE(f.updaterStarts().size(), 1);
+    }
+}
+
+void TestTFBoot::updaterResults_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("boxKind");
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<QString>("logResult");
+
+    const int info = int(MessageService::Kind::Information);
+    const int warning = int(MessageService::Kind::Warning);
+    const int error = int(MessageService::Kind::Error);
+    QTest::newRow("success") << "0 0" << info
+                             << "Update completed on 10.2.3.4: firmware and configuration written." << "result=ok";
+    QTest::newRow("transfer failed") << "2 0 Update failed: no answer from 10.2.3.4" << error
+                                     << "Update failed on 10.2.3.4.\nExit code of the updater: 2\n"
+                                        "Update failed: no answer from 10.2.3.4"
+                                     << "result=updater exit code 2: Update failed: no answer from 10.2.3.4";
+    QTest::newRow("failed without a word") << "1 0" << error
+                                           << "Update failed on 10.2.3.4.\nExit code of the updater: 1"
+                                           << "result=updater exit code 1";
+    QTest::newRow("still running") << "0 4000" << warning
+                                   << "10.2.3.4: the updater is still running after 1 seconds; its window shows the "
+                                      "result"
+                                   << "result=updater still running after 1 s";
+}
+
+void TestTFBoot::updaterResults()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, boxKind);
+    QFETCH(QString, boxText);
+    QFETCH(QString, logResult);
+
+    Fixture f;
+    f.setUpdaterMode(mode);
+    f.dialog.setUpdaterWaitLimit(1000);
+    ScriptedEcho device({ScriptedEcho::Reply});
+    f.dialog.setEchoClient(&device);
+    QVERIFY(f.open());
+    f.setFields({"10", "2", "3", "4"});
+    QTest::mouseClick(f.find<QPushButton>("Btn_Update"), Qt::LeftButton);
+
+    QCOMPARE(f.boxes.boxes.size(), 1);
+    QCOMPARE(int(f.boxes.boxes[0].kind), boxKind);
+    QCOMPARE(f.boxes.boxes[0].text, boxText);
+    QCOMPARE(f.find<QLabel>("L_Update_Status")->text(), boxText.section('\n', 0, 0));
+    const QStringList log = f.logLines();
+    QCOMPARE(log.size(), 1);
+    const QStringList fields = log[0].split('\t');
+    QVERIFY2(fields.size() == 8, qPrintable(log[0]));
+    QCOMPARE(fields.mid(1, 4), (QStringList{"address=10.2.3.4", "option=both", "read-back=yes", logResult}));
+    QCOMPARE(fields[5],
+             QStringLiteral("Duz48E21.sim=sha256:c3bf47ea1f4a4a605470313cacb3a44f4a461f68c6faeab07e737610cb5ac835"));
+    // The fixture has no images: the job names them all the same.
+    QCOMPARE(fields.mid(6), (QStringList{"bank1.bin=sha256:unreadable", "bank2.bin=sha256:unreadable"}));
+}
+
+void TestTFBoot::statusLineFollowsTheRun()
+{
+    Fixture f;
+    f.setUpdaterMode(QStringLiteral("0 600"));
+    ScriptedEcho device({ScriptedEcho::Reply});
+    f.dialog.setEchoClient(&device);
+    QVERIFY(f.open());
+    f.setFields({"192", "168", "2", "205"});
+    auto* status = f.find<QLabel>("L_Update_Status");
+    QCOMPARE(status->text(), QString());
+
+    QStringList seen;
+    device.duringRequest = [&] { seen << status->text(); };
+    // Timers run while the updater is waited for.
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (seen.isEmpty() || seen.last() != status->text())
+            seen << status->text();
+    });
+    probe.start(20);
+    QTest::mouseClick(f.find<QPushButton>("Btn_Update"), Qt::LeftButton);
+    probe.stop();
+
+    QCOMPARE(seen.first(), QStringLiteral("Checking 192.168.2.205…"));
+    QVERIFY2(seen.contains(QStringLiteral("Updating…")), qPrintable(seen.join('|')));
+    QCOMPARE(status->text(), QStringLiteral("Update completed on 192.168.2.205: firmware and configuration written."));
+}
+
+void TestTFBoot::unwritableLogDoesNotFailTheUpdate()
+{
+    Fixture f;
+    ScriptedEcho device({ScriptedEcho::Reply});
+    f.dialog.setEchoClient(&device);
+    // update.log is a folder here: it cannot be appended to.
+    QVERIFY(QDir(appState().Project_Path).mkpath(QStringLiteral("update.log")));
+    QVERIFY(f.open());
+    QTest::mouseClick(f.find<QPushButton>("Btn_Update"), Qt::LeftButton);
+
+    QCOMPARE(f.boxes.boxes.size(), 2);
+    QCOMPARE(f.boxes.boxes[0].kind, MessageService::Kind::Information);
+    QCOMPARE(f.boxes.boxes[1].kind, MessageService::Kind::Warning);
+    QVERIFY2(f.boxes.boxes[1].text.startsWith(QStringLiteral("The update log could not be written:\n")),
+             qPrintable(f.boxes.boxes[1].text));
+    QCOMPARE(f.updaterStarts().size(), 1);
 }
 
 QTEST_MAIN(TestTFBoot)

@@ -15,6 +15,7 @@
 #include "ui/update/TFBoot.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,11 @@ void writeFile(const QString& path, const QByteArray& data)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(data), data.size());
+}
+// What the success message says was written for each option.
+QString written(int option)
+{
+    return QStringList{"firmware and configuration written", "firmware written", "configuration written"}.at(option);
 }
 } // namespace
 
@@ -86,7 +92,9 @@ void TestUpdaterStep4::updatesTheEmulator()
 
     if (!boxes.boxes.isEmpty() && boxes.lastText() == s.catalogue.text(1637))
         QSKIP("ICMP echo is not permitted here");
-    QVERIFY2(boxes.boxes.isEmpty(), qPrintable(boxes.lastText()));
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].kind, MessageService::Kind::Information);
+    QCOMPARE(boxes.lastText(), QStringLiteral("Update completed on %1: %2.").arg(sim.address(), written(option)));
     QCOMPARE(s.Last_IP_Address, sim.address());
     QVERIFY(sim.stop());
 
@@ -151,7 +159,8 @@ void TestUpdaterStep4::mainWindowBuildsAndUpdates()
     QVERIFY(clicked);
     if (!boxes.boxes.isEmpty() && boxes.lastText() == s.catalogue.text(1637))
         QSKIP("ICMP echo is not permitted here");
-    QVERIFY2(boxes.boxes.isEmpty(), qPrintable(boxes.lastText()));
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.lastText(), QStringLiteral("Update completed on %1: %2.").arg(sim.address(), written(option)));
     QVERIFY(sim.stop());
 
     auto readFile = [](const QString& path) {
@@ -172,6 +181,24 @@ void TestUpdaterStep4::mainWindowBuildsAndUpdates()
     QCOMPARE(sim.regions().keys(), want.keys());
     for (auto it = want.begin(); it != want.end(); ++it)
         QVERIFY2(sim.regions().value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" differs")));
+
+    // The attempt is on record with what was written.
+    const QStringList log = QString::fromUtf8(readFile(QDir(s.Project_Path).filePath(QStringLiteral("update.log"))))
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(log.size(), 1);
+    QStringList images;
+    const auto sha = [](const QByteArray& b) {
+        return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex());
+    };
+    if (option != 2)
+        images << QStringLiteral("Duz48E21.sim=sha256:") + sha(firmware);
+    if (option != 1)
+        images << QStringLiteral("bank1.bin=sha256:") + sha(bank1) << QStringLiteral("bank2.bin=sha256:") + sha(bank2);
+    QCOMPARE(log[0].split(QLatin1Char('\t')).mid(1),
+             QStringList({QStringLiteral("address=") + sim.address(),
+                          QStringLiteral("option=") + QStringList{"both", "firmware", "configuration"}.at(option),
+                          QStringLiteral("read-back=yes"), QStringLiteral("result=ok")})
+                 + images);
 }
 
 QTEST_MAIN(TestUpdaterStep4)

@@ -30,6 +30,8 @@ private slots:
     void showsTitleAndOneBarPerOperation();
     void closingDuringRunAsksToStop();
     void refusedJobShowsOnlyTheReason();
+    void centredOnThePointGiven_data();
+    void centredOnThePointGiven();
 };
 
 void TestUpdaterWindow::showsTitleAndOneBarPerOperation()
@@ -76,6 +78,33 @@ void TestUpdaterWindow::refusedJobShowsOnlyTheReason()
     w.finish(false, QStringLiteral("Job file refused: element Title is missing"));
     QVERIFY(w.findChildren<QProgressBar*>().isEmpty());
     QVERIFY(w.findChild<QLabel*>(QStringLiteral("L_Status"))->text().contains(QLatin1String("Title is missing")));
+}
+
+void TestUpdaterWindow::centredOnThePointGiven_data()
+{
+    QTest::addColumn<QPoint>("offset"); // from the screen's middle
+    QTest::addColumn<bool>("inside");   // the window's middle lands on the point
+    QTest::newRow("middle of the screen") << QPoint(0, 0) << true;
+    QTest::newRow("near a corner") << QPoint(100000, 100000) << false;
+}
+
+void TestUpdaterWindow::centredOnThePointGiven()
+{
+    QFETCH(QPoint, offset);
+    QFETCH(bool, inside);
+    const TransferJob job = threeOperations();
+    UpdateWindow w(&job);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint point = area.center() + offset;
+    w.centreOn(point);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Frame margins are only known once shown: a few pixels either way.
+    const QPoint middle = w.geometry().center();
+    if (inside)
+        QVERIFY2((middle - point).manhattanLength() <= 6, qPrintable(QStringLiteral("%1,%2").arg(middle.x()).arg(middle.y())));
+    // Never off the screen (but for the frame it did not know of).
+    QVERIFY(area.adjusted(-4, -4, 4, 4).contains(w.frameGeometry()));
 }
 
 QTEST_MAIN(TestUpdaterWindow)

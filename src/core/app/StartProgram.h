@@ -1,9 +1,19 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // How long Start_Program waits for the program it started.
 inline constexpr int kStartProgramLimitMs = 150000;
+
+// What became of a program started and waited for.
+struct ProgramRun {
+    bool started = false;
+    bool finished = false;  // false: still running when the wait ended
+    bool crashed = false;
+    int exitCode = -1;
+    QString lastErrorLine;  // the last non-blank line it wrote to stderr
+};
 
 // Starts the program file `NomeSW` with the command-line text `Parameter`
 // (split into arguments, no shell in between) and waits until it ends or
@@ -13,3 +23,9 @@ inline constexpr int kStartProgramLimitMs = 150000;
 // never stopped: past the limit it goes on running on its own.
 // Returns false when the program could not be started.
 bool Start_Program(const QString& NomeSW, const QString& Parameter, bool tipo, int limitMs = kStartProgramLimitMs);
+
+// The same wait with the arguments as a list; its standard output goes where
+// ours goes (or nowhere when `keepOutput` is false), its standard error is
+// read for the last line it wrote.
+ProgramRun Run_Program(const QString& program, const QStringList& arguments, bool hidden,
+                       int limitMs = kStartProgramLimitMs, bool keepOutput = true);

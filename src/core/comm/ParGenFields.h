@@ -48,11 +48,13 @@ inline constexpr std::array<Name, 4> Ethernet_GAT{"E_Ethernet_GAT1", "E_Ethernet
                                                   "E_Ethernet_GAT4"};
 inline constexpr Name Ethernet_En_GAT = "CB_Ethernet_En_GAT";
 
-// The network-server and end-node fields this product never shows.
-inline constexpr std::array<Name, 15> Hidden_LoRaWAN{
-    Mode, Server_Address, Server_Port_Up, Server_Port_Down, KeepAlive, Adaptive_DataRate, DataRate,
-    Transmission_Type, Join_EUI, Activation_Method, Device_Address, Network_Session_Key,
-    Application_Session_Key, Application_Key, Class};
+// The network-server rows, shown in gateway mode.
+inline constexpr std::array<Name, 4> Network_Server{Server_Address, Server_Port_Up, Server_Port_Down, KeepAlive};
+
+// The mode and end-node fields this product never shows.
+inline constexpr std::array<Name, 11> Hidden_LoRaWAN{
+    Mode, Adaptive_DataRate, DataRate, Transmission_Type, Join_EUI, Activation_Method, Device_Address,
+    Network_Session_Key, Application_Session_Key, Application_Key, Class};
 
 // The end-node fields that take hexadecimal digits only.
 inline constexpr std::array<Name, 5> Hex_Fields{Join_EUI, Device_Address, Network_Session_Key,

@@ -3,12 +3,20 @@
 #include "core/comm/BandLists.h"
 #include "core/comm/ParGenFields.h"
 #include "core/comm/ParGenFile.h"
+#include "core/common/HostName.h"
 #include "core/common/IntConv.h"
 
 namespace {
 using K = FormField::Kind;
 
 constexpr int kMaxDiagnosticPosition = 1536;
+constexpr int kGatewayMode = 0;
+constexpr int kMaxPort = 65535;
+constexpr int kMaxKeepAliveSeconds = 3600;
+constexpr int kErrServerAddress = 5436;
+constexpr int kErrServerPortUp = 5437;
+constexpr int kErrServerPortDown = 5438;
+constexpr int kErrKeepAlive = 5439;
 
 QStringList list(std::initializer_list<const char*> texts)
 {
@@ -126,11 +134,15 @@ void ParGenForm::Move_GroupBoxs()
     // Ethernet connection: the Wi-Fi DHCP box only exists for cable + Wi-Fi devices.
     field(pg::DHCP_WiFi).enabled = connectionKind == ConnectionKind::CableAndWiFi;
 
-    // LoRaWAN: the gateway role shows neither the server nor the end-node rows.
+    // LoRaWAN: the end-node rows are never shown.
     for (const char* n : pg::Hidden_LoRaWAN)
         field(n).visible = false;
     for (const char* n : {pg::RF_Band, pg::Network_Type, pg::Diag_Pos, pg::RX2_Datarate})
         field(n).visible = true;
+    // A gateway's packet forwarder needs to know where its network server is.
+    const bool gateway = field(pg::Mode).index == kGatewayMode;
+    for (const char* n : pg::Network_Server)
+        field(n).visible = gateway;
     field(pg::FreqSubBand).visible = field(pg::RF_Band).selectedText() == QLatin1String(bands::kUS915);
 
     // Ethernet: DHCP supplies the addresses, so they cannot be typed.
@@ -173,6 +185,19 @@ std::optional<CheckFailure> ParGenForm::Controllo_Dati() const
     if (auto f = octetsFail(pg::Ethernet_SM, 1146)) return f;
     if (field(pg::Ethernet_En_GAT).checked)
         if (auto f = octetsFail(pg::Ethernet_GAT, 1150)) return f;
+    if (field(pg::Server_Address).visible) {
+        if (!isHostNameOrIPv4(field(pg::Server_Address).text))
+            return CheckFailure{kErrServerAddress, {}};
+        const int up = number(pg::Server_Port_Up);
+        if (up < 1 || up > kMaxPort)
+            return CheckFailure{kErrServerPortUp, {}};
+        const int down = number(pg::Server_Port_Down);
+        if (down < 1 || down > kMaxPort)
+            return CheckFailure{kErrServerPortDown, {}};
+        const int keepAlive = number(pg::KeepAlive);
+        if (keepAlive < 1 || keepAlive > kMaxKeepAliveSeconds)
+            return CheckFailure{kErrKeepAlive, {}};
+    }
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include "core/app/MakerSite.h"
 #include "core/app/Startup.h"
 #include "core/image/ImageBuilder.h"
+#include "core/projects/ProjectBuild.h"
 #include "core/projects/Projects.h"
 #include "core/settings/Settings.h"
 #include "core/version/VersionCheck.h"
@@ -335,15 +336,14 @@ void TFTessaroneFirmWare::Save_Setting()
 
 // Step 4, with a configuration open: build bank1.bin and bank2.bin into the
 // project's bin folder, then show the update dialog (m_boot) for an update
-// over Ethernet. A build or write error ends the command with nothing shown
-// but the error: the dialog would transfer stale images.
+// over Ethernet. A check, build or write error ends the command with nothing
+// shown but the error: the dialog would transfer stale or wrong images.
 void TFTessaroneFirmWare::Update_Device()
 {
     const AppState& s = appState();
+    // Hand-edited files can hold what the editors would refuse on OK.
     ImageBuilder builder;
-    Status st = builder.Build(s.ParGen_File, s.LoRaWAN_Gateway_File);
-    if (st)
-        st = builder.Write_Files(s.Project_Path);
+    const Status st = checkAndBuildProject(s.Project_Path, s.catalogue, builder);
     if (!st) {
         showError(this, st.error);
         return;

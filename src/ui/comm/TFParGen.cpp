@@ -83,12 +83,13 @@ const FieldText kFieldTexts[] = {
     {pg::Diag_Pos, 1406, 1407},
     {pg::RX2_Datarate, 1409, 1410},
     {pg::FreqSubBand, 1411, 1412},
+    // The network server of a gateway.
+    {pg::Server_Address, 5432, 1342},
+    {pg::Server_Port_Up, 5433, 1344},
+    {pg::Server_Port_Down, 5434, 1350},
+    {pg::KeepAlive, 5435, 1352},
     // Never shown in this product, translated all the same.
     {pg::Mode, 1339, 1340},
-    {pg::Server_Address, 1341, 1342},
-    {pg::Server_Port_Up, 1343, 1344},
-    {pg::Server_Port_Down, 1349, 1350},
-    {pg::KeepAlive, 1351, 1352},
     {pg::Adaptive_DataRate, 1353, 1354},
     {pg::DataRate, 1355, 1356},
     {pg::Transmission_Type, 1357, 1358},

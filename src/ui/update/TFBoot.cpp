@@ -2,8 +2,11 @@
 
 #include "core/app/AppState.h"
 #include "core/app/StartProgram.h"
+#include "core/common/ProjectLayout.h"
 #include "core/common/SplitIpAddress.h"
 #include "core/net/IcmpEchoClient.h"
+#include "core/net/ReachabilityCheck.h"
+#include "core/update/DeviceUpdate.h"
 #include "core/update/UpdateJob.h"
 #include "ui/common/MessageService.h"
 #include "ui/common/TitlePanel.h"
@@ -11,25 +14,31 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kClientWidth = 449;
-constexpr int kRequestWaitMs = 400;
-constexpr int kCheckLimitMs = 5000;
-constexpr int kRepliesNeeded = 2;
-constexpr int kPaceMs = 10;
+
+// Catalogue entries of the firmware state, the status line and the results.
+enum Entry {
+    kFirmwareFile = 5560,
+    kPresent = 5561,
+    kMissing = 5562,
+    kChecking = 5565,
+    kUpdating = 5566,
+    kLogNotWritten = 5574,
+};
 
 QString txt(int entry) { return appState().catalogue.text(entry); }
 
@@ -112,10 +121,15 @@ TFBoot::TFBoot(QWidget* parent)
     m_option->setEditable(false);
     m_readBack = named<QCheckBox>(m_optionsPanel, "CB_Update_Option_Read_Back");
     m_readBack->setChecked(true);
+    // Whether MASTER holds the firmware, beside the choice that may need it.
+    m_firmware = named<QLabel>(m_optionsPanel, "L_Firmware_File");
+    auto* optionRow = new QHBoxLayout;
+    optionRow->addWidget(m_option, 1);
+    optionRow->addWidget(m_firmware);
     auto* optionsLayout = new QVBoxLayout(m_optionsPanel);
     optionsLayout->setContentsMargins(12, 4, 12, 4);
     optionsLayout->addWidget(m_optionLabel);
-    optionsLayout->addWidget(m_option);
+    optionsLayout->addLayout(optionRow);
     optionsLayout->addWidget(m_readBack);
 
     m_buttonPanel = panel(this, "P_Button");
@@ -128,11 +142,17 @@ TFBoot::TFBoot(QWidget* parent)
     }
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_update, &QPushButton::clicked, this, &TFBoot::Btn_UpdateClick);
-    auto* buttonLayout = new QHBoxLayout(m_buttonPanel);
-    buttonLayout->setContentsMargins(12, 8, 12, 8);
-    buttonLayout->addStretch();
-    buttonLayout->addWidget(m_cancel);
-    buttonLayout->addWidget(m_update);
+    // What the update is doing now, or how the last one ended.
+    m_status = named<QLabel>(m_buttonPanel, "L_Update_Status");
+    m_status->setWordWrap(true);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(m_cancel);
+    buttonRow->addWidget(m_update);
+    auto* buttonLayout = new QVBoxLayout(m_buttonPanel);
+    buttonLayout->setContentsMargins(12, 4, 12, 8);
+    buttonLayout->addWidget(m_status);
+    buttonLayout->addLayout(buttonRow);
 
     // Update over a serial port: kept for the serial variant of the form, never shown here.
     m_serialPanel = panel(this, "P_Serial");
@@ -227,6 +247,8 @@ void TFBoot::FormShow()
 
     m_option->setCurrentIndex(s.Update_Option);
     m_readBack->setChecked(s.Read_Back);
+    showFirmwareState();
+    setStatus(QString());
     setButtonsEnabled(true);
 
     if (m_ip[0]->isVisibleTo(this) && m_ip[0]->isEnabled()) {
@@ -271,33 +293,11 @@ void TFBoot::PingReply(int bytesReceived) { ping_res = bytesReceived > 0 ? 1 : 2
 
 bool TFBoot::Send_Ping()
 {
-    ping_res = 0;
-    QElapsedTimer sinceStart;
-    sinceStart.start();
-    m_ping->setReceiveTimeout(EchoClient::kDefaultReceiveTimeout);
-    m_ping->setPacketSize(EchoClient::kDefaultPacketSize);
-    m_ping->setReplyHandler([this](int bytes) { PingReply(bytes); });
-    m_ping->setWaitHandler(keepPainting);
-    m_ping->setHost(typedAddress());
-
-    int replies = 0;
-    for (;;) {
-        QElapsedTimer sinceRequest;
-        sinceRequest.start();
-        if (!m_ping->ping())
-            return false;
-        // ping_res carries over from the previous request, so this wait only
-        // matters for a client that reports after returning.
-        while (ping_res == 0 && sinceRequest.elapsed() <= kRequestWaitMs) {
-            keepPainting();
-            QThread::msleep(kPaceMs);
-        }
-        if (ping_res == 1 && ++replies >= kRepliesNeeded)
-            break;
-        if (sinceStart.elapsed() > kCheckLimitMs)
-            break;
-    }
-    return ping_res == 1;
+    ReachabilityCheck check(*m_ping);
+    check.setWaitHandler(keepPainting);
+    const bool answered = check.run(typedAddress());
+    ping_res = check.lastReply();
+    return answered;
 }
 
 Status TFBoot::Compile_XML_Parameter_New_Boot()
@@ -314,26 +314,81 @@ void TFBoot::setButtonsEnabled(bool enabled)
     m_cancel->setEnabled(enabled);
 }
 
+void TFBoot::showFirmwareState()
+{
+    const AppState& s = appState();
+    const bool present = firmwarePresent(s.Master_Path);
+    m_firmware->setText(QStringLiteral("%1 %2: %3")
+                            .arg(txt(kFirmwareFile), ProjectLayout::firmwareFileName(), txt(present ? kPresent : kMissing)));
+    m_firmware->setToolTip(QDir::toNativeSeparators(ProjectLayout::firmwareFile(s.Master_Path)));
+}
+
+void TFBoot::setStatus(const QString& text) { m_status->setText(text); }
+
+QStringList TFBoot::updaterArguments() const
+{
+    // The updater opens its window in the middle of the screen we are on.
+    const QScreen* s = screen();
+    if (!s)
+        return {};
+    const QPoint centre = s->availableGeometry().center();
+    return {QStringLiteral("--centre=%1,%2").arg(centre.x()).arg(centre.y())};
+}
+
 void TFBoot::Btn_UpdateClick()
 {
     if (Form_Type != 1)
         return;
     setButtonsEnabled(false);
-    if (Send_Ping()) {
-        AppState& s = appState();
-        s.Last_IP_Address = typedAddress();
-        s.Update_Option = m_option->currentIndex();
-        s.Read_Back = m_readBack->isChecked();
-        const Status written = Compile_XML_Parameter_New_Boot();
-        if (written)
-            Start_Program(updaterProgramPath(s.Exe_Path), QString(), false);
-        else
-            showError(this, written.error); // the updater would run an old job or none
-    } else if (ping_res == 2) {
-        showWarning(this, txt(1636));
-    } else {
-        showError(this, txt(1637));
+    showFirmwareState();
+    AppState& s = appState();
+    UpdateRequest request;
+    request.job = UpdateJob{typedAddress(), m_option->currentIndex(), m_readBack->isChecked(), s.Master_Path,
+                            s.Project_Path};
+    request.exePath = s.Exe_Path;
+    request.dataPath = s.Data_Path;
+    request.updaterArguments = updaterArguments();
+    request.waitLimitMs = m_waitLimitMs;
+
+    UpdateHooks hooks;
+    // Each new status is painted at once: the waits that follow process no input.
+    hooks.checking = [&] {
+        setStatus(QStringLiteral("%1 %2…").arg(txt(kChecking), request.job.IP_Address_Dev));
+        keepPainting();
+    };
+    hooks.reachable = [&] {
+        ping_res = ReachabilityCheck::Answered;
+        s.Last_IP_Address = request.job.IP_Address_Dev;
+        s.Update_Option = request.job.Update_Option;
+        s.Read_Back = request.job.Read_Back;
+    };
+    hooks.updating = [&] {
+        setStatus(txt(kUpdating));
+        keepPainting();
+    };
+    hooks.waitTick = keepPainting;
+    const UpdateAttempt attempt = runDeviceUpdate(request, *m_ping, hooks);
+    if (attempt.result == UpdateResult::DeviceNotFound)
+        ping_res = ReachabilityCheck::Silent;
+
+    const QString text = updateResultText(attempt, s.catalogue);
+    setStatus(text.section(QLatin1Char('\n'), 0, 0));
+    switch (attempt.result) {
+    case UpdateResult::Ok:
+        showInformation(this, text);
+        break;
+    case UpdateResult::DeviceNotFound:
+    case UpdateResult::StillRunning:
+        showWarning(this, text);
+        break;
+    default:
+        showError(this, text);
+        break;
     }
+    // The update itself went as shown; only the record of it is missing.
+    if (!attempt.logged)
+        showWarning(this, txt(kLogNotWritten) + QLatin1Char('\n') + attempt.logged.error);
+
     // Clicks made while we waited arrive now, on disabled buttons, so they
     // cannot start a second update.
     QCoreApplication::processEvents();

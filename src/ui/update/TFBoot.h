@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/StartProgram.h"
 #include "core/common/Status.h"
 #include "ui/common/Translatable.h"
 
@@ -40,6 +41,8 @@ public:
 
     // The echo client of the check (not owned); nullptr puts back the ICMP one.
     void setEchoClient(EchoClient* client);
+    // How long an update waits for the updater to end.
+    void setUpdaterWaitLimit(int ms) { m_waitLimitMs = ms; }
 
 protected:
     void showEvent(QShowEvent* event) override; // FormShow
@@ -50,9 +53,13 @@ private:
     bool KeyPress(QLineEdit* field, const QString& typed);
     QString typedAddress() const;
     void setButtonsEnabled(bool enabled);
+    void showFirmwareState();
+    void setStatus(const QString& text);
+    QStringList updaterArguments() const;
 
     std::unique_ptr<EchoClient> m_icmp;
     EchoClient* m_ping;
+    int m_waitLimitMs = kStartProgramLimitMs;
 
     TitlePanel* m_title;
     QWidget* m_addressPanel;
@@ -68,9 +75,11 @@ private:
     QLabel* m_optionLabel;
     QComboBox* m_option;
     QCheckBox* m_readBack;
+    QLabel* m_firmware;
     QWidget* m_buttonPanel;
     QPushButton* m_cancel;
     QPushButton* m_update;
+    QLabel* m_status;
     QWidget* m_serialPanel;
     QLabel* m_serialLabel;
     QComboBox* m_serialPort;

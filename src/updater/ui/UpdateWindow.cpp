@@ -3,10 +3,12 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 UpdateWindow::UpdateWindow(const TransferJob* job, QWidget* parent) : QWidget(parent)
@@ -53,6 +55,23 @@ UpdateWindow::UpdateWindow(const TransferJob* job, QWidget* parent) : QWidget(pa
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     layout->addWidget(m_close, 0, Qt::AlignRight);
     resize(520, 360);
+}
+
+void UpdateWindow::centreOn(const QPoint& centre)
+{
+    const QScreen* screen = QGuiApplication::screenAt(centre);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The size the window will have when shown: its layout may still grow it.
+    if (layout())
+        layout()->activate();
+    const QRect area = screen->availableGeometry();
+    QRect frame(QPoint(), frameGeometry().size());
+    frame.moveCenter(centre);
+    move(qBound(area.left(), frame.left(), qMax(area.left(), area.right() + 1 - frame.width())),
+         qBound(area.top(), frame.top(), qMax(area.top(), area.bottom() + 1 - frame.height())));
 }
 
 void UpdateWindow::appendLog(const QString& line) { m_log->appendPlainText(line); }

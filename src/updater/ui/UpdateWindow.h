@@ -19,6 +19,9 @@ public:
     explicit UpdateWindow(const TransferJob* job, QWidget* parent = nullptr);
 
     bool isFinished() const { return m_finished; }
+    // Moves the window so that its middle is on `centre` (the configurator's
+    // screen), kept inside the screen there.
+    void centreOn(const QPoint& centre);
 
 public slots:
     void appendLog(const QString& line);

@@ -1,0 +1,39 @@
+#include "CliCommon.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace cli {
+
+void printError(const char* command, const QString& text)
+{
+    QTextStream(stderr) << "kx48r21-cli " << command << ": " << oneLine(text) << "\n";
+}
+
+int usageError(const char* command, const QString& problem)
+{
+    const QString usage = QStringLiteral("usage: kx48r21-cli %1 %2").arg(QLatin1String(command), commandArguments(command));
+    printError(command, problem.isEmpty() ? usage : problem + QStringLiteral("; ") + usage);
+    return kExitUsage;
+}
+
+QString projectFolder(const char* command, const QString& argument)
+{
+    const QString path = QDir::toNativeSeparators(QDir::cleanPath(argument));
+    if (argument.isEmpty() || !QFileInfo(path).isDir()) {
+        printError(command, QStringLiteral("not a project folder: %1").arg(path));
+        return {};
+    }
+    return path;
+}
+
+QString oneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+} // namespace cli

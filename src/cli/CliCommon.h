@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// What every command shares: exit codes, one-line errors, the usage error and
+// the check of the project folder argument.
+namespace cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// `text` on one line of stderr, after "kx48r21-cli COMMAND: ".
+void printError(const char* command, const QString& text);
+
+// "kx48r21-cli COMMAND: usage: kx48r21-cli COMMAND ARGS" (ARGS from the table
+// of commands) on stderr, with `problem` in front when given. Returns kExitUsage.
+int usageError(const char* command, const QString& problem = {});
+
+// The argument as a cleaned native path, or an empty text after printing the
+// one message every command gives for a missing or non-project folder.
+QString projectFolder(const char* command, const QString& argument);
+
+// Line breaks become blanks, so that an error stays on its line.
+QString oneLine(QString text);
+
+// The arguments of `command` as the table of commands in main.cpp gives them.
+QString commandArguments(const char* command);
+
+} // namespace cli

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class EchoClient;
+
+// Whether a device answers ICMP echo at an address: requests one after the
+// other until two replies came in or about 5 s have passed.
+class ReachabilityCheck {
+public:
+    static constexpr int kRequestWaitMs = 400;
+    static constexpr int kCheckLimitMs = 5000;
+    static constexpr int kRepliesNeeded = 2;
+
+    // What the latest request gave: nothing yet, a reply, or a time-out.
+    enum Reply { None = 0, Answered = 1, Silent = 2 };
+
+    // `client` is not owned; it must outlive the check.
+    explicit ReachabilityCheck(EchoClient& client);
+
+    // Called about every 10 ms while a request waits (a window keeps painting).
+    void setWaitHandler(std::function<void()> handler) { m_onWait = std::move(handler); }
+
+    // True when the last request before the end of the check was answered.
+    // A request that cannot be sent (unusable address, no ICMP permission)
+    // ends the check as failed with lastReply() as it was.
+    bool run(const QString& host);
+
+    Reply lastReply() const { return m_reply; }
+    int requests() const { return m_requests; }
+
+private:
+    EchoClient& m_client;
+    std::function<void()> m_onWait;
+    Reply m_reply = None;
+    int m_requests = 0;
+};

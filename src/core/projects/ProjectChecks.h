@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/common/Status.h"
+
+#include <QString>
+
+#include <optional>
+
+class Catalogue;
+
+// Why a project's files are refused: the file at fault and either the failed
+// check (catalogue entry and its values) or the reason the file could not be read.
+struct ProjectFault {
+    QString file;
+    std::optional<CheckFailure> check;
+    QString readError;
+
+    // The message for the user, on one line when `oneLine` is set.
+    QString text(const Catalogue& texts, bool oneLine = false) const;
+};
+
+// Runs the checks the two editors run on OK, on the files as they are on disk:
+// ParGen.xml first, then LoRaWAN_Gateway.xml (in the mode ParGen.xml sets). A
+// missing file is checked as the editor would show it (defaults, or nothing).
+// Returns the first fault, or nothing when the project may be built.
+std::optional<ProjectFault> checkProjectFiles(const QString& projectDir);

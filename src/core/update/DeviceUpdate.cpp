@@ -1,0 +1,198 @@
+#include "core/update/DeviceUpdate.h"
+
+#include "core/common/ProjectLayout.h"
+#include "core/net/ReachabilityCheck.h"
+#include "core/texts/Catalogue.h"
+#include "core/update/UpdateLog.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+// Catalogue entries of the update's messages.
+enum Entry {
+    kDeviceNotFound = 1636,
+    kCheckAddress = 1637,
+    kUpdaterNotStarted = 5440,
+    kFirmwareMissing = 5563,
+    kFirmwareWhatToDo = 5564,
+    kCompletedOn = 5567,
+    kWroteBoth = 5568,
+    kWroteFirmware = 5569,
+    kWroteConfiguration = 5570,
+    kFailedOn = 5571,
+    kExitCode = 5572,
+    kStillRunning = 5573,
+};
+
+const char* const kOptionNames[] = {"both", "firmware", "configuration"};
+
+QByteArray sha256Of(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&f))
+        return {};
+    return hash.result().toHex();
+}
+
+QList<ImageDigest> digestsOf(const UpdateJob& job)
+{
+    QStringList files;
+    if (updateNeedsFirmware(job.Update_Option))
+        files << ProjectLayout::firmwareFile(job.Master_Path);
+    if (job.Update_Option != static_cast<int>(UpdateOption::Firmware))
+        files << ProjectLayout::bank1File(job.Project_Path) << ProjectLayout::bank2File(job.Project_Path);
+    QList<ImageDigest> out;
+    for (const QString& f : files)
+        out.append({QFileInfo(f).fileName(), sha256Of(f)});
+    return out;
+}
+
+void runUpdater(const UpdateRequest& request, UpdateAttempt& a)
+{
+    const Status written = writeUpdateJob(updateJobFilePath(request.dataPath), request.job);
+    if (!written) {
+        a.result = UpdateResult::JobNotWritten;
+        a.detail = written.error;
+        return;
+    }
+    a.images = digestsOf(request.job);
+    const QString updater = updaterProgramPath(request.exePath);
+    const ProgramRun run = Run_Program(updater, request.updaterArguments, request.updaterHidden,
+                                       request.waitLimitMs, request.updaterOutput);
+    a.errorLine = run.lastErrorLine;
+    if (!run.started) {
+        a.result = UpdateResult::UpdaterNotStarted;
+        a.detail = updater;
+    } else if (!run.finished) {
+        a.result = UpdateResult::StillRunning;
+    } else if (run.crashed || run.exitCode != 0) {
+        a.result = UpdateResult::UpdaterFailed;
+        a.crashed = run.crashed;
+        a.exitCode = run.exitCode;
+    } else {
+        a.exitCode = 0;
+    }
+}
+} // namespace
+
+bool updateNeedsFirmware(int option)
+{
+    return option == static_cast<int>(UpdateOption::FirmwareAndConfiguration)
+           || option == static_cast<int>(UpdateOption::Firmware);
+}
+
+bool firmwarePresent(const QString& masterPath)
+{
+    const QFileInfo file(ProjectLayout::firmwareFile(masterPath));
+    return file.isFile() && file.size() > 0;
+}
+
+QString updateOptionName(int option)
+{
+    return option >= 0 && option < 3 ? QString::fromLatin1(kOptionNames[option]) : QString();
+}
+
+int updateOptionFromName(const QString& name)
+{
+    for (int i = 0; i < 3; ++i)
+        if (name == QLatin1String(kOptionNames[i]))
+            return i;
+    return -1;
+}
+
+UpdateAttempt runDeviceUpdate(const UpdateRequest& request, EchoClient& echo, const UpdateHooks& hooks)
+{
+    UpdateAttempt a;
+    a.job = request.job;
+    a.waitLimitMs = request.waitLimitMs;
+
+    if (updateNeedsFirmware(request.job.Update_Option) && !firmwarePresent(request.job.Master_Path)) {
+        a.result = UpdateResult::FirmwareMissing;
+        a.detail = ProjectLayout::firmwareFile(request.job.Master_Path);
+    } else {
+        if (hooks.checking)
+            hooks.checking();
+        ReachabilityCheck check(echo);
+        check.setWaitHandler(hooks.waitTick);
+        if (!check.run(request.job.IP_Address_Dev)) {
+            a.result = check.lastReply() == ReachabilityCheck::Silent ? UpdateResult::DeviceNotFound
+                                                                      : UpdateResult::AddressUnusable;
+        } else {
+            if (hooks.reachable)
+                hooks.reachable();
+            if (hooks.updating)
+                hooks.updating();
+            runUpdater(request, a);
+        }
+    }
+    a.logged = appendUpdateLog(request.job.Project_Path, a);
+    return a;
+}
+
+QString updateResultText(const UpdateAttempt& a, const Catalogue& texts)
+{
+    const QString address = a.job.IP_Address_Dev;
+    switch (a.result) {
+    case UpdateResult::Ok: {
+        const int what = a.job.Update_Option == static_cast<int>(UpdateOption::Firmware)        ? kWroteFirmware
+                         : a.job.Update_Option == static_cast<int>(UpdateOption::Configuration) ? kWroteConfiguration
+                                                                                                 : kWroteBoth;
+        return QStringLiteral("%1 %2: %3.").arg(texts.text(kCompletedOn), address, texts.text(what));
+    }
+    case UpdateResult::FirmwareMissing:
+        return QStringLiteral("%1\n%2\n%3").arg(texts.text(kFirmwareMissing), QDir::toNativeSeparators(a.detail),
+                                                texts.text(kFirmwareWhatToDo));
+    case UpdateResult::DeviceNotFound:
+        return texts.text(kDeviceNotFound);
+    case UpdateResult::AddressUnusable:
+        return texts.text(kCheckAddress);
+    case UpdateResult::JobNotWritten:
+        return a.detail;
+    case UpdateResult::UpdaterNotStarted:
+        return QStringLiteral("%1\n%2").arg(texts.text(kUpdaterNotStarted), QDir::toNativeSeparators(a.detail));
+    case UpdateResult::UpdaterFailed: {
+        QString text = QStringLiteral("%1 %2.\n%3").arg(texts.text(kFailedOn), address,
+                                                        texts.format({kExitCode, {a.exitCode}}));
+        if (!a.errorLine.isEmpty())
+            text += QLatin1Char('\n') + a.errorLine;
+        return text;
+    }
+    case UpdateResult::StillRunning:
+        return QStringLiteral("%1: %2").arg(address, texts.format({kStillRunning, {a.waitLimitMs / 1000}}));
+    }
+    return {};
+}
+
+QString updateResultReason(const UpdateAttempt& a)
+{
+    switch (a.result) {
+    case UpdateResult::Ok:
+        return QStringLiteral("ok");
+    case UpdateResult::FirmwareMissing:
+        return QStringLiteral("firmware file missing or empty: %1").arg(QDir::toNativeSeparators(a.detail));
+    case UpdateResult::DeviceNotFound:
+        return QStringLiteral("device not found");
+    case UpdateResult::AddressUnusable:
+        return QStringLiteral("address not usable for the reachability check");
+    case UpdateResult::JobNotWritten:
+        return QStringLiteral("job file not written: %1").arg(a.detail);
+    case UpdateResult::UpdaterNotStarted:
+        return QStringLiteral("updater not started: %1").arg(QDir::toNativeSeparators(a.detail));
+    case UpdateResult::UpdaterFailed: {
+        QString reason = a.crashed ? QStringLiteral("updater crashed")
+                                   : QStringLiteral("updater exit code %1").arg(a.exitCode);
+        if (!a.errorLine.isEmpty())
+            reason += QStringLiteral(": ") + a.errorLine;
+        return reason;
+    }
+    case UpdateResult::StillRunning:
+        return QStringLiteral("updater still running after %1 s").arg(a.waitLimitMs / 1000);
+    }
+    return {};
+}

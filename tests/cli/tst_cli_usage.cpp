@@ -1,0 +1,129 @@
+// What every command of the command-line tool has in common: help, version,
+// usage errors and the message for a folder that is no project.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+struct Run {
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run cli(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(KX_CLI), args);
+    Run r;
+    if (!p.waitForFinished(30000))
+        return r;
+    r.code = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+} // namespace
+
+class TestCliUsage : public QObject {
+    Q_OBJECT
+private slots:
+    void help_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::newRow("--help") << "--help";
+        QTest::newRow("help") << "help";
+    }
+    void help()
+    {
+        QFETCH(QString, word);
+        const Run r = cli({word});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.err, QByteArray());
+        QVERIFY(r.out.startsWith("usage: kx48r21-cli COMMAND ARGS\n"));
+        for (const char* command : {"lang FILE", "check PROJECT_DIR", "build PROJECT_DIR", "update PROJECT_DIR --address"})
+            QVERIFY2(r.out.contains(QByteArray("\n  ") + command), command);
+    }
+
+    void version()
+    {
+        const Run r = cli({QStringLiteral("--version")});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QByteArray("kx48r21-cli (KX48R21) 1.001\n"));
+    }
+
+    void nothingOrUnknown_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("no command") << QStringList{};
+        QTest::newRow("unknown command") << QStringList{"flash"};
+    }
+    void nothingOrUnknown()
+    {
+        QFETCH(QStringList, args);
+        const Run r = cli(args);
+        QCOMPARE(r.code, 2);
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY(!r.err.isEmpty());
+    }
+
+    // One line naming the command and how it is used.
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("start");
+        const QString dir = QDir::tempPath();
+        QTest::newRow("lang without file") << QStringList{"lang"} << QByteArray("kx48r21-cli lang: ");
+        QTest::newRow("check with two folders") << QStringList{"check", dir, dir} << QByteArray("kx48r21-cli check: usage: ");
+        QTest::newRow("build without folder") << QStringList{"build"} << QByteArray("kx48r21-cli build: usage: ");
+        QTest::newRow("update without address") << QStringList{"update", dir} << QByteArray("kx48r21-cli update: expected at least one --address; usage: ");
+        QTest::newRow("update without folder") << QStringList{"update", "--address", "10.0.0.1"} << QByteArray("kx48r21-cli update: expected one project folder; usage: ");
+        QTest::newRow("update with a bad address") << QStringList{"update", dir, "--address", "10.0.0.256"} << QByteArray("kx48r21-cli update: not an IPv4 address: 10.0.0.256; usage: ");
+        QTest::newRow("update address missing") << QStringList{"update", dir, "--address"} << QByteArray("kx48r21-cli update: --address needs an address; usage: ");
+        QTest::newRow("update unknown option") << QStringList{"update", dir, "--address=10.0.0.1", "--option=all"} << QByteArray("kx48r21-cli update: unknown option: all; usage: ");
+        QTest::newRow("update unknown argument") << QStringList{"update", dir, "--address", "10.0.0.1", "--force"} << QByteArray("kx48r21-cli update: unknown argument: --force; usage: ");
+    }
+    void usageErrors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, start);
+        const Run r = cli(args);
+        QCOMPARE(r.code, 2);
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY2(r.err.startsWith(start), r.err.constData());
+        QCOMPARE(r.err.count('\n'), 1);
+    }
+
+    // Missing or a file: the same words from every command that takes a project.
+    void notAProjectFolder_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("extra");
+        QTest::newRow("check") << "check" << QStringList{};
+        QTest::newRow("build") << "build" << QStringList{};
+        QTest::newRow("update") << "update" << QStringList{"--address", "10.0.0.1"};
+        QTest::newRow("map") << "map" << QStringList{};
+    }
+    void notAProjectFolder()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, extra);
+        QTemporaryDir dir;
+        const QString missing = QDir::toNativeSeparators(dir.filePath(QStringLiteral("none")));
+        const QString file = QDir::toNativeSeparators(dir.filePath(QStringLiteral("ParGen.xml")));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        for (const QString& path : {missing, file}) {
+            const Run r = cli(QStringList{command, path} + extra);
+            QCOMPARE(r.code, 2);
+            QCOMPARE(QString::fromLocal8Bit(r.err),
+                     QStringLiteral("kx48r21-cli %1: not a project folder: %2\n").arg(command, path));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliUsage)
+#include "tst_cli_usage.moc"
