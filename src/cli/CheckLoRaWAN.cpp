@@ -1,4 +1,5 @@
 #include "CheckLoRaWAN.h"
+#include "core/common/FileRead.h"
 #include "core/common/ProjectLayout.h"
 
 #include "core/common/Paths.h"
@@ -7,7 +8,6 @@
 #include "core/lorawan/LoRaWANParGen.h"
 #include "core/texts/Catalogue.h"
 
-#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
@@ -22,7 +22,7 @@ QString oneLine(QString text)
 int checkLoRaWANGateway(const QString& projectDir, const Catalogue& texts)
 {
     const QString file = ProjectLayout::loRaWANGatewayFile(projectDir);
-    if (!QFileInfo::exists(file))
+    if (fileKind(file) == FileKind::Missing)
         return 0; // the editor has never been confirmed: nothing to check
 
     QTextStream err(stderr);

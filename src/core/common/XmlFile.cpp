@@ -1,9 +1,13 @@
 #include "core/common/XmlFile.h"
 
 #include "core/common/AtomicFile.h"
+#include "core/common/FileRead.h"
 
+#include <QByteArrayView>
 #include <QDir>
-#include <QFile>
+#include <QStringList>
+
+#include <cstring>
 
 namespace {
 struct ByteWriter : pugi::xml_writer {
@@ -17,15 +21,86 @@ struct ByteWriter : pugi::xml_writer {
 
 Status loadXmlFile(const QString& path, pugi::xml_document& doc, unsigned options)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Status::Fail(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (const Status read = readRegularFile(path, bytes); !read)
+        return read;
     const pugi::xml_parse_result r = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), options);
     if (!r)
         return Status::Fail(QStringLiteral("%1: %2 at offset %3")
                                 .arg(QDir::toNativeSeparators(path), QString::fromUtf8(r.description()))
                                 .arg(r.offset));
+    return plainUtf8(bytes) ? Status::Ok() : checkUtf8Text(doc, path);
+}
+
+bool plainUtf8(QByteArrayView bytes)
+{
+    // A character reference can name a code point that UTF-8 cannot carry.
+    return bytes.isValidUtf8() && !bytes.contains(QByteArrayView("&#"));
+}
+
+namespace {
+bool validText(const char* text)
+{
+    const char* p = text;
+    while (static_cast<unsigned char>(*p) - 1u < 0x7Fu)
+        ++p;
+    return !*p || QByteArrayView(p, static_cast<qsizetype>(std::strlen(p))).isValidUtf8();
+}
+
+// "Par_Gen/Ethernet_IP4" or ".../LoRaWAN_Device[3]": where a value is, by
+// element names and, among equal names, the 1-based position.
+QString elementPath(pugi::xml_node e)
+{
+    QStringList parts;
+    for (; e && e.type() == pugi::node_element; e = e.parent()) {
+        int position = 0;
+        int count = 0;
+        for (pugi::xml_node s = e.parent().first_child(); s; s = s.next_sibling()) {
+            if (s.type() != pugi::node_element || std::strcmp(s.name(), e.name()) != 0)
+                continue;
+            ++count;
+            if (s == e)
+                position = count;
+        }
+        QString part = QString::fromUtf8(e.name());
+        if (count > 1)
+            part += QStringLiteral("[%1]").arg(position);
+        parts.prepend(part);
+    }
+    return parts.join(QLatin1Char('/'));
+}
+} // namespace
+
+Status checkUtf8Text(const pugi::xml_document& doc, const QString& path)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    auto refuse = [&](const QString& what) {
+        return Status::Fail(QStringLiteral("%1: %2 holds text that is not valid UTF-8").arg(file, what));
+    };
+    // Walked without recursion: a document can be nested deeper than the stack allows.
+    pugi::xml_node n = doc.first_child();
+    while (n) {
+        if (n.type() == pugi::node_element) {
+            if (!validText(n.name()))
+                return refuse(QStringLiteral("the name of the element %1").arg(elementPath(n)));
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+                if (!validText(a.name()) || !validText(a.value()))
+                    return refuse(QStringLiteral("the attribute \"%1\" of the element %2")
+                                      .arg(QString::fromUtf8(a.name()), elementPath(n)));
+        } else if (!validText(n.value())) {
+            const pugi::xml_node owner = n.parent();
+            return refuse(owner.type() == pugi::node_element ? QStringLiteral("the element %1").arg(elementPath(owner))
+                                                             : QStringLiteral("a comment or instruction"));
+        }
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && !n.next_sibling())
+            n = n.parent();
+        if (n)
+            n = n.next_sibling();
+    }
     return Status::Ok();
 }
 
