@@ -205,6 +205,7 @@ private:
         return finishInFolder();
     }
 
+public:
     // Moves a complete pair from bin/.pair.ready into bin (also the rest of
     // one that an earlier write could not finish).
     Status finishInFolder()
@@ -225,6 +226,7 @@ private:
         return Status::Ok();
     }
 
+private:
     QString m_project;
     QString m_bin;
     QString m_swap;
@@ -237,4 +239,9 @@ private:
 Status writeImagePair(const QString& projectPath, const QByteArray& bank1, const QByteArray& bank2)
 {
     return PairWriter(projectPath, bank1, bank2).write();
+}
+
+Status finishImagePair(const QString& projectPath)
+{
+    return PairWriter(projectPath, QByteArray(), QByteArray()).finishInFolder();
 }

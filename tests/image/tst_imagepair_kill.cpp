@@ -1,0 +1,66 @@
+#include "core/common/ProjectLayout.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+// A writer killed at random moments: after every kill both images are there
+// and belong to the same pair.
+class TestImagePairKill : public QObject {
+    Q_OBJECT
+
+    static QByteArray contentOf(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void killedAtRandom()
+    {
+        QTemporaryDir project;
+        const QString bank1 = ProjectLayout::bank1File(project.path());
+        const QString bank2 = ProjectLayout::bank2File(project.path());
+        QRandomGenerator random(20261213);
+        constexpr int kKills = 30;
+        int changes = 0;
+        QByteArray lastStamp;
+        for (int kill = 0; kill < kKills; ++kill) {
+            QProcess child;
+            child.start(QStringLiteral(KX_PAIR_WRITER), {project.path()});
+            QVERIFY(child.waitForStarted());
+            QVERIFY(child.waitForReadyRead(10000));
+            // The first pair must exist before the invariant applies.
+            QElapsedTimer clock;
+            clock.start();
+            while (!QFileInfo::exists(bank2) && clock.elapsed() < 5000)
+                QThread::msleep(1);
+            QThread::usleep(random.bounded(0, 20000));
+            ::kill(pid_t(child.processId()), SIGKILL);
+            QVERIFY(child.waitForFinished());
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+            const QByteArray one = contentOf(bank1);
+            const QByteArray two = contentOf(bank2);
+            const QString at = QStringLiteral("kill %1").arg(kill + 1);
+            QVERIFY2(one.size() == 2048, qPrintable(at));
+            const QByteArray stamp = one.left(8);
+            QVERIFY2(one == stamp.repeated(256), qPrintable(at));
+            QVERIFY2(two.size() % 8 == 0 && two == stamp.repeated(int(two.size() / 8)),
+                     qPrintable(at + QStringLiteral(": bank1 %1, bank2 %2").arg(QLatin1String(stamp), QLatin1String(two.left(8)))));
+            changes += stamp != lastStamp;
+            lastStamp = stamp;
+        }
+        // The kills fell while pairs were being written, not only before the first.
+        QVERIFY(changes > 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImagePairKill)
+#include "tst_imagepair_kill.moc"
