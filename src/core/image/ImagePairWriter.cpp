@@ -53,6 +53,14 @@ public:
         if (const Status st = finishInFolder(); !st)
             return st;
         removeTree(encoded(m_swap)); // an old pair left by an earlier write
+        // Something else under an image's name is not the user's old image: refused, not replaced.
+        for (const QString& name : {ProjectLayout::bank1FileName(), ProjectLayout::bank2FileName()}) {
+            struct stat st {};
+            const QString path = joinPath(m_bin, name);
+            if (::stat(encoded(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+                return Status::Fail(QStringLiteral("Cannot write %1: it is %2, not a file")
+                                        .arg(QDir::toNativeSeparators(path), entryKindText(st.st_mode)));
+        }
 
         struct stat bin {};
         if (::lstat(encoded(m_bin).constData(), &bin) != 0) {

@@ -178,7 +178,7 @@ public:
     }
     Status tooManyDevices(qsizetype count) const
     {
-        return Status::Fail(QStringLiteral("%1: %2 devices in \"LoRaWAN_Devices_List\", more than the %3 allowed")
+        return Status::Fail(QStringLiteral("%1: %2 devices, more than the %3 allowed")
                                 .arg(m_path)
                                 .arg(count)
                                 .arg(LoRaDeviceList::kSlots));
