@@ -14,8 +14,9 @@ void Prepare_Program_Folders(AppState& state, const QString& exePath)
             QDir().mkpath(folder);
 }
 
-void Start_Up(AppState& state, const QString& exePath)
+QStringList Start_Up(AppState& state, const QString& exePath)
 {
+    QStringList problems;
     Prepare_Program_Folders(state, exePath);
 
     state.Project_Name.clear();
@@ -23,16 +24,19 @@ void Start_Up(AppState& state, const QString& exePath)
     state.Update_Option = 0;
     state.Read_Back = true;
 
-    Load_Setting(state);
+    if (const Status st = Load_Setting(state); !st)
+        problems << st.error;
 
     state.SW_Title = QString::fromLatin1(kSwTitle);
     state.SW_Code = QString::fromLatin1(kSwCode);
     state.SW_Desc = QString::fromLatin1(kSwDesc);
 
-    state.catalogue.Load_Language(state.Language_Path, state.Language);
+    if (const Status st = state.catalogue.Load_Language(state.Language_Path, state.Language); !st)
+        problems << st.error;
 
     Restore_Configuration(state);
     state.rowClipboard.clear();
+    return problems;
 }
 
 bool Version_Check_Enabled(const AppState& state) { return state.Enable_Internet && state.Enable_Update; }

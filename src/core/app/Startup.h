@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 struct AppState;
 
@@ -8,8 +9,10 @@ struct AppState;
 // (created when missing), run-only values, settings file, product texts,
 // catalogue for the stored language, the configuration open last, its file
 // paths and an empty row clipboard. The main window lays itself out before
-// and applies the texts after.
-void Start_Up(AppState& state, const QString& exePath);
+// and applies the texts after. Returns the reading errors of a settings or
+// language file that is there but cannot be used (a missing file is none),
+// for the main window to show.
+QStringList Start_Up(AppState& state, const QString& exePath);
 
 // Sets Exe_Path and the three folders beside it, creating those that are missing.
 void Prepare_Program_Folders(AppState& state, const QString& exePath);

@@ -297,8 +297,10 @@ void TFSoftOptions::LangClick(QObject* Sender)
     AppState& s = appState();
     const QString kept = s.Language;
     s.Language = name;
-    s.catalogue.Load_Language(s.Language_Path, s.Language);
+    const Status loaded = s.catalogue.Load_Language(s.Language_Path, s.Language);
     s.Language = kept;
+    if (!loaded)
+        showError(this, loaded.error);
 
     emit languageChanged();
     showSelectedLanguage();
