@@ -49,6 +49,9 @@ Status writeFileAtomically(const QString& path, const QByteArray& data)
         if (!S_ISREG(st.st_mode))
             return Status::Fail(
                 QStringLiteral("Cannot write %1: it is %2, not a file").arg(shown(path), entryKindText(st.st_mode)));
+        // A file made read-only stays as it is, though the folder would allow replacing it.
+        if (::access(name.constData(), W_OK) != 0)
+            return cannotWrite(path, errno);
         mode = st.st_mode & 07777;
         keepMode = true;
     }
