@@ -252,9 +252,10 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page)
         const QString name = languageOfFile(SL_Languages.at(first + i));
         m_names[i]->setText(name);
         QString picture = joinPath(folder, name + QStringLiteral(".bmp"));
-        if (!QFileInfo::exists(picture))
+        // Only plain files: loading a FIFO in a picture's place would wait for a writer.
+        if (!QFileInfo(picture).isFile())
             picture = joinPath(folder, ProjectLayout::defaultFlagFileName());
-        const QPixmap flag = QFileInfo::exists(picture) ? QPixmap(picture) : QPixmap();
+        const QPixmap flag = QFileInfo(picture).isFile() ? QPixmap(picture) : QPixmap();
         m_images[i]->setPixmap(flag);
         m_images[i]->setVisible(!flag.isNull());
     }
