@@ -144,6 +144,18 @@ private slots:
         QCOMPARE(leftovers(project.path()), QStringList());
     }
 
+    // Where the folder beside bin cannot be made, bin is still written.
+    void projectFolderClosedToWriting()
+    {
+        QTemporaryDir project;
+        const Pair old = Pair::named('o'), fresh = Pair::named('n');
+        QVERIFY(writeImagePair(project.path(), old.bank1, old.bank2));
+        FileFaults::failStep(1, EACCES); // the first step makes the folder beside bin
+        QVERIFY(writeImagePair(project.path(), fresh.bank1, fresh.bank2));
+        QVERIFY(holds(project.path(), fresh));
+        QCOMPARE(leftovers(project.path()), QStringList());
+    }
+
     // A write killed between its last two renames (possible only without the
     // exchange) left bank1 new and bank2 waiting: the pair is completed.
     void finishesAHalfMovedPair()

@@ -9,6 +9,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
+#include <vector>
 
 // A writer killed at random moments: after every kill both images are there
 // and belong to the same pair.
@@ -22,8 +24,17 @@ class TestImagePairKill : public QObject {
     }
 
 private slots:
+    // One writer, or two at once on the same project (the window's build and
+    // the command line's can meet).
+    void killedAtRandom_data()
+    {
+        QTest::addColumn<int>("writers");
+        QTest::newRow("one writer") << 1;
+        QTest::newRow("two writers") << 2;
+    }
     void killedAtRandom()
     {
+        QFETCH(int, writers);
         QTemporaryDir project;
         const QString bank1 = ProjectLayout::bank1File(project.path());
         const QString bank2 = ProjectLayout::bank2File(project.path());
@@ -32,19 +43,24 @@ private slots:
         int changes = 0;
         QByteArray lastStamp;
         for (int kill = 0; kill < kKills; ++kill) {
-            QProcess child;
-            child.start(QStringLiteral(KX_PAIR_WRITER), {project.path()});
-            QVERIFY(child.waitForStarted());
-            QVERIFY(child.waitForReadyRead(10000));
+            std::vector<std::unique_ptr<QProcess>> children;
+            for (int w = 0; w < writers; ++w) {
+                auto& child = children.emplace_back(std::make_unique<QProcess>());
+                child->start(QStringLiteral(KX_PAIR_WRITER), {project.path()});
+                QVERIFY(child->waitForStarted());
+                QVERIFY(child->waitForReadyRead(10000));
+            }
             // The first pair must exist before the invariant applies.
             QElapsedTimer clock;
             clock.start();
             while (!QFileInfo::exists(bank2) && clock.elapsed() < 5000)
                 QThread::msleep(1);
             QThread::usleep(random.bounded(0, 20000));
-            ::kill(pid_t(child.processId()), SIGKILL);
-            QVERIFY(child.waitForFinished());
-            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+            for (auto& child : children) {
+                ::kill(pid_t(child->processId()), SIGKILL);
+                QVERIFY(child->waitForFinished());
+                QVERIFY2(child->exitStatus() == QProcess::CrashExit, child->readAllStandardError().constData());
+            }
 
             const QByteArray one = contentOf(bank1);
             const QByteArray two = contentOf(bank2);

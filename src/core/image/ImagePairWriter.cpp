@@ -8,6 +8,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +42,28 @@ bool isEntry(const QString& path)
     return ::lstat(encoded(path).constData(), &st) == 0;
 }
 
+// Held while a pair is written; released by the system if the process dies.
+class ProjectLock {
+public:
+    explicit ProjectLock(const QString& project)
+        : m_fd(::open(encoded(project).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~ProjectLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ProjectLock(const ProjectLock&) = delete;
+    ProjectLock& operator=(const ProjectLock&) = delete;
+
+private:
+    int m_fd;
+};
+
 class PairWriter {
 public:
     PairWriter(const QString& projectPath, const QByteArray& bank1, const QByteArray& bank2)
@@ -50,6 +74,9 @@ public:
 
     Status write()
     {
+        // One writer per project at a time (the window's build and the command
+        // line's may meet): the folders in between are shared by name.
+        const ProjectLock lock(m_project);
         if (const Status st = finishInFolder(); !st)
             return st;
         removeTree(encoded(m_swap)); // an old pair left by an earlier write
@@ -85,13 +112,9 @@ private:
         return m_failure;
     }
 
-    // Both images into a new folder, each synced; the folder synced too.
+    // Both images into a new folder (made by the caller), each synced.
     int fillFolder(const QString& folder)
     {
-        if (const int e = makeFolder(encoded(folder))) {
-            fail(folder, e);
-            return e;
-        }
         const struct {
             QString name;
             const QByteArray& data;
@@ -118,7 +141,11 @@ private:
 
     Status firstPair()
     {
-        int e = fillFolder(m_swap);
+        int e = makeFolder(encoded(m_swap));
+        if (e)
+            fail(m_swap, e);
+        else
+            e = fillFolder(m_swap);
         if (!e && (e = syncFolder(encoded(m_swap))))
             fail(m_swap, e);
         if (!e && (e = renameEntry(encoded(m_swap), encoded(m_bin))))
@@ -162,7 +189,14 @@ private:
     // On Failed, m_failure holds the text.
     Exchange exchange()
     {
-        int e = fillFolder(m_swap);
+        int e = makeFolder(encoded(m_swap));
+        // A project folder that is not ours to change still leaves bin itself.
+        if (e == EACCES || e == EPERM || e == EROFS)
+            return Exchange::Unsupported;
+        if (e)
+            fail(m_swap, e);
+        else
+            e = fillFolder(m_swap);
         // Whatever else the user keeps in bin stays there.
         for (const QString& name : otherEntries()) {
             if (e)
@@ -198,7 +232,11 @@ private:
         const QString staging = joinPath(m_bin, ProjectLayout::pairStagingFolderName());
         const QString ready = joinPath(m_bin, ProjectLayout::pairReadyFolderName());
         removeTree(encoded(staging));
-        int e = fillFolder(staging);
+        int e = makeFolder(encoded(staging));
+        if (e)
+            fail(staging, e);
+        else
+            e = fillFolder(staging);
         if (!e && (e = syncFolder(encoded(staging))))
             fail(staging, e);
         if (!e && (e = renameEntry(encoded(staging), encoded(ready))))
@@ -251,5 +289,6 @@ Status writeImagePair(const QString& projectPath, const QByteArray& bank1, const
 
 Status finishImagePair(const QString& projectPath)
 {
+    const ProjectLock lock(projectPath);
     return PairWriter(projectPath, QByteArray(), QByteArray()).finishInFolder();
 }
