@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <vector>
@@ -21,6 +22,28 @@ class TestImagePairKill : public QObject {
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static quint32 stampOnDisk(const QString& project)
+    {
+        return contentOf(ProjectLayout::bank1File(project)).left(8).toUInt();
+    }
+
+    // How long one writer takes per pair here.
+    static int pairMicroseconds(const QString& project)
+    {
+        QProcess child;
+        child.start(QStringLiteral(KX_PAIR_WRITER), {project});
+        if (!child.waitForStarted() || !child.waitForReadyRead(10000))
+            return 0;
+        const quint32 before = stampOnDisk(project);
+        QElapsedTimer clock;
+        clock.start();
+        QThread::msleep(300);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+        const qint64 pairs = std::max<qint64>(1, qint64(stampOnDisk(project)) - before);
+        return int(std::min<qint64>(clock.nsecsElapsed() / 1000 / pairs, 1000000));
     }
 
 private slots:
@@ -40,6 +63,8 @@ private slots:
         const QString bank2 = ProjectLayout::bank2File(project.path());
         QRandomGenerator random(20261213);
         constexpr int kKills = 30;
+        // Kills fall within a few pairs' time, however slow the disk is today.
+        const int window = std::clamp(3 * pairMicroseconds(project.path()), 20000, 300000);
         int changes = 0;
         QByteArray lastStamp;
         for (int kill = 0; kill < kKills; ++kill) {
@@ -55,7 +80,7 @@ private slots:
             clock.start();
             while (!QFileInfo::exists(bank2) && clock.elapsed() < 5000)
                 QThread::msleep(1);
-            QThread::usleep(random.bounded(0, 20000));
+            QThread::usleep(random.bounded(0, window));
             for (auto& child : children) {
                 ::kill(pid_t(child->processId()), SIGKILL);
                 QVERIFY(child->waitForFinished());
