@@ -34,8 +34,23 @@ Status loadXmlFile(const QString& path, pugi::xml_document& doc, unsigned option
 
 bool plainUtf8(QByteArrayView bytes)
 {
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    // Project files are mostly ASCII: whole words are passed over up to the first other byte.
+    while (end - p >= 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+        p += 8;
+    }
+    if (!QByteArrayView(p, end - p).isValidUtf8())
+        return false;
     // A character reference can name a code point that UTF-8 cannot carry.
-    return bytes.isValidUtf8() && !bytes.contains(QByteArrayView("&#"));
+    for (const char* a = bytes.data(); (a = static_cast<const char*>(std::memchr(a, '&', size_t(end - a)))); ++a)
+        if (a + 1 < end && a[1] == '#')
+            return false;
+    return true;
 }
 
 namespace {
