@@ -62,12 +62,18 @@ bool validText(const char* text)
     return !*p || QByteArrayView(p, static_cast<qsizetype>(std::strlen(p))).isValidUtf8();
 }
 
-// "Par_Gen/Ethernet_IP4" or ".../LoRaWAN_Device[3]": where a value is, by
-// element names and, among equal names, the 1-based position.
+// "Par_Gen/Ethernet_IP4" or "LoRaWAN_Gateway/LoRaWAN_Devices_List/LoRaWAN_Device[3]":
+// where a value is, by element names and, among equal names, the 1-based position.
 QString elementPath(pugi::xml_node e)
 {
     QStringList parts;
     for (; e && e.type() == pugi::node_element; e = e.parent()) {
+        // The innermost levels say where; a document nested without end would
+        // otherwise give a message as long as itself.
+        if (parts.size() == 16) {
+            parts.prepend(QStringLiteral("..."));
+            break;
+        }
         int position = 0;
         int count = 0;
         for (pugi::xml_node s = e.parent().first_child(); s; s = s.next_sibling()) {
