@@ -1,6 +1,7 @@
 #include "core/app/Startup.h"
 
 #include "core/app/AppState.h"
+#include "core/app/DataLocations.h"
 #include "core/projects/Projects.h"
 #include "core/settings/Settings.h"
 
@@ -8,16 +9,27 @@
 
 void Prepare_Program_Folders(AppState& state, const QString& exePath)
 {
-    state.setProgramFolder(exePath);
-    for (const QString& folder : {state.Master_Path, state.Projects_Path, state.Language_Path})
+    Prepare_Program_Folders(state, DataLocations::forProgramFolder(exePath));
+}
+
+void Prepare_Program_Folders(AppState& state, const DataLocations& locations)
+{
+    for (const QString& folder : locations.foldersToCreate())
         if (!QDir(folder).exists())
             QDir().mkpath(folder);
+    // Last: MASTER is chosen by the firmware file it holds.
+    state.setLocations(locations);
 }
 
 QStringList Start_Up(AppState& state, const QString& exePath)
 {
+    return Start_Up(state, DataLocations::forProgramFolder(exePath));
+}
+
+QStringList Start_Up(AppState& state, const DataLocations& locations)
+{
     QStringList problems;
-    Prepare_Program_Folders(state, exePath);
+    Prepare_Program_Folders(state, locations);
 
     state.Project_Name.clear();
     state.Project_Path.clear();
@@ -31,7 +43,7 @@ QStringList Start_Up(AppState& state, const QString& exePath)
     state.SW_Code = QString::fromLatin1(kSwCode);
     state.SW_Desc = QString::fromLatin1(kSwDesc);
 
-    if (const Status st = state.catalogue.Load_Language(state.Language_Path, state.Language); !st)
+    if (const Status st = state.catalogue.Load_Language(state.languageFolders(), state.Language); !st)
         problems << st.error;
 
     Restore_Configuration(state);

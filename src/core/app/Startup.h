@@ -4,6 +4,7 @@
 #include <QStringList>
 
 struct AppState;
+class DataLocations;
 
 // The start-up steps that need no window, in their order: program folders
 // (created when missing), run-only values, settings file, product texts,
@@ -13,9 +14,11 @@ struct AppState;
 // language file that is there but cannot be used (a missing file is none),
 // for the main window to show.
 QStringList Start_Up(AppState& state, const QString& exePath);
+QStringList Start_Up(AppState& state, const DataLocations& locations);
 
-// Sets Exe_Path and the three folders beside it, creating those that are missing.
+// Sets Exe_Path and the folders of the layout, creating those that are missing.
 void Prepare_Program_Folders(AppState& state, const QString& exePath);
+void Prepare_Program_Folders(AppState& state, const DataLocations& locations);
 
 // Timer_Update runs only while both internet flags are set.
 bool Version_Check_Enabled(const AppState& state);

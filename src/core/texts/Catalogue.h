@@ -29,6 +29,9 @@ public:
     // is not a plain file name (it comes from the settings file). Returns the
     // reading error of a language file that is there but cannot be used.
     Status Load_Language(const QString& languagePath, QString& language);
+    // The same over several folders: a language's file is taken from the
+    // first folder that has it.
+    Status Load_Language(const QStringList& languagePaths, QString& language);
 
     // Text at an index 0..5599 (empty outside).
     QString text(int index) const;

@@ -219,7 +219,7 @@ void TFSoftOptions::showEvent(QShowEvent* event)
 
 void TFSoftOptions::Create_Lang_List()
 {
-    SL_Languages = listLanguageFiles(appState().Language_Path);
+    SL_Languages = listLanguageFiles(appState().languageFolders());
     Show_Page = 1;
     Update_Lang_Page(Show_Page);
 }
@@ -242,7 +242,7 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page)
 
     const int first = (Num_Page - 1) * kSlots;
     const int k = qBound(0, static_cast<int>(SL_Languages.size()) - first, kSlots);
-    const QString& folder = appState().Language_Path;
+    const QStringList folders = appState().languageFolders();
     for (int i = 0; i < kSlots; ++i) {
         const bool used = i < k;
         m_images[i]->setVisible(used);
@@ -251,11 +251,8 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page)
             continue;
         const QString name = languageOfFile(SL_Languages.at(first + i));
         m_names[i]->setText(name);
-        QString picture = joinPath(folder, name + QStringLiteral(".bmp"));
-        // Only plain files: loading a FIFO in a picture's place would wait for a writer.
-        if (!QFileInfo(picture).isFile())
-            picture = joinPath(folder, ProjectLayout::defaultFlagFileName());
-        const QPixmap flag = QFileInfo(picture).isFile() ? QPixmap(picture) : QPixmap();
+        const QString picture = languageFlagFile(folders, name);
+        const QPixmap flag = picture.isEmpty() ? QPixmap() : QPixmap(picture);
         m_images[i]->setPixmap(flag);
         m_images[i]->setVisible(!flag.isNull());
     }
@@ -298,7 +295,7 @@ void TFSoftOptions::LangClick(QObject* Sender)
     AppState& s = appState();
     const QString kept = s.Language;
     s.Language = name;
-    const Status loaded = s.catalogue.Load_Language(s.Language_Path, s.Language);
+    const Status loaded = s.catalogue.Load_Language(s.languageFolders(), s.Language);
     s.Language = kept;
     if (!loaded)
         showError(this, loaded.error);
