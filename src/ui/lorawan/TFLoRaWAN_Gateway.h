@@ -6,6 +6,9 @@
 #include <QDialog>
 
 class ChoiceDelegate;
+class DataAreaMap;
+class DataAreaWindow;
+class QTimer;
 class GridTableModel;
 class GridView;
 class QLabel;
@@ -32,6 +35,11 @@ public:
     void Btn_PasteRowClick();
     void Btn_InsRowClick();
     void Btn_DelRowClick();
+    // Opens (or raises) the data-area map, which then follows the tables.
+    void Btn_Data_AreaClick();
+    DataAreaWindow* dataAreaWindow() const { return m_dataArea; }
+    // Shows rule `rule` (1-based) of device `device` in its table.
+    void selectRule(int device, bool uplink, int rule);
     void ASG_LoRaWAN_Device_ListClickCell(int row, int col);
     void ASG_LoRaWAN_Device_ListComboChange(int row, int col);
     // Choices of a device drop-down column, or nullptr for a text column.
@@ -53,6 +61,10 @@ private:
     void refreshTables();
     void syncCurrentCells();
     void onRuleCurrentChanged(int grid, int row);
+    DataAreaMap currentMap() const;
+    void refreshDataArea();
+    // True when OK may go on writing the file despite overlapping uplinks.
+    bool acceptOverlaps();
 
     GatewayEditor m_editor;
 
@@ -74,6 +86,11 @@ private:
     QPushButton* Btn_InsRow = nullptr;
     QPushButton* Btn_CopyRow = nullptr;
     QPushButton* Btn_PasteRow = nullptr;
+    QPushButton* Btn_Data_Area = nullptr;
+    DataAreaWindow* m_dataArea = nullptr;
+    QTimer* m_mapTimer = nullptr;
+    int m_diagnosticPosition = 0;
+    bool m_overlapAsked = false;
 
     GridTableModel* m_deviceModel = nullptr;
     GridTableModel* m_uplinkModel = nullptr;
