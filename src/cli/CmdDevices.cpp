@@ -161,7 +161,7 @@ int importDevices(const QStringList& args)
     const ImportPlan plan = planImport(current, sheet, request);
     for (const ImportRow& row : plan.rows)
         for (const ImportProblem& p : row.problems)
-            err << file << ":" << row.line << ": " << p.column << ": " << oneLine(texts.format(p.failure)) << "\n";
+            err << file << ":" << row.line << ": " << p.column << ": " << cli::oneLine(texts.format(p.failure)) << "\n";
     err.flush();
     if (plan.refusal)
         return failure(file + QStringLiteral(": ") + texts.format(*plan.refusal));

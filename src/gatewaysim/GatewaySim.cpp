@@ -1,10 +1,10 @@
 #include "GatewaySim.h"
 
 #include "ParameterBlock.h"
+#include "core/common/AtomicFile.h"
 #include "core/common/Paths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QNetworkDatagram>
 #include <QPointer>
 #include <QTimer>
@@ -128,9 +128,9 @@ Status GatewaySim::dump(const QString& folder) const
         return Status::Fail(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(folder)));
     const auto& regions = m_device.memory().regions();
     for (auto it = regions.begin(); it != regions.end(); ++it) {
-        QFile file(joinPath(folder, addressText(it.key()) + QStringLiteral(".bin")));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(it.value()) != it.value().size())
-            return Status::Fail(QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+        if (const Status st = writeFileAtomically(joinPath(folder, addressText(it.key()) + QStringLiteral(".bin")), it.value());
+            !st)
+            return st;
     }
     return Status::Ok();
 }

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 void writeSettingsFile(const QString& folder, const Settings& s)
 {
@@ -49,6 +51,23 @@ private slots:
         QVERIFY(!Version_Check_Enabled(s));
         // Nothing is written at start.
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Tessaro.xml"))));
+    }
+
+    // A FIFO as the settings file and a folder as the language file: neither
+    // holds the start up; both are reported, and the defaults are used.
+    void unusableFilesAreReported()
+    {
+        QTemporaryDir dir;
+        const QString settings = dir.filePath(QStringLiteral("Tessaro.xml"));
+        const QString language = dir.filePath(QStringLiteral("LANGUAGE/English.lng"));
+        QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+        QVERIFY(QDir().mkpath(language));
+        AppState s;
+        const QStringList problems = Start_Up(s, dir.path());
+        QCOMPARE(problems, (QStringList{QStringLiteral("Cannot read %1: it is a FIFO, not a file").arg(settings),
+                                        QStringLiteral("Cannot read %1: it is a folder, not a file").arg(language)}));
+        QCOMPARE(s.Last_IP_Address, QStringLiteral("192.168.2.205"));
+        QCOMPARE(s.catalogue.text(18), QStringLiteral("Error! Project not Valid"));
     }
 
     void existingFoldersAreKept()

@@ -1,9 +1,11 @@
+#include "SmallTmpfs.h"
 #include "core/comm/NetworkServerDefaults.h"
 #include "core/comm/ParGenFields.h"
 #include "core/comm/ParGenFile.h"
 #include "core/comm/ParGenForm.h"
 #include "core/common/XmlFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -311,6 +313,27 @@ private slots:
         QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(!s.ok);
         QFile f(path());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray(kFullFile));
+    }
+
+    // The dialog's save on a full disk: reported, and the old file stays whole.
+    void fullDiskKeepsTheOldFile()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("small"));
+        SmallTmpfs fs(folder);
+        if (!fs.isMounted())
+            QSKIP(qPrintable(fs.whyNot()));
+        const QString file = QDir(folder).filePath(QStringLiteral("ParGen.xml"));
+        QVERIFY(writeBytes(file, kFullFile));
+        QVERIFY(fs.fill());
+        ParGenForm form;
+        QVERIFY(ParGenFile::read(file, form));
+        form.field(pg::Device_Name).text = QString(4000, QLatin1Char('n'));
+        const Status s = ParGenFile::write(file, form);
+        QVERIFY(!s.ok);
+        QCOMPARE(s.error, QStringLiteral("Cannot write %1: No space left on device").arg(file));
+        QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray(kFullFile));
     }

@@ -1,4 +1,5 @@
 #include "ProjectFixture.h"
+#include "SmallTmpfs.h"
 
 #include "core/comm/ParGenFields.h"
 #include "core/comm/ParGenFile.h"
@@ -6,8 +7,11 @@
 #include "core/lorawan/LoRaWANGatewayFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
+
+#include <sys/stat.h>
 
 // The whole build: both files read, both images emitted and written, and the
 // command-line build.
@@ -42,8 +46,19 @@ class TestImageBuild : public QObject {
     {
         QProcess proc;
         proc.start(QStringLiteral(KX_CLI), args);
-        proc.waitForFinished(60000);
+        if (!proc.waitForFinished(60000)) {
+            proc.kill();
+            proc.waitForFinished();
+            return {-1, {}, "did not finish"};
+        }
         return {proc.exitCode(), proc.readAllStandardOutput(), proc.readAllStandardError()};
+    }
+
+    static void writeBytes(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), bytes.size());
     }
 
     // A project whose one uplink test value has `testBytes` characters.
@@ -248,6 +263,157 @@ private slots:
         QCOMPARE(r.exitCode, 2);
         QVERIFY(!QFileInfo::exists(p.file(QStringLiteral("no-such-project"))));
         QCOMPARE(cli({QStringLiteral("build")}).exitCode, 2);
+    }
+
+    // A folder, FIFO or device in a project file's place is an error naming
+    // it, never taken for a missing file, and no command waits on it.
+    void specialFilesRefused_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kind");
+        for (const char* command : {"build", "check"})
+            for (const char* file : {"ParGen.xml", "LoRaWAN_Gateway.xml"})
+                for (const char* kind : {"folder", "FIFO", "device"})
+                    QTest::addRow("%s, %s, %s", command, file, kind) << command << file << kind;
+    }
+    void specialFilesRefused()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
+        ProjectFixture p;
+        copyGoldenProject(p);
+        QCOMPARE(cli({QStringLiteral("build"), p.path()}).exitCode, 0);
+        const QByteArray bank1 = readAll(bin(p, "bank1.bin"));
+        // The sample's serial settings fail their own check, which comes first.
+        if (command == QLatin1String("check"))
+            QVERIFY(QFile::remove(p.parGenFile()));
+        const QString path = p.file(file);
+        QFile::remove(path);
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        else if (kind == QLatin1String("FIFO"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+
+        QElapsedTimer clock;
+        clock.start();
+        const Run r = cli({command, p.path()});
+        QVERIFY(clock.elapsed() < 20000);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(r.err), QStringLiteral("Cannot read %1: it is a %2, not a file\n").arg(path, kind));
+        QCOMPARE(readAll(bin(p, "bank1.bin")), bank1);
+    }
+
+    // What the editor has no room for is refused by the build and the check,
+    // naming the count and the limit; the limits themselves pass.
+    void limits_data()
+    {
+        QTest::addColumn<int>("devices");
+        QTest::addColumn<int>("uplinks");
+        QTest::addColumn<int>("downlinks");
+        QTest::addColumn<QString>("error"); // empty: passes
+        QTest::newRow("1000 devices") << 1000 << 0 << 0 << "";
+        QTest::newRow("1001 devices") << 1001 << 0 << 0 << "1001 devices, more than the 1000 allowed";
+        QTest::newRow("1024 rules each way") << 1 << 1024 << 1024 << "";
+        QTest::newRow("1025 uplink rules") << 1 << 1025 << 0 << "1025 uplink rules, more than the 1024 allowed";
+        QTest::newRow("1025 downlink rules") << 2 << 0 << 1025 << "1025 downlink rules, more than the 1024 allowed";
+    }
+    void limits()
+    {
+        QFETCH(int, devices);
+        QFETCH(int, uplinks);
+        QFETCH(int, downlinks);
+        QFETCH(QString, error);
+        ProjectFixture p;
+        QString list;
+        for (int d = 0; d < devices; ++d) {
+            // Only the last device carries the rules.
+            const bool last = d == devices - 1;
+            list += deviceXml(fullDeviceAttributes(), last ? uplinkXml(fullUplinkAttributes()).repeated(uplinks) : QString(),
+                              last ? uplinkXml(fullDownlinkAttributes()).repeated(downlinks) : QString());
+        }
+        p.writeGateway(list);
+        for (const char* command : {"build", "check"}) {
+            const Run r = cli({QLatin1String(command), p.path()});
+            if (error.isEmpty()) {
+                QVERIFY2(r.exitCode == 0, r.err.constData());
+                continue;
+            }
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.err.contains(error.toUtf8()) && r.err.contains("LoRaWAN_Gateway.xml"), r.err.constData());
+            if (uplinks + downlinks > 0) // the rule lists are of the last device
+                QVERIFY2(r.err.contains(QStringLiteral("device %1").arg(devices).toUtf8()), r.err.constData());
+            QVERIFY(!QFileInfo::exists(bin(p, "bank1.bin")));
+        }
+    }
+
+    // Bytes that are not UTF-8 would turn into replacement characters in the images.
+    void invalidUtf8Refused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("element text")
+            << "ParGen.xml" << QByteArray("<Par_Gen><Device_Name>gw\xff</Device_Name></Par_Gen>")
+            << "the element Par_Gen/Device_Name holds text that is not valid UTF-8";
+        const QString devices = deviceXml(fullDeviceAttributes())
+                                + deviceXml(withAttribute(fullDeviceAttributes(), QStringLiteral("DeviceName"), QStringLiteral("MARK")));
+        QTest::newRow("attribute")
+            << "LoRaWAN_Gateway.xml"
+            << QStringLiteral("<LoRaWAN_Gateway><LoRaWAN_Devices_List>%1</LoRaWAN_Devices_List></LoRaWAN_Gateway>")
+                   .arg(devices)
+                   .toUtf8()
+                   .replace("MARK", "Met\xc3\x28r")
+            << "the attribute \"DeviceName\" of the element LoRaWAN_Gateway/LoRaWAN_Devices_List/LoRaWAN_Device[2] holds "
+               "text that is not valid UTF-8";
+        QTest::newRow("character reference to a surrogate")
+            << "ParGen.xml" << QByteArray("<Par_Gen><Device_Name>&#xD800;</Device_Name></Par_Gen>")
+            << "the element Par_Gen/Device_Name holds text that is not valid UTF-8";
+    }
+    void invalidUtf8Refused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, named);
+        ProjectFixture p;
+        writeBytes(p.file(file), content);
+        for (const char* command : {"build", "check"}) {
+            const Run r = cli({QLatin1String(command), p.path()});
+            QCOMPARE(r.exitCode, 1);
+            QCOMPARE(QString::fromUtf8(r.err), QStringLiteral("%1: %2\n").arg(p.file(file), named));
+        }
+        QVERIFY(!QFileInfo::exists(bin(p, "bank1.bin")));
+
+        // Latin-1 declared as such is text like any other.
+        writeBytes(p.file(QStringLiteral("ParGen.xml")),
+                   "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Par_Gen><Device_Name>caf\xe9</Device_Name></Par_Gen>");
+        QFile::remove(p.gatewayFile());
+        QCOMPARE(cli({QStringLiteral("build"), p.path()}).exitCode, 0);
+    }
+
+    // A full file system under bin: the build says so and the images stay.
+    void fullDisk()
+    {
+        ProjectFixture p;
+        copyGoldenProject(p);
+        SmallTmpfs fs(p.file(QStringLiteral("bin")));
+        if (!fs.isMounted())
+            QSKIP(qPrintable(fs.whyNot()));
+        QCOMPARE(cli({QStringLiteral("build"), p.path()}).exitCode, 0);
+        const QByteArray bank1 = readAll(bin(p, "bank1.bin"));
+        const QByteArray bank2 = readAll(bin(p, "bank2.bin"));
+        QVERIFY(fs.fill());
+        QByteArray parGen = readAll(p.parGenFile());
+        QVERIFY(parGen.contains("<Ethernet_IP4>"));
+        writeBytes(p.parGenFile(), parGen.replace("<Ethernet_IP4>", "<Ethernet_IP4>1"));
+        const Run r = cli({QStringLiteral("build"), p.path()});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.endsWith(": No space left on device\n"), r.err.constData());
+        QCOMPARE(readAll(bin(p, "bank1.bin")), bank1);
+        QCOMPARE(readAll(bin(p, "bank2.bin")), bank2);
     }
 };
 

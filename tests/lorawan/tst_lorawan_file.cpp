@@ -2,9 +2,12 @@
 
 #include "core/common/AtomicFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 TRuleLoRa uplink(const QString& port, const QString& mnemonic = {})
@@ -362,6 +365,18 @@ private slots:
         QTest::newRow("downlink time")
             << fileXml(deviceXml(rulesXml("", QByteArray(kDownRule).replace("Time=\"\" ", ""))))
             << QStringList{"device 1", "downlink rule 1", "\"Time\""} << 0;
+        // The tables have 1024 rows per direction: more would be lost on the next save.
+        QTest::newRow("too many uplink rules")
+            << fileXml(ok + deviceXml(rulesXml(kUpRule.repeated(1025))))
+            << QStringList{"device 2: 1025 uplink rules, more than the 1024 allowed"} << 1;
+        QTest::newRow("too many downlink rules")
+            << fileXml(ok + deviceXml(rulesXml(kUpRule, kDownRule.repeated(1025))))
+            << QStringList{"device 2: 1025 downlink rules, more than the 1024 allowed"} << 1;
+        QTest::newRow("not UTF-8")
+            << fileXml(ok + deviceXml(rulesXml(""), "", "00112233445566\xff\xff"))
+            << QStringList{"the attribute \"DeviceEUI\" of the element LoRaWAN_Gateway/LoRaWAN_Devices_List/"
+                           "LoRaWAN_Device[2] holds text that is not valid UTF-8"}
+            << 0;
     }
     void readingErrors()
     {
@@ -409,8 +424,42 @@ private slots:
         LoRaDeviceList list;
         const Status s = Load_Configuration(file(), list, true);
         QVERIFY(!s.ok);
-        QVERIFY2(s.error.contains(QStringLiteral("1000")), qPrintable(s.error));
+        QVERIFY2(s.error.endsWith(QStringLiteral(": 1001 devices, more than the 1000 allowed")), qPrintable(s.error));
         QVERIFY(list[999].inUse());
+    }
+
+    void exactlyTheRuleLimit()
+    {
+        writeText(file(), fileXml(deviceXml(rulesXml(kUpRule.repeated(1024), kDownRule.repeated(1024)))));
+        LoRaDeviceList list;
+        QVERIFY(Load_Configuration(file(), list, true));
+        QCOMPARE(list[0].UpLinkRules.size(), 1024);
+        QCOMPARE(list[0].DownLinkRules.size(), 1024);
+    }
+
+    // A folder or FIFO in the file's place is an error (the editor shows it),
+    // not a missing file, and reading it does not wait.
+    void specialFileIsAnError_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("folder") << false;
+        QTest::newRow("fifo") << true;
+    }
+    void specialFileIsAnError()
+    {
+        QFETCH(bool, fifo);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("LoRaWAN_Gateway.xml"));
+        if (fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkdir(path));
+        LoRaDeviceList list;
+        const Status s = Load_Configuration(path, list, false);
+        QVERIFY(!s.ok);
+        QCOMPARE(s.error, QStringLiteral("Cannot read %1: it is a %2, not a file")
+                              .arg(path, fifo ? QStringLiteral("FIFO") : QStringLiteral("folder")));
+        QVERIFY(!list[0].inUse());
     }
 };
 

@@ -1,9 +1,12 @@
 #include "core/app/AppState.h"
 #include "core/settings/Settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 Settings make(const QString& project, const QString& ip, const QString& lang, bool internet, bool update, bool jump,
@@ -145,6 +148,31 @@ private slots:
         QVERIFY(writeSettings(path, readSettings(path)).ok);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), first);
+    }
+
+    // A folder or FIFO in the file's place: the defaults, and an error that names it.
+    void specialFileGivesDefaultsAndAnError_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("folder") << false;
+        QTest::newRow("fifo") << true;
+    }
+    void specialFileGivesDefaultsAndAnError()
+    {
+        QFETCH(bool, fifo);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Tessaro.xml"));
+        if (fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkdir(path));
+        Status st;
+        QCOMPARE(readSettings(path, &st), Settings());
+        QCOMPARE(st.error, QStringLiteral("Cannot read %1: it is a %2, not a file")
+                               .arg(path, fifo ? QStringLiteral("FIFO") : QStringLiteral("folder")));
+        Status missing = Status::Fail(QStringLiteral("not reset"));
+        QCOMPARE(readSettings(dir.filePath(QStringLiteral("none.xml")), &missing), Settings());
+        QVERIFY(missing.ok);
     }
 
     void writeFailureIsReported()

@@ -4,6 +4,7 @@
 #include "core/app/MakerSite.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -51,6 +52,19 @@ private slots:
         QVERIFY(QFile::exists(shell.settingsFile()));
         QCOMPARE(readSettings(shell.settingsFile()), Settings());
         QVERIFY(boxes.boxes.isEmpty());
+    }
+
+    // A settings file that is a folder: the window opens with the defaults
+    // and then says why the file was not read.
+    void unreadableSettingsAreShown()
+    {
+        MessageRecorder boxes;
+        Shell shell([](const QString& dir) { QDir().mkpath(QDir(dir).filePath(QStringLiteral("Tessaro.xml"))); });
+        QVERIFY(boxes.boxes.isEmpty());
+        QTRY_COMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].kind, MessageService::Kind::Error);
+        QCOMPARE(boxes.boxes[0].text, QStringLiteral("Cannot read %1: it is a folder, not a file").arg(shell.settingsFile()));
+        QCOMPARE(shell.find<QLabel>("L_Name_Conf")->text(), QStringLiteral("None Configuration Opened "));
     }
 
     void layout_data()

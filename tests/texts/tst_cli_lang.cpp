@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 struct Run {
     int exitCode = -1;
@@ -85,22 +87,39 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
-        QTest::newRow("missing file") << QStringList{"lang", "/nonexistent/Nothing.lng"} << 1;
-        QTest::newRow("a folder") << QStringList{"lang", QDir::tempPath()} << 1;
-        QTest::newRow("no file named") << QStringList{"lang"} << 2;
-        QTest::newRow("two files") << QStringList{"lang", "a.lng", "b.lng"} << 2;
+        QTest::addColumn<QString>("inError");
+        QTest::newRow("missing file") << QStringList{"lang", "/nonexistent/Nothing.lng"} << 1 << "No such file or directory";
+        QTest::newRow("a folder") << QStringList{"lang", QDir::tempPath()} << 1 << "it is a folder, not a file";
+        QTest::newRow("no file named") << QStringList{"lang"} << 2 << "usage";
+        QTest::newRow("two files") << QStringList{"lang", "a.lng", "b.lng"} << 2 << "usage";
+        // None of these may keep the command waiting or growing.
+        const QString fifo = m_dir.filePath(QStringLiteral("fifo.lng"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        QTest::newRow("a FIFO") << QStringList{"lang", fifo} << 1 << "it is a FIFO, not a file";
+        const QString zero = m_dir.filePath(QStringLiteral("zero.lng"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
+        QTest::newRow("a link to a device") << QStringList{"lang", zero} << 1 << "it is a device, not a file";
+        QFile big(m_dir.filePath(QStringLiteral("big.lng")));
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(Catalogue::kMaxLanguageFileBytes + 1));
+        QTest::newRow("over 4 MB") << QStringList{"lang", big.fileName()} << 1
+                                   << "it has 4194305 bytes, more than the 4194304 allowed";
     }
     void errors()
     {
         QFETCH(QStringList, args);
         QFETCH(int, exitCode);
+        QFETCH(QString, inError);
         const Run run = runCli(args);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY(run.err.startsWith("kx48r21-cli lang: "));
         QCOMPARE(run.out, QByteArray());
         QVERIFY(run.err.endsWith('\n'));
         QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY2(run.err.contains(inError.toUtf8()), run.err.constData());
     }
+
+private:
+    QTemporaryDir m_dir;
 };
 
 QTEST_GUILESS_MAIN(TestCliLang)

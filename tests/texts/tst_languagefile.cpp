@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 const QString kPilcrow = QString(QChar(0x00B6));
 
@@ -115,6 +117,52 @@ private slots:
         QCOMPARE(catalogue.text(0), QStringLiteral("Begin"));
     }
 
+    // What is not a language file is refused before anything is read, and a
+    // language whose file is refused keeps its name and the built-in texts.
+    void refusedFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("FIFO") << "fifo" << "it is a FIFO, not a file";
+        QTest::newRow("link to a device") << "zero" << "it is a device, not a file";
+        QTest::newRow("over 4 MB") << "big" << "it has 4194305 bytes, more than the 4194304 allowed";
+    }
+    void refusedFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath("Big.lng");
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("zero")) {
+            QVERIFY(QFile::link("/dev/zero", path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write("STR0 = big\n") > 0 && f.resize(Catalogue::kMaxLanguageFileBytes + 1));
+        }
+        Catalogue catalogue;
+        QString language = "Big";
+        const Status st = catalogue.Load_Language(dir.path(), language);
+        QVERIFY(!st.ok);
+        QCOMPARE(st.error, QStringLiteral("Cannot read %1: %2").arg(path, error));
+        QCOMPARE(language, QStringLiteral("Big"));
+        QCOMPARE(catalogue.text(0), QStringLiteral("Begin"));
+    }
+
+    void fileAtTheSizeBoundIsRead()
+    {
+        QTemporaryDir dir;
+        QByteArray text = "STR0 = full\n";
+        text += QByteArray(Catalogue::kMaxLanguageFileBytes - text.size(), '\n');
+        const QString file = writeFile(dir.path(), "Full.lng", text);
+        Catalogue catalogue;
+        catalogue.Fill_Default_Texts();
+        QVERIFY(catalogue.Load_Language_File(file).ok);
+        QCOMPARE(catalogue.text(0), QStringLiteral("full"));
+    }
+
     // Entry 3 is set to "Città €" (or entry 3 and 4 for the line-end cases).
     void encodings_data()
     {
@@ -178,7 +226,8 @@ private slots:
         QTest::newRow("dot dot") << ".." << true << "English" << "Start";
         QTest::newRow("empty") << "" << true << "English" << "Start";
         QTest::newRow("control character") << "Ital\niano" << true << "English" << "Start";
-        QTest::newRow("folder named like a file") << "Folder" << true << "English" << "Start";
+        // Something that is there but is not a file is refused like an unreadable file.
+        QTest::newRow("folder named like a file") << "Folder" << true << "Folder" << "Begin";
     }
     void loadLanguage()
     {

@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class TestUpdaterJob : public QObject {
     Q_OBJECT
@@ -14,6 +17,8 @@ private slots:
     void refusesBadJobs_data();
     void refusesBadJobs();
     void refusesMissingJobFile();
+    void refusesJobFileThatIsNotAFile_data();
+    void refusesJobFileThatIsNotAFile();
     void ipv4Addresses_data();
     void ipv4Addresses();
     void leadingZerosAreDecimal();
@@ -148,6 +153,29 @@ void TestUpdaterJob::refusesMissingJobFile()
     const Status s = readTransferJob(QDir::temp().filePath(QStringLiteral("no-such-folder/Ethernet_Update.xml")), job);
     QVERIFY(!s.ok);
     QVERIFY(s.error.contains(QLatin1String("does not exist")));
+}
+
+void TestUpdaterJob::refusesJobFileThatIsNotAFile_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("folder") << false;
+    QTest::newRow("FIFO") << true; // must not wait for a writer
+}
+
+void TestUpdaterJob::refusesJobFileThatIsNotAFile()
+{
+    QFETCH(bool, fifo);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Ethernet_Update.xml"));
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkdir(path));
+    TransferJob job;
+    const Status s = readTransferJob(path, job);
+    QVERIFY(!s.ok);
+    QCOMPARE(s.error, QStringLiteral("Job file %1 refused: Cannot read %1: it is a %2, not a file")
+                          .arg(path, fifo ? QStringLiteral("FIFO") : QStringLiteral("folder")));
 }
 
 void TestUpdaterJob::ipv4Addresses_data()

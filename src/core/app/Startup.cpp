@@ -21,10 +21,14 @@ void Prepare_Program_Folders(AppState& state, const DataLocations& locations)
     state.setLocations(locations);
 }
 
-void Start_Up(AppState& state, const QString& exePath) { Start_Up(state, DataLocations::forProgramFolder(exePath)); }
-
-void Start_Up(AppState& state, const DataLocations& locations)
+QStringList Start_Up(AppState& state, const QString& exePath)
 {
+    return Start_Up(state, DataLocations::forProgramFolder(exePath));
+}
+
+QStringList Start_Up(AppState& state, const DataLocations& locations)
+{
+    QStringList problems;
     Prepare_Program_Folders(state, locations);
 
     state.Project_Name.clear();
@@ -32,16 +36,19 @@ void Start_Up(AppState& state, const DataLocations& locations)
     state.Update_Option = 0;
     state.Read_Back = true;
 
-    Load_Setting(state);
+    if (const Status st = Load_Setting(state); !st)
+        problems << st.error;
 
     state.SW_Title = QString::fromLatin1(kSwTitle);
     state.SW_Code = QString::fromLatin1(kSwCode);
     state.SW_Desc = QString::fromLatin1(kSwDesc);
 
-    state.catalogue.Load_Language(state.languageFolders(), state.Language);
+    if (const Status st = state.catalogue.Load_Language(state.languageFolders(), state.Language); !st)
+        problems << st.error;
 
     Restore_Configuration(state);
     state.rowClipboard.clear();
+    return problems;
 }
 
 bool Version_Check_Enabled(const AppState& state) { return state.Enable_Internet && state.Enable_Update; }

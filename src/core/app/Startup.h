@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 struct AppState;
 class DataLocations;
@@ -9,9 +10,11 @@ class DataLocations;
 // (created when missing), run-only values, settings file, product texts,
 // catalogue for the stored language, the configuration open last, its file
 // paths and an empty row clipboard. The main window lays itself out before
-// and applies the texts after.
-void Start_Up(AppState& state, const QString& exePath);
-void Start_Up(AppState& state, const DataLocations& locations);
+// and applies the texts after. Returns the reading errors of a settings or
+// language file that is there but cannot be used (a missing file is none),
+// for the main window to show.
+QStringList Start_Up(AppState& state, const QString& exePath);
+QStringList Start_Up(AppState& state, const DataLocations& locations);
 
 // Sets Exe_Path and the folders of the layout, creating those that are missing.
 void Prepare_Program_Folders(AppState& state, const QString& exePath);

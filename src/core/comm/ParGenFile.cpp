@@ -4,10 +4,9 @@
 #include "core/comm/ParGenElements.h"
 #include "core/comm/ParGenFields.h"
 #include "core/comm/ParGenForm.h"
+#include "core/common/FileRead.h"
 #include "core/common/IntConv.h"
 #include "core/common/XmlFile.h"
-
-#include <QFileInfo>
 
 namespace ParGenFile {
 namespace {
@@ -102,7 +101,7 @@ void apply(const pugi::xml_document& doc, ParGenForm& form)
 
 Status read(const QString& path, ParGenForm& form)
 {
-    if (!QFileInfo::exists(path)) {
+    if (fileKind(path) == FileKind::Missing) {
         applyDefaults(form);
         return Status::Ok();
     }

@@ -1,24 +1,115 @@
 #include "core/common/AtomicFile.h"
 
+#include "core/common/CheckedFileOps.h"
+
 #include <QDir>
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace CheckedFileOps;
+
+namespace {
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+Status cannotWrite(const QString& path, int error)
+{
+    return Status::Fail(QStringLiteral("Cannot write %1: %2").arg(shown(path), systemError(error)));
+}
+
+// The file a link leads to, so that replacing it keeps the link.
+QString finalTarget(const QString& path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.filePath();
+}
+
+// A name beside the target that no other writer (thread or process) picks.
+QByteArray tempName(const QByteArray& target)
+{
+    static std::atomic<unsigned> counter{0};
+    return target + ".tmp" + QByteArray::number(qint64(::getpid())) + '.' + QByteArray::number(++counter);
+}
+} // namespace
 
 Status writeFileAtomically(const QString& path, const QByteArray& data)
 {
-    return writeFileAtomically(path, [&data](QIODevice& out) { return out.write(data) == data.size(); });
+    const QString target = finalTarget(path);
+    const QByteArray name = QFile::encodeName(target);
+    mode_t mode = 0666; // less the umask, as for any new file
+    bool keepMode = false;
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return Status::Fail(
+                QStringLiteral("Cannot write %1: it is %2, not a file").arg(shown(path), entryKindText(st.st_mode)));
+        // A file made read-only stays as it is, though the folder would allow replacing it.
+        if (::access(name.constData(), W_OK) != 0)
+            return cannotWrite(path, errno);
+        mode = st.st_mode & 07777;
+        keepMode = true;
+    }
+
+    const QByteArray temp = tempName(name);
+    int fd = -1;
+    int error = createNew(temp, mode, fd);
+    if (error)
+        return cannotWrite(path, error);
+    if (keepMode)
+        ::fchmod(fd, mode); // the umask may have taken bits the old file had
+    error = writeAll(fd, data.constData(), data.size());
+    if (!error)
+        error = syncFile(fd);
+    const int closed = closeFile(fd);
+    if (!error)
+        error = closed;
+    if (!error)
+        error = renameEntry(temp, name);
+    if (error) {
+        ::unlink(temp.constData());
+        return cannotWrite(path, error);
+    }
+    // The rename itself is only durable once the folder is.
+    if (const int e = syncFolder(QFile::encodeName(QFileInfo(target).absolutePath())))
+        return cannotWrite(path, e);
+    return Status::Ok();
 }
 
-Status writeFileAtomically(const QString& path, const std::function<bool(QIODevice& out)>& write)
+Status appendToFile(const QString& path, const QByteArray& data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::Fail(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    if (!write(file)) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return Status::Fail(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), why));
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    const bool existed = ::stat(name.constData(), &st) == 0;
+    if (existed && !S_ISREG(st.st_mode))
+        return Status::Fail(QStringLiteral("Cannot write %1: it is %2, not a file").arg(shown(path), entryKindText(st.st_mode)));
+    int fd = -1;
+    int error = openForAppend(name, fd);
+    if (error)
+        return cannotWrite(path, error);
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+        ::close(fd);
+        return cannotWrite(path, error);
     }
-    if (!file.commit())
-        return Status::Fail(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    return Status::Ok();
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Status::Fail(QStringLiteral("Cannot write %1: it is %2, not a file").arg(shown(path), entryKindText(st.st_mode)));
+    }
+    error = writeAll(fd, data.constData(), data.size());
+    if (!error)
+        error = syncFile(fd);
+    if (error && ::ftruncate(fd, st.st_size) == 0)
+        ::fsync(fd);
+    const int closed = closeFile(fd);
+    if (!error)
+        error = closed;
+    if (!error && !existed)
+        error = syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
+    return error ? cannotWrite(path, error) : Status::Ok();
 }

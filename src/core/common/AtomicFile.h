@@ -5,12 +5,14 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
-
-class QIODevice;
-
-// Writes the whole file or nothing: a failed write leaves the old file as it was.
+// The one way the program writes a file. A write is either complete and on
+// disk, or reported: the data goes to a new file beside the target, is synced,
+// renamed over the target, and the folder is synced. On any failure the error
+// names the file and the system's reason, and the old file stays as it was.
+// Links are followed (the file they lead to is replaced); a folder, FIFO,
+// device or socket in the target's place is refused, never replaced.
 Status writeFileAtomically(const QString& path, const QByteArray& data);
-// The same for a writer that streams the content into `out` and returns false
-// when it could not: large documents need not be held whole in memory first.
-Status writeFileAtomically(const QString& path, const std::function<bool(QIODevice& out)>& write);
+
+// Adds `data` at the end of the file (created when missing) and syncs it. On
+// a failure the file is cut back to its old length, so no half record stays.
+Status appendToFile(const QString& path, const QByteArray& data);

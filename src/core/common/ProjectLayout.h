@@ -30,6 +30,12 @@ inline QString binFolderName() { return QStringLiteral("bin"); }
 inline QString bank1FileName() { return QStringLiteral("bank1.bin"); }
 inline QString bank2FileName() { return QStringLiteral("bank2.bin"); }
 inline QString updateLogFileName() { return QStringLiteral("update.log"); }
+// Where a new image pair is put together before it replaces bin as a whole
+// (beside bin), or, where bin cannot be swapped, inside bin before and after
+// it is complete.
+inline QString binSwapFolderName() { return QStringLiteral(".bin.swap"); }
+inline QString pairStagingFolderName() { return QStringLiteral(".pair.new"); }
+inline QString pairReadyFolderName() { return QStringLiteral(".pair.ready"); }
 
 inline QString parGenFile(const QString& projectPath) { return joinPath(projectPath, parGenFileName()); }
 inline QString loRaWANGatewayFile(const QString& projectPath)
@@ -39,6 +45,7 @@ inline QString loRaWANGatewayFile(const QString& projectPath)
 inline QString binFolder(const QString& projectPath) { return joinPath(projectPath, binFolderName()); }
 inline QString bank1File(const QString& projectPath) { return joinPath(binFolder(projectPath), bank1FileName()); }
 inline QString bank2File(const QString& projectPath) { return joinPath(binFolder(projectPath), bank2FileName()); }
+inline QString binSwapFolder(const QString& projectPath) { return joinPath(projectPath, binSwapFolderName()); }
 inline QString updateLogFile(const QString& projectPath) { return joinPath(projectPath, updateLogFileName()); }
 
 inline QString firmwareFile(const QString& masterPath) { return joinPath(masterPath, firmwareFileName()); }

@@ -1,10 +1,13 @@
 #include "core/common/XmlFile.h"
 
 #include "core/common/AtomicFile.h"
+#include "core/common/FileRead.h"
 
+#include <QByteArrayView>
 #include <QDir>
-#include <QFile>
-#include <QIODevice>
+#include <QStringList>
+
+#include <cstring>
 
 namespace {
 struct ByteWriter : pugi::xml_writer {
@@ -14,29 +17,111 @@ struct ByteWriter : pugi::xml_writer {
         bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
     }
 };
-
-struct DeviceWriter : pugi::xml_writer {
-    explicit DeviceWriter(QIODevice& out) : out(out) {}
-    void write(const void* data, size_t size) override
-    {
-        ok = ok && out.write(static_cast<const char*>(data), static_cast<qint64>(size)) == static_cast<qint64>(size);
-    }
-    QIODevice& out;
-    bool ok = true;
-};
 } // namespace
 
 Status loadXmlFile(const QString& path, pugi::xml_document& doc, unsigned options)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Status::Fail(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (const Status read = readRegularFile(path, bytes); !read)
+        return read;
     const pugi::xml_parse_result r = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), options);
     if (!r)
         return Status::Fail(QStringLiteral("%1: %2 at offset %3")
                                 .arg(QDir::toNativeSeparators(path), QString::fromUtf8(r.description()))
                                 .arg(r.offset));
+    return plainUtf8(bytes) ? Status::Ok() : checkUtf8Text(doc, path);
+}
+
+bool plainUtf8(QByteArrayView bytes)
+{
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    // Project files are mostly ASCII: whole words are passed over up to the first other byte.
+    while (end - p >= 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+        p += 8;
+    }
+    if (!QByteArrayView(p, end - p).isValidUtf8())
+        return false;
+    // A character reference can name a code point that UTF-8 cannot carry.
+    for (const char* a = bytes.data(); (a = static_cast<const char*>(std::memchr(a, '&', size_t(end - a)))); ++a)
+        if (a + 1 < end && a[1] == '#')
+            return false;
+    return true;
+}
+
+namespace {
+bool validText(const char* text)
+{
+    const char* p = text;
+    while (static_cast<unsigned char>(*p) - 1u < 0x7Fu)
+        ++p;
+    return !*p || QByteArrayView(p, static_cast<qsizetype>(std::strlen(p))).isValidUtf8();
+}
+
+// "Par_Gen/Ethernet_IP4" or "LoRaWAN_Gateway/LoRaWAN_Devices_List/LoRaWAN_Device[3]":
+// where a value is, by element names and, among equal names, the 1-based position.
+QString elementPath(pugi::xml_node e)
+{
+    QStringList parts;
+    for (; e && e.type() == pugi::node_element; e = e.parent()) {
+        // The innermost levels say where; a document nested without end would
+        // otherwise give a message as long as itself.
+        if (parts.size() == 16) {
+            parts.prepend(QStringLiteral("..."));
+            break;
+        }
+        int position = 0;
+        int count = 0;
+        for (pugi::xml_node s = e.parent().first_child(); s; s = s.next_sibling()) {
+            if (s.type() != pugi::node_element || std::strcmp(s.name(), e.name()) != 0)
+                continue;
+            ++count;
+            if (s == e)
+                position = count;
+        }
+        QString part = QString::fromUtf8(e.name());
+        if (count > 1)
+            part += QStringLiteral("[%1]").arg(position);
+        parts.prepend(part);
+    }
+    return parts.join(QLatin1Char('/'));
+}
+} // namespace
+
+Status checkUtf8Text(const pugi::xml_document& doc, const QString& path)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    auto refuse = [&](const QString& what) {
+        return Status::Fail(QStringLiteral("%1: %2 holds text that is not valid UTF-8").arg(file, what));
+    };
+    // Walked without recursion: a document can be nested deeper than the stack allows.
+    pugi::xml_node n = doc.first_child();
+    while (n) {
+        if (n.type() == pugi::node_element) {
+            if (!validText(n.name()))
+                return refuse(QStringLiteral("the name of the element %1").arg(elementPath(n)));
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+                if (!validText(a.name()) || !validText(a.value()))
+                    return refuse(QStringLiteral("the attribute \"%1\" of the element %2")
+                                      .arg(QString::fromUtf8(a.name()), elementPath(n)));
+        } else if (!validText(n.value())) {
+            const pugi::xml_node owner = n.parent();
+            return refuse(owner.type() == pugi::node_element ? QStringLiteral("the element %1").arg(elementPath(owner))
+                                                             : QStringLiteral("a comment or instruction"));
+        }
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && !n.next_sibling())
+            n = n.parent();
+        if (n)
+            n = n.next_sibling();
+    }
     return Status::Ok();
 }
 
@@ -49,12 +134,7 @@ QByteArray xmlToBytes(const pugi::xml_document& doc)
 
 Status saveXmlFile(const QString& path, const pugi::xml_document& doc)
 {
-    // Streamed: pugixml writes in blocks, so the text is never held whole.
-    return writeFileAtomically(path, [&doc](QIODevice& out) {
-        DeviceWriter w(out);
-        doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-        return w.ok;
-    });
+    return writeFileAtomically(path, xmlToBytes(doc));
 }
 
 pugi::xml_node firstElement(const pugi::xml_document& doc)

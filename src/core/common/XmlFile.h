@@ -2,13 +2,20 @@
 
 #include "core/common/Status.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <pugixml.hpp>
 
-// Project and settings files: read through QFile (any path the platform allows),
+// Project, settings and job files: read whole (a folder, FIFO or device in
+// their place is refused), with text that is not valid UTF-8 refused by name;
 // written without declaration or indentation, UTF-8, atomically.
 Status loadXmlFile(const QString& path, pugi::xml_document& doc,
                    unsigned options = pugi::parse_default | pugi::parse_comments);
+// Text that is not valid UTF-8 would turn into replacement characters: the
+// first such element or attribute is named in the error.
+Status checkUtf8Text(const pugi::xml_document& doc, const QString& path);
+// True when a file's bytes cannot hold such text, so the parsed document need not be walked.
+bool plainUtf8(QByteArrayView bytes);
 QByteArray xmlToBytes(const pugi::xml_document& doc);
 Status saveXmlFile(const QString& path, const pugi::xml_document& doc);
 

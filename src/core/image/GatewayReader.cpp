@@ -1,4 +1,5 @@
 #include "core/image/GatewayReader.h"
+#include "core/common/FileRead.h"
 #include "core/common/ProjectLayout.h"
 
 #include "core/common/IntConv.h"
@@ -6,8 +7,8 @@
 #include "core/image/ImageConversions.h"
 #include "core/image/LoRaWANParameterSet.h"
 #include "core/image/LoRaWANTables.h"
-
-#include <QFileInfo>
+#include "core/lorawan/DeviceLoRa.h"
+#include "core/lorawan/LoRaDeviceList.h"
 
 #include <cstring>
 
@@ -40,6 +41,12 @@ public:
 
     Status readList(pugi::xml_node list)
     {
+        // The editor has no room for more, and the device would get a cut list.
+        if (const qsizetype count = elementCount(list); count > LoRaDeviceList::kSlots)
+            return Status::Fail(QStringLiteral("%1: %2 devices, more than the %3 allowed")
+                                    .arg(kFileName)
+                                    .arg(count)
+                                    .arg(LoRaDeviceList::kSlots));
         for (pugi::xml_node dev = list.first_child(); dev; dev = dev.next_sibling()) {
             if (dev.type() != pugi::node_element)
                 continue;
@@ -61,6 +68,14 @@ public:
     }
 
 private:
+    static qsizetype elementCount(pugi::xml_node parent)
+    {
+        qsizetype n = 0;
+        for (pugi::xml_node x = parent.first_child(); x; x = x.next_sibling())
+            n += x.type() == pugi::node_element;
+        return n;
+    }
+
     Status fail(const QString& what) const { return Status::Fail(m_at.text() + QStringLiteral(": ") + what); }
 
     Status required(pugi::xml_node n, const char* name, QString& value) const
@@ -238,8 +253,14 @@ private:
 
     Status readRuleList(pugi::xml_node list, const char* name, bool downlink)
     {
-        m_at.list = name;
+        m_at.list = nullptr;
         m_at.rule = 0;
+        if (const qsizetype count = elementCount(list); count > TDeviceLoRa::kMaxRules)
+            return fail(QStringLiteral("%1 %2 rules, more than the %3 allowed")
+                            .arg(count)
+                            .arg(QLatin1String(name))
+                            .arg(TDeviceLoRa::kMaxRules));
+        m_at.list = name;
         for (pugi::xml_node n = list.first_child(); n; n = n.next_sibling()) {
             if (n.type() != pugi::node_element)
                 continue;
@@ -321,7 +342,7 @@ Status Read_LoRaWAN_Gateway(const QString& path, const TLoRaWAN_ParGen& par, TLo
     infos.Num_Rules = 0;
     infos.Devices_List.clear();
     infos.Rules_List.clear();
-    if (!QFileInfo(path).isFile())
+    if (fileKind(path) == FileKind::Missing)
         return Status::Ok();
 
     pugi::xml_document doc;

@@ -4,11 +4,10 @@
 #include "core/common/Paths.h"
 #include "core/image/ForwarderConfig.h"
 #include "core/image/GatewayReader.h"
+#include "core/image/ImagePairWriter.h"
 #include "core/image/LoRaWANTables.h"
 #include "core/image/ParGenReader.h"
 
-#include <QDir>
-#include <QSaveFile>
 
 Status ImageBuilder::Build(const QString& projectPath)
 {
@@ -62,32 +61,5 @@ QString ImageBuilder::binFolder(const QString& projectPath)
 
 Status ImageBuilder::Write_Files(const QString& projectPath) const
 {
-    const QString bin = binFolder(projectPath);
-    if (!QDir().mkpath(bin))
-        return Status::Fail(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(bin)));
-
-    // Both files are written aside first and replace the old ones only when
-    // both could be written, so that the device never gets a mixed pair.
-    struct Out {
-        QString path;
-        const QByteArray& data;
-    };
-    const Out outs[2] = {{joinPath(bin, ProjectLayout::bank1FileName()), m_bank1},
-                         {joinPath(bin, ProjectLayout::bank2FileName()), m_bank2}};
-    QSaveFile files[2];
-    for (int i = 0; i < 2; ++i) {
-        files[i].setFileName(outs[i].path);
-        if (!files[i].open(QIODevice::WriteOnly) || files[i].write(outs[i].data) != outs[i].data.size()) {
-            const Status failed = Status::Fail(QStringLiteral("Cannot write %1: %2")
-                                                   .arg(QDir::toNativeSeparators(outs[i].path), files[i].errorString()));
-            for (QSaveFile& f : files)
-                f.cancelWriting();
-            return failed;
-        }
-    }
-    for (int i = 0; i < 2; ++i)
-        if (!files[i].commit())
-            return Status::Fail(QStringLiteral("Cannot write %1: %2")
-                                    .arg(QDir::toNativeSeparators(outs[i].path), files[i].errorString()));
-    return Status::Ok();
+    return writeImagePair(projectPath, m_bank1, m_bank2);
 }

@@ -24,7 +24,8 @@ public:
     // The same from the two files themselves (either may be missing).
     Status Build(const QString& parGenFile, const QString& gatewayFile);
 
-    // Writes both images into `projectPath`/bin, creating the folder when needed.
+    // Writes both images into `projectPath`/bin as one pair, creating the
+    // folder when needed; on failure the old pair stays.
     Status Write_Files(const QString& projectPath) const;
 
     const QByteArray& bank1() const { return m_bank1; }

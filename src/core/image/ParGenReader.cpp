@@ -1,14 +1,13 @@
 #include "core/image/ParGenReader.h"
 
 #include "core/comm/NetworkServerDefaults.h"
+#include "core/common/FileRead.h"
 #include "core/common/IntConv.h"
 #include "core/common/XmlFile.h"
 #include "core/image/ImageConversions.h"
 #include "core/image/LoRaWANParameterSet.h"
 #include "core/image/LoRaWANTables.h"
 #include "core/image/ParamBlock.h"
-
-#include <QFileInfo>
 
 #include <cstring>
 
@@ -197,7 +196,8 @@ Status readLoRaWAN(const Elements& e, TLoRaWAN_ParGen& par, TLoRaWAN_Infos& info
 
 Status Read_ParGen(const QString& path, ParamBlock& block, TLoRaWAN_ParGen& par, TLoRaWAN_Infos& infos)
 {
-    if (!QFileInfo(path).isFile())
+    // Only a missing file gives the defaults; a folder or FIFO in its place is refused.
+    if (fileKind(path) == FileKind::Missing)
         return Status::Ok();
     pugi::xml_document doc;
     const Status loaded = loadXmlFile(path, doc, pugi::parse_default);

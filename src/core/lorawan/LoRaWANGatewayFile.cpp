@@ -1,11 +1,10 @@
 #include "core/lorawan/LoRaWANGatewayFile.h"
 
 #include "core/app/AppState.h"
+#include "core/common/FileRead.h"
 #include "core/common/XmlFile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cstdint>
 #include <cstring>
@@ -177,11 +176,24 @@ public:
         return Status::Fail(QStringLiteral("%1: %2: required attribute \"%3\" is missing")
                                 .arg(m_path, at.describe(), QLatin1String(name)));
     }
-    Status tooManyDevices() const
+    Status tooManyDevices(qsizetype count) const
     {
-        return Status::Fail(QStringLiteral("%1: more than %2 devices in \"LoRaWAN_Devices_List\"")
+        return Status::Fail(QStringLiteral("%1: %2 devices, more than the %3 allowed")
                                 .arg(m_path)
+                                .arg(count)
                                 .arg(LoRaDeviceList::kSlots));
+    }
+    // The editor's tables have no row for more: they would be lost on the next save.
+    bool tooManyRules(qsizetype count, const Place& at)
+    {
+        if (count <= TDeviceLoRa::kMaxRules)
+            return false;
+        m_error = Status::Fail(QStringLiteral("%1: %2: %3 %4 rules, more than the %5 allowed")
+                                   .arg(m_path, Place{at.device}.describe())
+                                   .arg(count)
+                                   .arg(QLatin1String(at.direction))
+                                   .arg(TDeviceLoRa::kMaxRules));
+        return true;
     }
 
     // Attributes are looked up by name, but files are written in a fixed order:
@@ -205,12 +217,12 @@ public:
             ++a, ++b;
         return *a == *b;
     }
-    // Room for every child at once: growing the list step by step moves each rule several times.
+    // Element children: the rules or devices a list holds.
     static qsizetype childCount(pugi::xml_node parent)
     {
         qsizetype n = 0;
         for (pugi::xml_node x = parent.first_child(); x; x = x.next_sibling())
-            ++n;
+            n += x.type() == pugi::node_element;
         return n;
     }
 
@@ -320,7 +332,11 @@ public:
             return false;
         }
         at.direction = "uplink";
-        d.UpLinkRules.reserve(d.UpLinkRules.size() + childCount(up));
+        const qsizetype ups = childCount(up);
+        if (tooManyRules(ups, at))
+            return false;
+        // Room for every rule at once: growing the list step by step moves each rule several times.
+        d.UpLinkRules.reserve(d.UpLinkRules.size() + ups);
         for (pugi::xml_node x = up.first_child(); x; x = x.next_sibling()) {
             if (x.type() != pugi::node_element)
                 continue;
@@ -342,7 +358,10 @@ public:
             return false;
         }
         at.direction = "downlink";
-        d.DownLinkRules.reserve(d.DownLinkRules.size() + childCount(down));
+        const qsizetype downs = childCount(down);
+        if (tooManyRules(downs, at))
+            return false;
+        d.DownLinkRules.reserve(d.DownLinkRules.size() + downs);
         for (pugi::xml_node x = down.first_child(); x; x = x.next_sibling()) {
             if (x.type() != pugi::node_element)
                 continue;
@@ -374,7 +393,7 @@ public:
             if (e.type() != pugi::node_element)
                 continue;
             if (slot == LoRaDeviceList::kSlots)
-                return tooManyDevices();
+                return tooManyDevices(childCount(devices));
             // The slot is filled in place, so a failing device keeps what it had read.
             if (!readDevice(e, list[slot], slot + 1))
                 return m_error;
@@ -411,23 +430,25 @@ Status Save_Configuration(const QString& path, const LoRaDeviceList& list)
 
 Status Load_Configuration(const QString& path, LoRaDeviceList& list, bool modeMaster)
 {
-    if (!QFileInfo::exists(path)) {
+    if (fileKind(path) == FileKind::Missing) {
         if (!modeMaster)
             list[0].FDeviceEUI = QLatin1String(kEndNodePlaceholderEUI);
         return Status::Ok();
     }
     // Parsed in place: the document points into `bytes`, which saves a copy of the file.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Status::Fail(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    QByteArray bytes = file.readAll();
-    file.close();
+    QByteArray bytes;
+    if (const Status read = readRegularFile(path, bytes); !read)
+        return read;
+    const bool plain = plainUtf8(bytes); // asked before the parser rewrites the bytes
     pugi::xml_document doc;
     const pugi::xml_parse_result r = doc.load_buffer_inplace(bytes.data(), static_cast<size_t>(bytes.size()));
     if (!r)
         return Status::Fail(QStringLiteral("%1: %2 at offset %3")
                                 .arg(QDir::toNativeSeparators(path), QString::fromUtf8(r.description()))
                                 .arg(r.offset));
+    if (!plain)
+        if (const Status text = checkUtf8Text(doc, path); !text)
+            return text;
     const Status read = Reader(path).read(doc, list, modeMaster);
     // END NODE rules live on device 1; without a device in use they would be
     // typed into the table and then silently not written.

@@ -1,15 +1,14 @@
 #include "core/lorawan/LoRaWANParGen.h"
 
+#include "core/common/FileRead.h"
 #include "core/common/IntConv.h"
 #include "core/common/XmlFile.h"
-
-#include <QFileInfo>
 
 namespace {
 // Text of `name` under the first top-level node; false when it cannot be read.
 bool readParGenElement(const QString& parGenFile, const char* name, QString& text)
 {
-    if (parGenFile.isEmpty() || !QFileInfo::exists(parGenFile))
+    if (parGenFile.isEmpty() || fileKind(parGenFile) == FileKind::Missing)
         return false;
     pugi::xml_document doc;
     if (!loadXmlFile(parGenFile, doc))

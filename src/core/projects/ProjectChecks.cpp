@@ -2,13 +2,13 @@
 
 #include "core/comm/ParGenFile.h"
 #include "core/comm/ParGenForm.h"
+#include "core/common/FileRead.h"
 #include "core/common/ProjectLayout.h"
 #include "core/lorawan/LoRaWANChecks.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
 #include "core/lorawan/LoRaWANParGen.h"
 #include "core/texts/Catalogue.h"
 
-#include <QFileInfo>
 
 QString ProjectFault::text(const Catalogue& texts, bool oneLine) const
 {
@@ -32,7 +32,7 @@ std::optional<ProjectFault> checkProjectFiles(const QString& projectDir)
         return ProjectFault{parGen, failure, {}};
 
     const QString gateway = ProjectLayout::loRaWANGatewayFile(projectDir);
-    if (!QFileInfo::exists(gateway))
+    if (fileKind(gateway) == FileKind::Missing)
         return std::nullopt; // the rules editor was never confirmed: no devices, nothing to check
     const bool modeMaster = Is_a_Master(parGen);
     LoRaDeviceList list;

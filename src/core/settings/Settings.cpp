@@ -3,11 +3,10 @@
 
 #include "core/app/AppState.h"
 #include "core/common/AtomicFile.h"
+#include "core/common/FileRead.h"
 #include "core/common/Paths.h"
 #include "core/common/XmlFile.h"
 #include "core/projects/ProjectNames.h"
-
-#include <QFile>
 
 namespace {
 // group, leaf, member: the file's order is this table's order.
@@ -96,12 +95,19 @@ Settings parseSettings(const QByteArray& bytes)
     return out;
 }
 
-Settings readSettings(const QString& path)
+Settings readSettings(const QString& path, Status* status)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (status)
+        *status = Status::Ok();
+    if (fileKind(path) == FileKind::Missing)
         return {};
-    return parseSettings(file.readAll());
+    QByteArray bytes;
+    if (const Status read = readRegularFile(path, bytes); !read) {
+        if (status)
+            *status = read;
+        return {};
+    }
+    return parseSettings(bytes);
 }
 
 QByteArray settingsToXml(const Settings& settings)
@@ -121,6 +127,11 @@ Status writeSettings(const QString& path, const Settings& settings)
     return writeFileAtomically(path, settingsToXml(settings));
 }
 
-void Load_Setting(AppState& state) { readSettings(settingsFilePath(state)).applyTo(state); }
+Status Load_Setting(AppState& state)
+{
+    Status status;
+    readSettings(settingsFilePath(state), &status).applyTo(state);
+    return status;
+}
 
 Status Save_Setting(const AppState& state) { return writeSettings(settingsFilePath(state), Settings::fromState(state)); }

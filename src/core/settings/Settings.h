@@ -28,14 +28,16 @@ QString settingsFilePath(const AppState& state);
 
 // Missing file, a file that is not well-formed XML, or missing elements: the
 // defaults, each value on its own. A project or language name that could lead
-// outside its folder is not taken.
-Settings readSettings(const QString& path);
+// outside its folder is not taken. A file that is there but cannot be read
+// (a folder or FIFO in its place, say) gives the defaults and its error in `status`.
+Settings readSettings(const QString& path, Status* status = nullptr);
 Settings parseSettings(const QByteArray& bytes);
 
 QByteArray settingsToXml(const Settings& settings);
 // Rewrites the whole file, atomically.
 Status writeSettings(const QString& path, const Settings& settings);
 
-// Start-up read into the state, and the main window's Save_Setting.
-void Load_Setting(AppState& state);
+// Start-up read into the state (returns the reading error, if any), and the
+// main window's Save_Setting.
+Status Load_Setting(AppState& state);
 Status Save_Setting(const AppState& state);

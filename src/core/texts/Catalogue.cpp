@@ -1,13 +1,12 @@
 #include "core/texts/Catalogue.h"
 
+#include "core/common/FileRead.h"
 #include "core/common/Paths.h"
 #include "core/texts/BuiltinTexts.h"
 #include "core/texts/LanguageLine.h"
 #include "core/texts/TextDecoding.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 void Catalogue::Fill_Default_Texts()
 {
@@ -45,12 +44,9 @@ QString Catalogue::format(const CheckFailure& failure) const
 
 Status Catalogue::Load_Language_File(const QString& fileName, QList<int>* setIndexes)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return Status::Fail(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Status::Fail(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    QByteArray bytes;
+    if (const Status read = readRegularFile(fileName, bytes, kMaxLanguageFileBytes); !read)
+        return read;
     for (const LanguageEntry& entry : parseLanguageText(decodeTextFile(bytes), kSize)) {
         if (!isReplaceable(entry.index))
             continue;
@@ -74,15 +70,17 @@ bool isPlainFileName(const QString& name)
     return true;
 }
 
+// Anything in the file's place counts: a folder or FIFO there is refused by
+// the reading, not taken for a missing file.
 bool fileExists(const QString& path)
 {
-    return QFileInfo(path).isFile();
+    return fileKind(path) != FileKind::Missing;
 }
 } // namespace
 
-void Catalogue::Load_Language(const QString& languagePath, QString& language)
+Status Catalogue::Load_Language(const QString& languagePath, QString& language)
 {
-    Load_Language(QStringList{languagePath}, language);
+    return Load_Language(QStringList{languagePath}, language);
 }
 
 namespace {
@@ -95,18 +93,18 @@ QString firstFileIn(const QStringList& folders, const QString& name)
 }
 } // namespace
 
-void Catalogue::Load_Language(const QStringList& languagePaths, QString& language)
+Status Catalogue::Load_Language(const QStringList& languagePaths, QString& language)
 {
     Fill_Default_Texts();
     if (isPlainFileName(language)) {
         if (const QString file = firstFileIn(languagePaths, language + QLatin1String(".lng")); !file.isEmpty()) {
             // A file that exists but cannot be read leaves the built-in texts
             // and keeps the language, so the next start tries it again.
-            Load_Language_File(file);
-            return;
+            return Load_Language_File(file);
         }
     }
     language = QStringLiteral("English");
     if (const QString english = firstFileIn(languagePaths, QStringLiteral("English.lng")); !english.isEmpty())
-        Load_Language_File(english);
+        return Load_Language_File(english);
+    return Status::Ok();
 }

@@ -14,20 +14,24 @@ public:
     // Entries added by this program after the original catalogue; unlike the
     // fixed English texts 5500-5515 below them, a language file translates them.
     static constexpr int kOwnEntriesFirst = 5516;
+    // A whole catalogue is far smaller; a larger file is refused before it is read.
+    static constexpr qint64 kMaxLanguageFileBytes = 4 * 1024 * 1024;
 
     // Empties the table and adds the built-in texts in index order.
     void Fill_Default_Texts();
     // Applies one language file, line by line; a later line for an index wins.
     // `setIndexes`, when given, receives the index of every line applied, in
-    // file order. A file that cannot be read changes nothing.
+    // file order. A file that cannot be read (or is not a file, or is larger
+    // than kMaxLanguageFileBytes) changes nothing.
     Status Load_Language_File(const QString& fileName, QList<int>* setIndexes = nullptr);
     // Built-in texts, then <languagePath>/<language>.lng, else English.lng.
     // Sets `language` to "English" when its file is missing or when the name
-    // is not a plain file name (it comes from the settings file).
-    void Load_Language(const QString& languagePath, QString& language);
+    // is not a plain file name (it comes from the settings file). Returns the
+    // reading error of a language file that is there but cannot be used.
+    Status Load_Language(const QString& languagePath, QString& language);
     // The same over several folders: a language's file is taken from the
     // first folder that has it.
-    void Load_Language(const QStringList& languagePaths, QString& language);
+    Status Load_Language(const QStringList& languagePaths, QString& language);
 
     // Text at an index 0..5599 (empty outside).
     QString text(int index) const;

@@ -71,7 +71,7 @@ TFTessaroneFirmWare::TFTessaroneFirmWare(const QString& exePath, QWidget* parent
     m_timerUpdate->setInterval(kTimerFirstMs);
     connect(m_timerUpdate, &QTimer::timeout, this, &TFTessaroneFirmWare::Timer_UpdateTimer);
 
-    Start_Up(s, exePath);
+    const QStringList problems = Start_Up(s, exePath);
     Apply_Timer_State();
 
     setWindowTitle(s.SW_Title);
@@ -83,6 +83,13 @@ TFTessaroneFirmWare::TFTessaroneFirmWare(const QString& exePath, QWidget* parent
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+
+    // Shown once the window is up, not from inside its construction.
+    if (!problems.isEmpty())
+        QTimer::singleShot(0, this, [this, problems] {
+            for (const QString& problem : problems)
+                showError(this, problem);
+        });
 }
 
 QLabel* TFTessaroneFirmWare::makeLabel(const char* name)

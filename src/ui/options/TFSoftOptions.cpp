@@ -295,8 +295,10 @@ void TFSoftOptions::LangClick(QObject* Sender)
     AppState& s = appState();
     const QString kept = s.Language;
     s.Language = name;
-    s.catalogue.Load_Language(s.languageFolders(), s.Language);
+    const Status loaded = s.catalogue.Load_Language(s.languageFolders(), s.Language);
     s.Language = kept;
+    if (!loaded)
+        showError(this, loaded.error);
 
     emit languageChanged();
     showSelectedLanguage();

@@ -1,5 +1,6 @@
 #include "updater/job/JobReader.h"
 
+#include "core/common/FileRead.h"
 #include "core/common/IntConv.h"
 #include "core/common/XmlFile.h"
 
@@ -153,7 +154,8 @@ Status readTransferJob(const QString& path, TransferJob& job)
         return refuse(QStringLiteral("the file does not exist"));
     pugi::xml_document doc;
     if (const Status s = loadXmlFile(path, doc); !s)
-        return refuse(QStringLiteral("not well-formed XML (%1)").arg(s.error));
+        return fileKind(path) == FileKind::Regular ? refuse(QStringLiteral("not well-formed XML (%1)").arg(s.error))
+                                                   : refuse(s.error);
     const pugi::xml_node root = firstElement(doc);
     if (QLatin1String(root.name()) != QLatin1String("Ethernet_Update"))
         return refuse(QStringLiteral("the root element is \"%1\", not Ethernet_Update").arg(QString::fromUtf8(root.name())));

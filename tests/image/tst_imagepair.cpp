@@ -1,0 +1,212 @@
+#include "SmallTmpfs.h"
+#include "core/common/FileFaults.h"
+#include "core/common/ProjectLayout.h"
+#include "core/image/ImagePairWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A pair whose two images say which pair they belong to.
+struct Pair {
+    QByteArray bank1;
+    QByteArray bank2;
+    static Pair named(char tag) { return {QByteArray(2048, tag), QByteArray(9000 + tag, tag)}; }
+};
+
+QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+} // namespace
+
+class TestImagePair : public QObject {
+    Q_OBJECT
+
+    static Pair onDisk(const QString& project)
+    {
+        return {contentOf(ProjectLayout::bank1File(project)), contentOf(ProjectLayout::bank2File(project))};
+    }
+    static bool holds(const QString& project, const Pair& p)
+    {
+        const Pair now = onDisk(project);
+        return now.bank1 == p.bank1 && now.bank2 == p.bank2;
+    }
+    static QStringList leftovers(const QString& project)
+    {
+        QStringList out;
+        for (const QString& f : {ProjectLayout::binSwapFolder(project),
+                                 QDir(ProjectLayout::binFolder(project)).filePath(ProjectLayout::pairStagingFolderName()),
+                                 QDir(ProjectLayout::binFolder(project)).filePath(ProjectLayout::pairReadyFolderName())})
+            if (QFileInfo::exists(f))
+                out << f;
+        const QStringList temps = QDir(ProjectLayout::binFolder(project)).entryList({QStringLiteral("*.tmp*")});
+        return out + temps;
+    }
+
+private slots:
+    void cleanup() { FileFaults::clear(); }
+
+    void firstPairThenReplacement_data()
+    {
+        QTest::addColumn<bool>("exchange");
+        QTest::newRow("folder exchange") << true;
+        QTest::newRow("without the exchange") << false;
+    }
+    void firstPairThenReplacement()
+    {
+        QFETCH(bool, exchange);
+        if (!exchange)
+            FileFaults::failAlways("exchange", ENOSYS);
+        QTemporaryDir project;
+        const Pair a = Pair::named('a'), b = Pair::named('b');
+        QVERIFY(writeImagePair(project.path(), a.bank1, a.bank2));
+        QVERIFY(holds(project.path(), a));
+        // Anything else the user keeps in bin stays.
+        QFile notes(QDir(ProjectLayout::binFolder(project.path())).filePath(QStringLiteral("notes.txt")));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("mine");
+        notes.close();
+        QVERIFY(writeImagePair(project.path(), b.bank1, b.bank2));
+        QVERIFY(holds(project.path(), b));
+        QCOMPARE(contentOf(notes.fileName()), QByteArray("mine"));
+        QCOMPARE(leftovers(project.path()), QStringList());
+    }
+
+    // Each step of the write fails in turn. Afterwards the pair on disk is
+    // whole: the old one, or the new one when only a step after the switch
+    // failed; and the next write succeeds and tidies up.
+    void failureAtEachStep_data()
+    {
+        QTest::addColumn<bool>("exchange");
+        QTest::addColumn<int>("error");
+        QTest::newRow("exchange, disk full") << true << ENOSPC;
+        QTest::newRow("exchange, i/o error") << true << EIO;
+        QTest::newRow("fallback, disk full") << false << ENOSPC;
+        QTest::newRow("fallback, i/o error") << false << EIO;
+    }
+    void failureAtEachStep()
+    {
+        QFETCH(bool, exchange);
+        QFETCH(int, error);
+        QTemporaryDir project;
+        const Pair old = Pair::named('o'), fresh = Pair::named('n'), next = Pair::named('x');
+        QVERIFY(writeImagePair(project.path(), old.bank1, old.bank2));
+        int step = 1;
+        for (;; ++step) {
+            if (!exchange)
+                FileFaults::failAlways("exchange", ENOSYS);
+            FileFaults::failStep(step, error);
+            const Status st = writeImagePair(project.path(), fresh.bank1, fresh.bank2);
+            const bool reached = FileFaults::stepsSeen() >= step;
+            FileFaults::failStep(0, 0);
+            if (!reached) {
+                QVERIFY2(st, qPrintable(st.error));
+                break;
+            }
+            const QString at = QStringLiteral("step %1: %2").arg(step).arg(st.error);
+            QVERIFY2(!st, qPrintable(at));
+            QVERIFY2(st.error.startsWith(QLatin1String("Cannot write ")) && st.error.endsWith(systemText(error)),
+                     qPrintable(at));
+            if (!exchange) {
+                // Without the exchange, a failure between the two renames
+                // leaves the rest of the new pair ready for the next write.
+                QVERIFY2(finishImagePair(project.path()), qPrintable(at));
+            }
+            QVERIFY2(holds(project.path(), old) || holds(project.path(), fresh), qPrintable(at));
+            QVERIFY(writeImagePair(project.path(), next.bank1, next.bank2));
+            QVERIFY(holds(project.path(), next));
+            QCOMPARE(leftovers(project.path()), QStringList());
+            QVERIFY(writeImagePair(project.path(), old.bank1, old.bank2));
+        }
+        QVERIFY(holds(project.path(), fresh));
+        QVERIFY2(step > 8, "every step was tried");
+    }
+
+    void aFailedFirstPairLeavesNoFolder()
+    {
+        QTemporaryDir project;
+        FileFaults::failAlways("write", ENOSPC);
+        const Pair a = Pair::named('a');
+        const Status st = writeImagePair(project.path(), a.bank1, a.bank2);
+        QVERIFY(!st);
+        QCOMPARE(st.error, QStringLiteral("Cannot write %1: %2")
+                               .arg(ProjectLayout::bank1File(project.path()), systemText(ENOSPC)));
+        QVERIFY(!QFileInfo::exists(ProjectLayout::binFolder(project.path())));
+        QCOMPARE(leftovers(project.path()), QStringList());
+    }
+
+    // Where the folder beside bin cannot be made, bin is still written.
+    void projectFolderClosedToWriting()
+    {
+        QTemporaryDir project;
+        const Pair old = Pair::named('o'), fresh = Pair::named('n');
+        QVERIFY(writeImagePair(project.path(), old.bank1, old.bank2));
+        FileFaults::failStep(1, EACCES); // the first step makes the folder beside bin
+        QVERIFY(writeImagePair(project.path(), fresh.bank1, fresh.bank2));
+        QVERIFY(holds(project.path(), fresh));
+        QCOMPARE(leftovers(project.path()), QStringList());
+    }
+
+    // A write killed between its last two renames (possible only without the
+    // exchange) left bank1 new and bank2 waiting: the pair is completed.
+    void finishesAHalfMovedPair()
+    {
+        QTemporaryDir project;
+        const Pair old = Pair::named('o'), fresh = Pair::named('n');
+        QVERIFY(writeImagePair(project.path(), old.bank1, old.bank2));
+        const QDir bin(ProjectLayout::binFolder(project.path()));
+        QVERIFY(bin.mkdir(ProjectLayout::pairReadyFolderName()));
+        const auto put = [](const QString& path, const QByteArray& bytes) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+        };
+        QVERIFY(put(ProjectLayout::bank1File(project.path()), fresh.bank1));
+        QVERIFY(put(bin.filePath(ProjectLayout::pairReadyFolderName() + QStringLiteral("/bank2.bin")), fresh.bank2));
+        QVERIFY(finishImagePair(project.path()));
+        QVERIFY(holds(project.path(), fresh));
+        QCOMPARE(leftovers(project.path()), QStringList());
+        QVERIFY(finishImagePair(project.path())); // nothing left to do
+    }
+
+    // bin on a small file system of its own (it cannot be exchanged there),
+    // or the whole project on one: a full disk is an error and the old pair stays.
+    void fullFileSystem_data()
+    {
+        QTest::addColumn<bool>("binOnly");
+        QTest::newRow("bin mounted") << true;
+        QTest::newRow("project mounted") << false;
+    }
+    void fullFileSystem()
+    {
+        QFETCH(bool, binOnly);
+        QTemporaryDir dir;
+        const QString project = dir.filePath(QStringLiteral("S"));
+        QVERIFY(QDir().mkpath(project));
+        SmallTmpfs fs(binOnly ? ProjectLayout::binFolder(project) : project);
+        if (!fs.isMounted())
+            QSKIP(qPrintable(fs.whyNot()));
+        const Pair old = Pair::named('o');
+        const Pair big = {QByteArray(2048, 'n'), QByteArray(100000, 'n')};
+        QVERIFY(writeImagePair(project, old.bank1, old.bank2));
+        QVERIFY(writeImagePair(project, Pair::named('m').bank1, Pair::named('m').bank2));
+        QVERIFY(writeImagePair(project, old.bank1, old.bank2));
+        QVERIFY(fs.fill());
+        const Status st = writeImagePair(project, big.bank1, big.bank2);
+        QVERIFY(!st);
+        QVERIFY2(st.error.endsWith(systemText(ENOSPC)), qPrintable(st.error));
+        QVERIFY(holds(project, old));
+        QCOMPARE(leftovers(project), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImagePair)
+#include "tst_imagepair.moc"
