@@ -453,7 +453,8 @@ private slots:
         // The disabled IP octet still blocks OK.
         w<QLineEdit>("E_EthConn_Sec_DNS_IP3")->setText(QStringLiteral("3"));
         QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
-        QCOMPARE(m_boxes->lastText(), QStringLiteral("Error Ethernet!! IP Address 1 must be between 0 and 255"));
+        QCOMPARE(m_boxes->lastText(), QStringLiteral("Error Ethernet!! IP Address 1 must be between 0 and 255\n"
+                                                     "DHCP is ticked: untick it to edit this field."));
 
         w<QLineEdit>("E_LoRaWAN_Diag_Pos")->setText(QStringLiteral("1537"));
         w<QLineEdit>("E_Ethernet_IP1")->setText(QStringLiteral("10"));
@@ -539,6 +540,10 @@ private slots:
         open();
         auto* shown = m_dlg->findChild<QWidget*>(widget);
         QVERIFY(shown->sizeHint().width() <= shown->width());
+        QVERIFY(shown->sizeHint().height() <= shown->height());
+        // A check box keeps the dialog's type and takes a second line instead.
+        if (qobject_cast<QCheckBox*>(shown))
+            QCOMPARE(shown->font().pointSizeF(), m_dlg->font().pointSizeF());
         // Back to a short caption, back to the dialog's type size.
         texts = keep;
         m_dlg->Set_Lang();
@@ -546,7 +551,7 @@ private slots:
         QVERIFY(shown->sizeHint().width() <= shown->width());
     }
 
-    void languageChangeKeepsPanelCaptions()
+    void languageChangeRetextsPanelCaptions()
     {
         Catalogue& texts = appState().catalogue;
         const Catalogue keep = texts;
@@ -555,7 +560,8 @@ private slots:
         texts.setText(1336, QStringLiteral("Uscire senza salvare?"));
         m_dlg->Set_Lang();
         QCOMPARE(w<QLabel>("L_EthConn_Device_Name")->text(), QStringLiteral("Nome dispositivo"));
-        QCOMPARE(w<CategoryPanel>("CP_Ethernet_Connection")->caption(), QStringLiteral("1. Ethernet Connection"));
+        QCOMPARE(w<CategoryPanel>("CP_Ethernet_Connection")->caption(), QStringLiteral("1. Connessione Ethernet"));
+        QCOMPARE(w<CategoryPanel>("CP_Ethernet")->caption(), QStringLiteral("4. Ethernet"));
         open();
         w<QLineEdit>("E_Ethernet_IP1")->setText(QStringLiteral("1"));
         m_boxes->answers << MessageService::Answer::No;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/lorawan/table/GatewayEditor.h"
+#include "core/lorawan/table/TableEditing.h"
 #include "ui/common/Translatable.h"
 
 #include <QDialog>
@@ -9,6 +10,7 @@ class ChoiceDelegate;
 class GridTableModel;
 class GridView;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
@@ -25,6 +27,7 @@ public:
 
     void Set_Lang() override;
     GatewayEditor& editor() { return m_editor; }
+    TableEditing& editing() { return m_editing; }
 
     void FormShow();
     void Btn_OKClick();
@@ -36,6 +39,18 @@ public:
     void ASG_LoRaWAN_Device_ListComboChange(int row, int col);
     // Choices of a device drop-down column, or nullptr for a text column.
     const QStringList* ASG_LoRaWAN_Device_ListGetEditorType(int col) const;
+
+    // Cancel, Escape and the close box: asks before edits are thrown away.
+    void reject() override;
+    // Selects the table, row and cell a failed check or an undo points at.
+    void goToPlace(const CheckPlace& place);
+    // Spreadsheet keys of a table.
+    void clearSelectedCells(int grid);
+    void copySelectedCells(int grid);
+    void pasteCells(int grid);
+    void undo();
+    // Goes to the next device that matches the search text.
+    void findNextDevice(bool includeCurrent);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -53,12 +68,16 @@ private:
     void refreshTables();
     void syncCurrentCells();
     void onRuleCurrentChanged(int grid, int row);
+    void setRulesCaption();
+    void applyTableOptions();
 
     GatewayEditor m_editor;
+    TableEditing m_editing{m_editor};
 
     TitlePanel* m_title = nullptr;
     QWidget* P_Devices = nullptr;
     QLabel* L_Devices_List = nullptr;
+    QLineEdit* E_Find_Device = nullptr;
     QSplitter* m_splitter = nullptr;
     QWidget* P_Rules = nullptr;
     QLabel* L_Rules_List = nullptr;
