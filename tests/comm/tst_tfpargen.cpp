@@ -551,6 +551,72 @@ private slots:
         QVERIFY(shown->sizeHint().width() <= shown->width());
     }
 
+    void failedCheckLeadsToTheField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<bool>("dhcp");
+        QTest::newRow("DNS octet in a folded panel") << "E_EthConn_Sec_DNS_IP3" << "x" << "CP_Ethernet_Connection" << false;
+        QTest::newRow("diagnostic position") << "E_LoRaWAN_Diag_Pos" << "1537" << "CP_LoRaWAN" << false;
+        QTest::newRow("stop bits with parity") << "CB_Serial_StopBits" << "" << "CP_Serial" << false;
+        QTest::newRow("gateway octet, last panel") << "E_Ethernet_GAT4" << "256" << "CP_Ethernet" << false;
+        QTest::newRow("IP octet that DHCP disables") << "E_Ethernet_IP2" << "" << "CP_Ethernet" << true;
+    }
+    void failedCheckLeadsToTheField()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, panel);
+        QFETCH(bool, dhcp);
+        open();
+        m_dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+        for (const char* octet : {"E_Ethernet_IP1", "E_Ethernet_IP2", "E_Ethernet_IP3", "E_Ethernet_IP4",
+                                  "E_Ethernet_SM1", "E_Ethernet_SM2", "E_Ethernet_SM3", "E_Ethernet_SM4"})
+            w<QLineEdit>(octet)->setText(QStringLiteral("1"));
+        if (field.contains("DNS"))
+            w<QCheckBox>("CB_EthConn_Enable_DNS")->setChecked(true);
+        if (field.contains("GAT"))
+            w<QCheckBox>("CB_Ethernet_En_GAT")->setChecked(true);
+        if (field == "CB_Serial_StopBits") {
+            w<QComboBox>("Cb_Serial_Parity")->setCurrentIndex(1);
+            w<QComboBox>("CB_Serial_StopBits")->setCurrentIndex(1);
+        } else {
+            w<QLineEdit>(qPrintable(field))->setText(value);
+        }
+        w<QCheckBox>("CB_EthConn_En_DHCP_Cable")->setChecked(dhcp);
+        w<CategoryPanel>(qPrintable(panel))->setCollapsed(true);
+        auto* group = w<QScrollArea>("CPG_Panels");
+        group->verticalScrollBar()->setValue(field.startsWith("E_EthConn") ? group->verticalScrollBar()->maximum() : 0);
+
+        QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        QCOMPARE(m_boxes->lastText().endsWith("DHCP is ticked: untick it to edit this field."), dhcp);
+        QWidget* target = w(qPrintable(field));
+        QVERIFY(!w<CategoryPanel>(qPrintable(panel))->isCollapsed());
+        const QRect inView(target->mapTo(group->viewport(), QPoint()), target->size());
+        QVERIFY2(group->viewport()->rect().contains(inView), qPrintable(QStringLiteral("%1,%2").arg(inView.top()).arg(
+                                                                 group->viewport()->height())));
+        QLabel* label = m_dlg->findChild<QLabel*>(field.startsWith("E_Ethernet_IP") ? "L_Ethernet_IP" : "");
+        if (dhcp) {
+            QVERIFY(QApplication::focusWidget() != target);
+            QVERIFY(target->property("pointedAt").toBool());
+            QVERIFY(label && label->property("pointedAt").toBool());
+            // Once DHCP is off and the value right, the mark goes.
+            w<QCheckBox>("CB_EthConn_En_DHCP_Cable")->setChecked(false);
+            w<QLineEdit>(qPrintable(field))->setText(QStringLiteral("2"));
+            QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
+            QVERIFY(!target->property("pointedAt").toBool());
+            QVERIFY(!label->property("pointedAt").toBool());
+        } else {
+            QTRY_COMPARE(QApplication::focusWidget(), target);
+            if (auto* e = qobject_cast<QLineEdit*>(target))
+                QCOMPARE(e->selectedText(), value);
+            QVERIFY(!target->property("pointedAt").toBool());
+        }
+    }
+
     void languageChangeRetextsPanelCaptions()
     {
         Catalogue& texts = appState().catalogue;
