@@ -99,14 +99,15 @@ CheckFailure Duplicate_Project(const AppState& state, const QString& from, const
     return {};
 }
 
-CheckFailure Delete_Project(const AppState& state, const QString& name)
+CheckFailure Delete_Project(const AppState& state, const QString& name, const TrashMover& toTrash)
 {
     if (!isConfiguration(state, name))
         return {kErrTrashFailed, {}};
     if (state.projectOpen() && sameName(openConfigurationName(state), name))
         return {kErrOpenNotDeletable, {}};
     // Into the trash, never deleted outright: a configuration can be got back.
-    if (!QFile::moveToTrash(joinPath(state.Projects_Path, name)))
+    const QString folder = joinPath(state.Projects_Path, name);
+    if (!(toTrash ? toTrash(folder) : QFile::moveToTrash(folder)))
         return {kErrTrashFailed, {}};
     return {};
 }

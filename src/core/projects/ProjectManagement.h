@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 struct AppState;
 
 // Catalogue entries of managing configurations (the name checks are New's).
@@ -24,5 +26,7 @@ CheckFailure Rename_Project(AppState& state, const QString& from, const QString&
 CheckFailure Duplicate_Project(const AppState& state, const QString& from, const QString& to);
 
 // Moves configuration `name` to the desktop's trash. The open configuration
-// is refused; without a trash nothing is deleted.
-CheckFailure Delete_Project(const AppState& state, const QString& name);
+// is refused; without a trash nothing is deleted. `toTrash` moves a folder
+// to the trash (QFile::moveToTrash unless a test gives another).
+using TrashMover = std::function<bool(const QString& path)>;
+CheckFailure Delete_Project(const AppState& state, const QString& name, const TrashMover& toTrash = {});
