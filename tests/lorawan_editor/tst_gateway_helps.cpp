@@ -338,6 +338,32 @@ private slots:
         QVERIFY(rec.boxes.isEmpty());
     }
 
+    void ruleTablesTakeBlocksToo()
+    {
+        Project p(devices(2));
+        MessageRecorder rec;
+        TFLoRaWAN_Gateway dlg;
+        open(dlg);
+        QTableView* up = table(dlg, "ACG_LoRaWAN_Uplink");
+        // Enable, Port, Start Test, Len Test, Hex: "maybe" is no tick.
+        QGuiApplication::clipboard()->setText("n\t7\t\t\tmaybe\n");
+        selectBlock(up, 2, 1, 2, 1);
+        QTest::keyClick(up, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(cell(up, 2, 1), QString("N"));
+        QCOMPARE(cell(up, 2, 2), QString("7"));
+        QCOMPARE(cell(up, 2, 5), QString("N"));
+        QCOMPARE(rec.boxes.size(), 1);
+        QCOMPARE(dlg.editor().DeviceList[0].UpLinkRules.size(), 2); // stored into the shown device
+
+        // Delete unticks boxes and empties texts.
+        rec.clear();
+        selectBlock(up, 1, 1, 1, 2);
+        QTest::keyClick(up, Qt::Key_Delete);
+        QCOMPARE(cell(up, 1, 1), QString("N"));
+        QCOMPARE(cell(up, 1, 2), QString());
+        QVERIFY(rec.boxes.isEmpty());
+    }
+
     void undoAfterDeleteRow()
     {
         QList<TDeviceLoRa> list = devices(3);
