@@ -1,8 +1,10 @@
-// Ethernet_Update: reads Ethernet_Update.xml from its own folder and writes
+// Ethernet_Update: reads Ethernet_Update.xml from the configurator's data
+// folder (its own folder unless installed) and writes
 // the files it names into the device over UDP. Exit code 0 only when every
 // operation, read-back included, succeeded; 1 for a refused job; 2 for a
 // failed transfer.
 #include "updater/job/JobReader.h"
+#include "core/app/DataLocations.h"
 #include "core/common/ProjectLayout.h"
 #include "updater/run/ConsoleLog.h"
 #include "updater/run/UpdateRunner.h"
@@ -46,7 +48,9 @@ Options parseOptions(const QCoreApplication& app)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes firmware and configuration into the device over UDP."));
     parser.addHelpOption();
-    const QCommandLineOption job(QStringLiteral("job"), QStringLiteral("Job file (default: Ethernet_Update.xml beside the program)."),
+    const QCommandLineOption job(QStringLiteral("job"),
+                                 QStringLiteral("Job file (default: Ethernet_Update.xml beside the program, or in the "
+                                                "user's data folder when installed)."),
                                  QStringLiteral("file"));
     const QCommandLineOption timeout(QStringLiteral("timeout-ms"), QStringLiteral("Answer time-out per datagram (default 500)."),
                                      QStringLiteral("ms"));
@@ -56,8 +60,9 @@ Options parseOptions(const QCoreApplication& app)
     parser.addOptions({job, timeout, retries, noWindow});
     parser.process(app);
     Options o;
+    // The same rule as the configurator's, which writes the job and starts us.
     o.jobPath = parser.isSet(job) ? parser.value(job)
-                                  : QDir(QCoreApplication::applicationDirPath()).filePath(ProjectLayout::jobFileName());
+                                  : DataLocations::forProgramFolder(QCoreApplication::applicationDirPath()).jobFile();
     if (parser.isSet(timeout))
         o.link.timeoutMs = std::clamp(parser.value(timeout).toInt(), 1, 60000);
     if (parser.isSet(retries))

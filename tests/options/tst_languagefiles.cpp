@@ -51,6 +51,49 @@ private slots:
         QCOMPARE(listLanguageFiles(dir.path()), expected);
     }
 
+    // The user's folder and the shipped one: each name once.
+    void severalFolders()
+    {
+        QTemporaryDir own;
+        QTemporaryDir shipped;
+        touch(own.filePath("Italiano.lng"));
+        touch(own.filePath("zulu.lng"));
+        touch(shipped.filePath("English.lng"));
+        touch(shipped.filePath("Italiano.lng"));
+        QCOMPARE(listLanguageFiles(QStringList{own.path(), shipped.path(), QStringLiteral("/nonexistent")}),
+                 QStringList({"English.lng", "Italiano.lng", "zulu.lng"}));
+    }
+
+    void flagFile_data()
+    {
+        QTest::addColumn<QStringList>("ownFiles");
+        QTest::addColumn<QStringList>("shippedFiles");
+        QTest::addColumn<QString>("expected");  // "own/..." or "shipped/...", empty for none
+        const QString flag = QStringLiteral("Italiano.bmp");
+        const QString fallback = QStringLiteral("DefaultFlag.bmp");
+        QTest::newRow("user's flag first") << QStringList{flag} << QStringList{flag} << "own/Italiano.bmp";
+        QTest::newRow("shipped flag") << QStringList{} << QStringList{flag} << "shipped/Italiano.bmp";
+        QTest::newRow("any flag before a default one") << QStringList{fallback} << QStringList{flag}
+                                                       << "shipped/Italiano.bmp";
+        QTest::newRow("shipped default") << QStringList{} << QStringList{fallback} << "shipped/DefaultFlag.bmp";
+        QTest::newRow("none") << QStringList{} << QStringList{} << "";
+    }
+    void flagFile()
+    {
+        QFETCH(QStringList, ownFiles);
+        QFETCH(QStringList, shippedFiles);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkdir("own") && QDir(root.path()).mkdir("shipped"));
+        for (const QString& name : ownFiles)
+            touch(root.filePath("own/" + name));
+        for (const QString& name : shippedFiles)
+            touch(root.filePath("shipped/" + name));
+        const QString found =
+            languageFlagFile({root.filePath("own"), root.filePath("shipped")}, QStringLiteral("Italiano"));
+        QCOMPARE(found, expected.isEmpty() ? QString() : QDir::toNativeSeparators(root.filePath(expected)));
+    }
+
     void missingFolder() { QVERIFY(listLanguageFiles(QStringLiteral("/nonexistent/LANGUAGE")).isEmpty()); }
 
     void languageName()

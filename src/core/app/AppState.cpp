@@ -9,14 +9,25 @@ AppState& appState()
     return state;
 }
 
-void AppState::setProgramFolder(const QString& exePath)
+void AppState::setProgramFolder(const QString& exePath) { setLocations(DataLocations::forProgramFolder(exePath)); }
+
+void AppState::setLocations(const DataLocations& locations)
 {
-    Exe_Path = QDir::toNativeSeparators(exePath);
-    while (Exe_Path.size() > 1 && Exe_Path.endsWith(QDir::separator()))
-        Exe_Path.chop(1);
-    Master_Path = joinPath(Exe_Path, ProjectLayout::masterFolderName());
-    Projects_Path = joinPath(Exe_Path, ProjectLayout::projectsFolderName());
-    Language_Path = joinPath(Exe_Path, ProjectLayout::languageFolderName());
+    Exe_Path = locations.programFolder();
+    Master_Path = locations.masterFolder();
+    Projects_Path = locations.projectsFolder();
+    Language_Path = locations.languageFolder();
+    Shared_Language_Path = locations.sharedLanguageFolder();
+    Data_Path = locations.dataFolder();
+    Config_Path = locations.configFolder();
+}
+
+QStringList AppState::languageFolders() const
+{
+    QStringList folders{Language_Path};
+    if (!Shared_Language_Path.isEmpty())
+        folders << Shared_Language_Path;
+    return folders;
 }
 
 void AppState::Set_Files()

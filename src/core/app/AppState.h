@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/DataLocations.h"
 #include "core/app/RowClipboard.h"
 #include "core/texts/Catalogue.h"
 
@@ -8,11 +9,16 @@
 
 // State shared by every window for the whole run. One instance: appState().
 struct AppState {
-    // Program folders, without a trailing separator.
+    // Program folders, without a trailing separator. Beside the program, all
+    // but Shared_Language_Path are the program folder or in it; installed, they
+    // are the user's folders (see DataLocations).
     QString Exe_Path;
     QString Master_Path;
     QString Projects_Path;
-    QString Language_Path;
+    QString Language_Path;          // the user's language files
+    QString Shared_Language_Path;   // the shipped ones; empty when Language_Path holds them
+    QString Data_Path;              // the job file
+    QString Config_Path;            // the settings file
 
     // The open configuration: open while Project_Path is not empty.
     QString Project_Name;
@@ -43,8 +49,12 @@ struct AppState {
 
     bool projectOpen() const { return !Project_Path.isEmpty(); }
 
-    // Sets Exe_Path and the three folders beside it.
+    // Language_Path first: a user's file overrides the shipped one of that name.
+    QStringList languageFolders() const;
+
+    // Sets Exe_Path and the folders that DataLocations gives for it.
     void setProgramFolder(const QString& exePath);
+    void setLocations(const DataLocations& locations);
     void Set_Files();
 };
 

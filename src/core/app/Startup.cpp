@@ -1,6 +1,7 @@
 #include "core/app/Startup.h"
 
 #include "core/app/AppState.h"
+#include "core/app/DataLocations.h"
 #include "core/projects/Projects.h"
 #include "core/settings/Settings.h"
 
@@ -8,15 +9,23 @@
 
 void Prepare_Program_Folders(AppState& state, const QString& exePath)
 {
-    state.setProgramFolder(exePath);
-    for (const QString& folder : {state.Master_Path, state.Projects_Path, state.Language_Path})
-        if (!QDir(folder).exists())
-            QDir().mkpath(folder);
+    Prepare_Program_Folders(state, DataLocations::forProgramFolder(exePath));
 }
 
-void Start_Up(AppState& state, const QString& exePath)
+void Prepare_Program_Folders(AppState& state, const DataLocations& locations)
 {
-    Prepare_Program_Folders(state, exePath);
+    for (const QString& folder : locations.foldersToCreate())
+        if (!QDir(folder).exists())
+            QDir().mkpath(folder);
+    // Last: MASTER is chosen by the firmware file it holds.
+    state.setLocations(locations);
+}
+
+void Start_Up(AppState& state, const QString& exePath) { Start_Up(state, DataLocations::forProgramFolder(exePath)); }
+
+void Start_Up(AppState& state, const DataLocations& locations)
+{
+    Prepare_Program_Folders(state, locations);
 
     state.Project_Name.clear();
     state.Project_Path.clear();
@@ -29,7 +38,7 @@ void Start_Up(AppState& state, const QString& exePath)
     state.SW_Code = QString::fromLatin1(kSwCode);
     state.SW_Desc = QString::fromLatin1(kSwDesc);
 
-    state.catalogue.Load_Language(state.Language_Path, state.Language);
+    state.catalogue.Load_Language(state.languageFolders(), state.Language);
 
     Restore_Configuration(state);
     state.rowClipboard.clear();

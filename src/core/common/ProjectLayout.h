@@ -18,6 +18,11 @@ inline QString updaterBaseName() { return QStringLiteral("Ethernet_Update"); }
 inline QString firmwareFileName() { return QStringLiteral("Duz48E21.sim"); }
 inline QString defaultFlagFileName() { return QStringLiteral("DefaultFlag.bmp"); }
 
+// Installed: the shipped files under <prefix>/share/kx48r21 (the executables in
+// <prefix>/bin), the user's own under kx48r21 in the user's data and config folders.
+inline QString installFolderName() { return QStringLiteral("kx48r21"); }
+inline QString sharedFolderFromProgram() { return QStringLiteral("../share/kx48r21"); }
+
 // Inside a configuration folder.
 inline QString parGenFileName() { return QStringLiteral("ParGen.xml"); }
 inline QString loRaWANGatewayFileName() { return QStringLiteral("LoRaWAN_Gateway.xml"); }

@@ -1,9 +1,20 @@
 #include "core/options/LanguageFiles.h"
 
+#include "core/common/Paths.h"
+#include "core/common/ProjectLayout.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+
+namespace {
+void sortWithoutCase(QStringList& names)
+{
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+}
+} // namespace
 
 QStringList listLanguageFiles(const QString& languagePath)
 {
@@ -20,9 +31,28 @@ QStringList listLanguageFiles(const QString& languagePath)
         if (info.isFile() && info.isReadable())
             names << info.fileName();
     }
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    sortWithoutCase(names);
     return names;
+}
+
+QStringList listLanguageFiles(const QStringList& languagePaths)
+{
+    QStringList names;
+    for (const QString& folder : languagePaths)
+        for (const QString& name : listLanguageFiles(folder))
+            if (!names.contains(name))
+                names << name;
+    sortWithoutCase(names);
+    return names;
+}
+
+QString languageFlagFile(const QStringList& languagePaths, const QString& language)
+{
+    for (const QString& name : {language + QStringLiteral(".bmp"), ProjectLayout::defaultFlagFileName()})
+        for (const QString& folder : languagePaths)
+            if (const QString file = joinPath(folder, name); QFileInfo(file).isFile())
+                return file;
+    return QString();
 }
 
 QString languageOfFile(const QString& fileName) { return fileName.left(fileName.size() - 4); }

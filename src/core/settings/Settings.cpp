@@ -64,7 +64,7 @@ void Settings::applyTo(AppState& s) const
     s.Double_Click_Auto_Size = Double_Click_Auto_Size;
 }
 
-QString settingsFilePath(const AppState& state) { return joinPath(state.Exe_Path, ProjectLayout::settingsFileName()); }
+QString settingsFilePath(const AppState& state) { return joinPath(state.Config_Path, ProjectLayout::settingsFileName()); }
 
 Settings parseSettings(const QByteArray& bytes)
 {

@@ -7,7 +7,8 @@
 
 struct AppState;
 
-// The choices kept from one run to the next in Tessaro.xml beside the program.
+// The choices kept from one run to the next in Tessaro.xml (beside the program,
+// or in the user's config folder when installed).
 struct Settings {
     QString Project_Name;
     QString Last_IP_Address = QStringLiteral("192.168.2.205");

@@ -82,10 +82,24 @@ bool fileExists(const QString& path)
 
 void Catalogue::Load_Language(const QString& languagePath, QString& language)
 {
+    Load_Language(QStringList{languagePath}, language);
+}
+
+namespace {
+QString firstFileIn(const QStringList& folders, const QString& name)
+{
+    for (const QString& folder : folders)
+        if (const QString file = joinPath(folder, name); fileExists(file))
+            return file;
+    return QString();
+}
+} // namespace
+
+void Catalogue::Load_Language(const QStringList& languagePaths, QString& language)
+{
     Fill_Default_Texts();
     if (isPlainFileName(language)) {
-        const QString file = joinPath(languagePath, language + QLatin1String(".lng"));
-        if (fileExists(file)) {
+        if (const QString file = firstFileIn(languagePaths, language + QLatin1String(".lng")); !file.isEmpty()) {
             // A file that exists but cannot be read leaves the built-in texts
             // and keeps the language, so the next start tries it again.
             Load_Language_File(file);
@@ -93,7 +107,6 @@ void Catalogue::Load_Language(const QString& languagePath, QString& language)
         }
     }
     language = QStringLiteral("English");
-    const QString english = joinPath(languagePath, QStringLiteral("English.lng"));
-    if (fileExists(english))
+    if (const QString english = firstFileIn(languagePaths, QStringLiteral("English.lng")); !english.isEmpty())
         Load_Language_File(english);
 }

@@ -25,6 +25,9 @@ public:
     // Sets `language` to "English" when its file is missing or when the name
     // is not a plain file name (it comes from the settings file).
     void Load_Language(const QString& languagePath, QString& language);
+    // The same over several folders: a language's file is taken from the
+    // first folder that has it.
+    void Load_Language(const QStringList& languagePaths, QString& language);
 
     // Text at an index 0..5599 (empty outside).
     QString text(int index) const;

@@ -83,9 +83,9 @@ void addOperation(pugi::xml_node operations, const UpdateJob& job, OperationKind
 
 } // namespace
 
-QString updateJobFilePath(const QString& exePath)
+QString updateJobFilePath(const QString& dataPath)
 {
-    return joinPath(exePath, ProjectLayout::jobFileName());
+    return joinPath(dataPath, ProjectLayout::jobFileName());
 }
 
 QString updaterProgramPath(const QString& exePath)

@@ -23,8 +23,9 @@ struct UpdateJob {
 // The product's protection code: the same in every job.
 inline constexpr const char* kUpdateProtectionCode = "0x5A3";
 
-// The job file and the updater live beside the program.
-QString updateJobFilePath(const QString& exePath);
+// The job file is in the data folder (beside the program unless installed);
+// the updater is beside the program.
+QString updateJobFilePath(const QString& dataPath);
 QString updaterProgramPath(const QString& exePath);
 
 // Empties `doc` and fills it with the job.

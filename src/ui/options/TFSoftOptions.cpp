@@ -221,7 +221,7 @@ void TFSoftOptions::showEvent(QShowEvent* event)
 
 void TFSoftOptions::Create_Lang_List()
 {
-    SL_Languages = listLanguageFiles(appState().Language_Path);
+    SL_Languages = listLanguageFiles(appState().languageFolders());
     Show_Page = 1;
     Update_Lang_Page(Show_Page);
 }
@@ -244,7 +244,7 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page)
 
     const int first = (Num_Page - 1) * kSlots;
     const int k = qBound(0, static_cast<int>(SL_Languages.size()) - first, kSlots);
-    const QString& folder = appState().Language_Path;
+    const QStringList folders = appState().languageFolders();
     for (int i = 0; i < kSlots; ++i) {
         const bool used = i < k;
         m_images[i]->setVisible(used);
@@ -253,10 +253,8 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page)
             continue;
         const QString name = languageOfFile(SL_Languages.at(first + i));
         m_names[i]->setText(name);
-        QString picture = joinPath(folder, name + QStringLiteral(".bmp"));
-        if (!QFileInfo::exists(picture))
-            picture = joinPath(folder, ProjectLayout::defaultFlagFileName());
-        const QPixmap flag = QFileInfo::exists(picture) ? QPixmap(picture) : QPixmap();
+        const QString picture = languageFlagFile(folders, name);
+        const QPixmap flag = picture.isEmpty() ? QPixmap() : QPixmap(picture);
         m_images[i]->setPixmap(flag);
         m_images[i]->setVisible(!flag.isNull());
     }
@@ -299,7 +297,7 @@ void TFSoftOptions::LangClick(QObject* Sender)
     AppState& s = appState();
     const QString kept = s.Language;
     s.Language = name;
-    s.catalogue.Load_Language(s.Language_Path, s.Language);
+    s.catalogue.Load_Language(s.languageFolders(), s.Language);
     s.Language = kept;
 
     emit languageChanged();

@@ -309,7 +309,7 @@ Status TFBoot::Compile_XML_Parameter_New_Boot()
     const AppState& s = appState();
     const UpdateJob job{typedAddress(), m_option->currentIndex(), m_readBack->isChecked(), s.Master_Path,
                         s.Project_Path};
-    return writeUpdateJob(updateJobFilePath(s.Exe_Path), job);
+    return writeUpdateJob(updateJobFilePath(s.Data_Path), job);
 }
 
 void TFBoot::setButtonsEnabled(bool enabled)
