@@ -9,4 +9,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   g++ cmake ninja-build ccache pkg-config \
   qt6-base-dev qt6-base-dev-tools libgl-dev libpugixml-dev \
   libbenchmark-dev iproute2 \
-  dpkg-dev desktop-file-utils appstream >/dev/null
+  dpkg-dev desktop-file-utils appstream \
+  clang-14 libclang-rt-14-dev >/dev/null

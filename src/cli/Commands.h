@@ -7,3 +7,5 @@
 int cmdLang(const QStringList& args);
 int cmdCheck(const QStringList& args);
 int cmdBuild(const QStringList& args);
+int cmdMap(const QStringList& args);
+int cmdInspect(const QStringList& args);

@@ -16,6 +16,9 @@ const Command kCommands[] = {
     {"lang", "lang FILE          print the entries that a language file sets", cmdLang},
     {"check", "check PROJECT_DIR  run the checks of the project's files", cmdCheck},
     {"build", "build PROJECT_DIR  build bin/bank1.bin and bin/bank2.bin", cmdBuild},
+    {"map", "map PROJECT_DIR [--json]  show which rules write and read the data area, and their overlaps", cmdMap},
+    {"inspect", "inspect BANK1 [BANK2] [--json] [--with-keys]  decode built images back to named fields",
+     cmdInspect},
 };
 
 int usage()

@@ -16,6 +16,8 @@ GatewaySim::GatewaySim(Options options, QObject* parent)
 {
     m_device.protectionCode = m_options.protection;
     m_device.corruptReadback = m_options.corruptReadback;
+    m_device.corruptAddress = m_options.corruptAddress;
+    m_device.maxVersion = m_options.protocol;
     m_device.log = [this](const QString& line) {
         if (log)
             log(line);
@@ -56,20 +58,42 @@ bool GatewaySim::start(QString* error)
 
 bool GatewaySim::chance(double share) { return share > 0 && m_random.generateDouble() < share; }
 
+int GatewaySim::jitter() { return m_options.jitterMs > 0 ? int(m_random.bounded(m_options.jitterMs + 1)) : 0; }
+
+bool GatewaySim::later(int ms, QUdpSocket* socket, std::function<void(QUdpSocket*)> what)
+{
+    if (ms <= 0) {
+        what(socket);
+        return true;
+    }
+    if (m_pending >= kMaxPending)
+        return false;
+    ++m_pending;
+    QTimer::singleShot(ms, this, [this, guard = QPointer<QUdpSocket>(socket), what = std::move(what)] {
+        --m_pending;
+        if (guard)
+            what(guard);
+    });
+    return true;
+}
+
 void GatewaySim::readPending(QUdpSocket* socket, DeviceSession::Port port)
 {
     while (socket->hasPendingDatagrams()) {
         const QNetworkDatagram in = socket->receiveDatagram();
-        if (chance(m_options.drop)) {
-            ++m_dropped;
-            continue;
-        }
         const QHostAddress from = in.senderAddress();
         const quint16 fromPort = quint16(in.senderPort());
-        deliver(socket, port, in.data(), from, fromPort);
-        if (chance(m_options.duplicate)) {
-            ++m_duplicated;
-            deliver(socket, port, in.data(), from, fromPort);
+        for (int copy = chance(m_options.duplicate) ? 2 : 1; copy > 0; --copy) {
+            if (copy == 2)
+                ++m_duplicated;
+            if (chance(m_options.drop)) {
+                ++m_dropped;
+                continue;
+            }
+            if (!later(jitter(), socket, [this, port, d = in.data(), from, fromPort](QUdpSocket* s) {
+                    deliver(s, port, d, from, fromPort);
+                }))
+                ++m_dropped;
         }
     }
 }
@@ -77,7 +101,7 @@ void GatewaySim::readPending(QUdpSocket* socket, DeviceSession::Port port)
 void GatewaySim::deliver(QUdpSocket* socket, DeviceSession::Port port, const QByteArray& datagram,
                          const QHostAddress& from, quint16 fromPort)
 {
-    const std::optional<QByteArray> answer = m_device.handle(port, datagram);
+    const std::optional<QByteArray> answer = m_device.handle(port, datagram, {from, fromPort});
     if (!answer)
         return;
     for (int copy = chance(m_options.duplicate) ? 2 : 1; copy > 0; --copy) {
@@ -87,15 +111,9 @@ void GatewaySim::deliver(QUdpSocket* socket, DeviceSession::Port port, const QBy
             ++m_dropped;
             continue;
         }
-        if (m_options.delayMs > 0) {
-            QPointer<QUdpSocket> guard(socket);
-            QTimer::singleShot(m_options.delayMs, this, [this, guard, a = *answer, from, fromPort] {
-                if (guard)
-                    send(guard, a, from, fromPort);
-            });
-        } else {
-            send(socket, *answer, from, fromPort);
-        }
+        if (!later(m_options.delayMs + jitter(), socket,
+                   [this, a = *answer, from, fromPort](QUdpSocket* s) { send(s, a, from, fromPort); }))
+            ++m_dropped;
     }
 }
 

@@ -24,7 +24,10 @@ public:
         double drop = 0;      // share of datagrams lost, each way
         double duplicate = 0; // share of datagrams delivered twice, each way
         int delayMs = 0;      // every answer leaves this late
+        int jitterMs = 0;     // and up to this much later again; requests too, so both ways reorder
         bool corruptReadback = false;
+        std::optional<uint32_t> corruptAddress; // the byte flipped in reads, instead of the first one read
+        uint8_t protocol = 2;                   // highest protocol version spoken
         std::optional<uint32_t> protection;
         quint64 seed = 0; // 0: a different run every time
     };
@@ -41,6 +44,8 @@ public:
     const Options& options() const { return m_options; }
     int droppedDatagrams() const { return m_dropped; }
     int duplicatedDatagrams() const { return m_duplicated; }
+    // Delayed datagrams waiting at most; more are lost, as in a full queue.
+    static constexpr int kMaxPending = 4096;
 
     std::function<void(const QString&)> log;
 
@@ -49,6 +54,9 @@ private:
     void deliver(QUdpSocket* socket, DeviceSession::Port port, const QByteArray& datagram, const QHostAddress& from,
                  quint16 fromPort);
     void send(QUdpSocket* socket, const QByteArray& datagram, const QHostAddress& to, quint16 toPort);
+    // Runs `what` after `ms` (at once for 0); false when too much is already waiting.
+    bool later(int ms, QUdpSocket* socket, std::function<void(QUdpSocket*)> what);
+    int jitter();
     bool chance(double share);
 
     Options m_options;
@@ -57,4 +65,5 @@ private:
     QRandomGenerator m_random;
     int m_dropped = 0;
     int m_duplicated = 0;
+    int m_pending = 0;
 };

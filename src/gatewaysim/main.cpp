@@ -39,7 +39,14 @@ int main(int argc, char** argv)
     const QCommandLineOption duplicate(QStringLiteral("duplicate"), QStringLiteral("Share of datagrams repeated each way (0..1)."),
                                        QStringLiteral("P"));
     const QCommandLineOption delay(QStringLiteral("delay-ms"), QStringLiteral("Delay of every answer."), QStringLiteral("N"));
+    const QCommandLineOption jitterOpt(QStringLiteral("jitter-ms"),
+                                       QStringLiteral("Extra random delay up to N of every request and answer (reorders them)."),
+                                       QStringLiteral("N"));
     const QCommandLineOption corrupt(QStringLiteral("corrupt-readback"), QStringLiteral("Flip one byte in what reads answer."));
+    const QCommandLineOption corruptAt(QStringLiteral("corrupt-at"), QStringLiteral("Flip the byte at this address in what reads answer."),
+                                       QStringLiteral("ADDRESS"));
+    const QCommandLineOption protocolOpt(QStringLiteral("protocol"), QStringLiteral("Highest protocol version spoken, 1 or 2 (default 2)."),
+                                         QStringLiteral("N"), QStringLiteral("2"));
     const QCommandLineOption dump(QStringLiteral("dump"), QStringLiteral("Folder for the memory regions at the end."), QStringLiteral("DIR"));
     const QCommandLineOption appPort(QStringLiteral("app-port"), QStringLiteral("Application port (default 10000)."), QStringLiteral("N"), QStringLiteral("10000"));
     const QCommandLineOption bootPort(QStringLiteral("boot-port"), QStringLiteral("Boot port (default 2008; 0: none)."), QStringLiteral("N"), QStringLiteral("2008"));
@@ -47,7 +54,8 @@ int main(int argc, char** argv)
                                          QStringLiteral("N"), QStringLiteral("2007"));
     const QCommandLineOption protection(QStringLiteral("protection"), QStringLiteral("Accept only this protection code."), QStringLiteral("CODE"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the fault generator."), QStringLiteral("N"));
-    parser.addOptions({address, drop, duplicate, delay, corrupt, dump, appPort, bootPort, bootPortSec, protection, seed});
+    parser.addOptions({address, drop, duplicate, delay, jitterOpt, corrupt, corruptAt, protocolOpt, dump, appPort, bootPort,
+                       bootPortSec, protection, seed});
     parser.process(app);
 
     GatewaySim::Options o;
@@ -74,6 +82,19 @@ int main(int argc, char** argv)
             return usage(QStringLiteral("--delay-ms takes 0 to 60000"));
         o.delayMs = int(v);
     }
+    if (parser.isSet(jitterOpt)) {
+        if (!number(jitterOpt, 60000, v))
+            return usage(QStringLiteral("--jitter-ms takes 0 to 60000"));
+        o.jitterMs = int(v);
+    }
+    if (parser.isSet(corruptAt)) {
+        if (!number(corruptAt, 0xFFFFFFFFu, v))
+            return usage(QStringLiteral("bad --corrupt-at"));
+        o.corruptAddress = uint32_t(v);
+    }
+    if (!number(protocolOpt, 2, v) || v == 0)
+        return usage(QStringLiteral("--protocol takes 1 or 2"));
+    o.protocol = uint8_t(v);
     if (!number(appPort, 65535, v) || v == 0)
         return usage(QStringLiteral("bad --app-port"));
     o.appPort = quint16(v);
@@ -117,11 +138,13 @@ int main(int argc, char** argv)
     app.exec();
 
     const auto& st = sim.device().stats();
-    print(QStringLiteral("stopped: %1 datagrams received, %2 malformed, %3 repeated, %4 stale, %5 dropped, %6 duplicated")
+    print(QStringLiteral("stopped: %1 datagrams received, %2 malformed, %3 repeated, %4 stale, %5 foreign, %6 dropped, "
+                         "%7 duplicated")
               .arg(st.received)
               .arg(st.malformed)
               .arg(st.duplicates)
               .arg(st.stale)
+              .arg(st.foreign)
               .arg(sim.droppedDatagrams())
               .arg(sim.duplicatedDatagrams()));
     if (const Status s = sim.dump(dumpDir); !s) {

@@ -52,12 +52,19 @@ Options parseOptions(const QCoreApplication& app)
                                  QStringLiteral("Job file (default: Ethernet_Update.xml beside the program, or in the "
                                                 "user's data folder when installed)."),
                                  QStringLiteral("file"));
-    const QCommandLineOption timeout(QStringLiteral("timeout-ms"), QStringLiteral("Answer time-out per datagram (default 500)."),
+    const QCommandLineOption timeout(QStringLiteral("timeout-ms"),
+                                     QStringLiteral("First answer time-out, until round trips are measured (default 500)."),
                                      QStringLiteral("ms"));
-    const QCommandLineOption retries(QStringLiteral("attempts"), QStringLiteral("Transmissions per request (default 10)."),
-                                     QStringLiteral("n"));
+    const QCommandLineOption retries(
+        QStringLiteral("attempts"),
+        QStringLiteral("Transmissions per request at most (default: no cap; a run gives up after 10 s of silence)."),
+        QStringLiteral("n"));
     const QCommandLineOption noWindow(QStringLiteral("no-window"), QStringLiteral("Work on the console only."));
-    parser.addOptions({job, timeout, retries, noWindow});
+    // On the console the window system's own option is left to us: accept it.
+    QCommandLineOption platform(QStringLiteral("platform"), QStringLiteral("Window system plugin."), QStringLiteral("name"));
+    platform.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions({job, timeout, retries, noWindow, platform});
     parser.process(app);
     Options o;
     // The same rule as the configurator's, which writes the job and starts us.

@@ -153,6 +153,11 @@ private slots:
                                    << QByteArray::fromHex("11110000 03050000 00000000 01000000");
         QTest::newRow("EU868 SF7BW250") << e("LoRaWAN_RX2_Datarate", "SF7BW250")
                                         << QByteArray::fromHex("11110000 00060000 00000000 01000000");
+        // SF7BW250 is 6 in the EU868 table and missing from the one of KR920 and AS923.
+        QTest::newRow("AS923 SF7BW250") << e("LoRaWAN_RF_Band", "AS923") + e("LoRaWAN_RX2_Datarate", "SF7BW250")
+                                        << QByteArray::fromHex("11110000 03000000 00000000 01000000");
+        QTest::newRow("KR920 SF7BW250") << e("LoRaWAN_RF_Band", "KR920") + e("LoRaWAN_RX2_Datarate", "SF7BW250")
+                                        << QByteArray::fromHex("11110000 02000000 00000000 01000000");
         QTest::newRow("diagnostic position and sub-band")
             << e("LoRaWAN_Diagostic_Position", "1000") + e("LoRaWAN_Frequency_Sub_Band", "8")
             << QByteArray::fromHex("11110000 00000000 E8030000 08000000");
@@ -177,6 +182,9 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
 
         const QString us = gateway("US915") + element("LoRaWAN_RX2_Datarate", QStringLiteral("SF12BW500"));
+        // The header's RX2 index 2 is what a name missing from the band's table falls back to.
+        const QString as = gateway("AS923") + element("LoRaWAN_RX2_Datarate", QStringLiteral("SF10BW125"));
+        const QString kr = gateway("KR920") + element("LoRaWAN_RX2_Datarate", QStringLiteral("SF10BW125"));
         const QString none;
         QTest::newRow("EUI reversed") << none << "DeviceEUI" << "0011223344556677" << 0
                                       << QByteArray::fromHex("7766554433221100");
@@ -216,6 +224,12 @@ private slots:
         QTest::newRow("RX2 of the band") << us << "RX2_Datarate" << "SF9BW500" << 92 << QByteArray::fromHex("0B");
         QTest::newRow("RX2 of another band") << us << "RX2_Datarate" << "SF9BW125" << 92 << QByteArray::fromHex("08");
         QTest::newRow("RX2 EU868") << none << "RX2_Datarate" << "SF9BW125" << 92 << QByteArray::fromHex("03");
+        QTest::newRow("RX2 EU868 SF7BW250") << none << "RX2_Datarate" << "SF7BW250" << 92 << QByteArray::fromHex("06");
+        QTest::newRow("RX2 AS923 SF7BW250 takes the header's") << as << "RX2_Datarate" << "SF7BW250" << 92
+                                                               << QByteArray::fromHex("02");
+        QTest::newRow("RX2 AS923 of the band") << as << "RX2_Datarate" << "SF8BW125" << 92 << QByteArray::fromHex("04");
+        QTest::newRow("RX2 KR920 SF7BW250 takes the header's") << kr << "RX2_Datarate" << "SF7BW250" << 92
+                                                               << QByteArray::fromHex("02");
     }
     void deviceRecords()
     {

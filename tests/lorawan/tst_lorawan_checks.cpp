@@ -253,6 +253,7 @@ private slots:
         QTest::newRow("valid") << RuleEdit([](TRuleLoRa&) {}) << none();
         QTest::newRow("port") << RuleEdit([](TRuleLoRa& r) { r.FPort = QStringLiteral("-1"); }) << fail(5508, {3, 2});
         QTest::newRow("port disabled") << RuleEdit([](TRuleLoRa& r) { r.FPort.clear(); r.FEnable = false; }) << none();
+        QTest::newRow("start byte max") << RuleEdit([](TRuleLoRa& r) { r.FStartBit = QStringLiteral("500"); }) << none();
         QTest::newRow("start byte") << RuleEdit([](TRuleLoRa& r) { r.FStartBit = QStringLiteral("501"); })
                                     << fail(5509, {3, 2});
         QTest::newRow("number bytes") << RuleEdit([](TRuleLoRa& r) { r.FNumBits.clear(); })

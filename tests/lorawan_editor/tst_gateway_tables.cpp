@@ -96,6 +96,7 @@ private slots:
     void ruleTableStopsAtEmptyRow_data();
     void ruleTableStopsAtEmptyRow();
     void selectingDeviceKeepsEachDevicesRules();
+    void currentListHoldsUnstoredEdits();
     void paste_data();
     void paste();
     void pasteIntoDeviceKeepsTargetRulesAndRelocksKeys();
@@ -347,6 +348,30 @@ void TstGatewayTables::selectingDeviceKeepsEachDevicesRules()
     e.Select_Device_Row(3);
     QCOMPARE(e.Uplink.grid().text(1, 2), QString());
     QCOMPARE(ports(e.DeviceList[1].UpLinkRules), (QStringList{"two-up1", "two-up2"}));
+}
+
+// What the tables show, before any table was left: the data-area map follows it.
+void TstGatewayTables::currentListHoldsUnstoredEdits()
+{
+    RowClipboard clip;
+    GatewayEditor e(clip);
+    e.DeviceList[0] = device("one", 1, 1);
+    e.DeviceList[1] = device("two", 2, 0);
+    e.Show_Data_Devices_Table();
+    e.Show_Rules_Data();
+    e.Devices.grid().setText(2, DeviceTable::ColDeviceName, QStringLiteral("typed"));
+    setRow(e.Uplink.grid(), 2, {"Y", "new"});
+    e.Downlink.grid().setText(1, RuleTable::ColPort, QString());
+
+    const LoRaDeviceList now = e.Current_Device_List();
+    QCOMPARE(now[1].FDeviceName, QStringLiteral("typed"));
+    QCOMPARE(ports(now[0].UpLinkRules), (QStringList{"one-up1", "new"}));
+    QVERIFY(now[0].DownLinkRules.isEmpty());
+    // Device 2's rules are not in the tables and stay as they were.
+    QCOMPARE(ports(now[1].UpLinkRules), (QStringList{"two-up1", "two-up2"}));
+    // The model itself is untouched until a table is left.
+    QCOMPARE(e.DeviceList[1].FDeviceName, QString());
+    QCOMPARE(ports(e.DeviceList[0].UpLinkRules), QStringList{"one-up1"});
 }
 
 void TstGatewayTables::paste_data()

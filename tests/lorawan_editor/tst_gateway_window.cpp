@@ -292,7 +292,7 @@ void TstGatewayWindow::editAndSave()
     QTableView* up = table(dlg, "ACG_LoRaWAN_Uplink");
     typeInto(up, 2, 2, "11");
     typeInto(up, 2, 7, "0");
-    typeInto(up, 2, 9, "0");
+    typeInto(up, 2, 9, "2"); // beside the first rule's bytes: no overlap to ask about
     typeInto(up, 2, 8, "1"); // still editing when OK is pressed
     click(dlg, "Btn_OK");
 

@@ -72,6 +72,8 @@ private slots:
         QTest::newRow("two pilcrows: empty") << "STR7 = " + p + p << 7 << "";
         QTest::newRow("unclosed pilcrow") << "STR7 = " + p + "open " << 7 << "open";
         QTest::newRow("pilcrow inside cuts") << "STR7 = abc" + p + "def" << 7 << "abc";
+        QTest::newRow("three pilcrows, leading") << "STR1 = " + p + "a" + p + "b" + p << 1 << "a";
+        QTest::newRow("two pilcrows inside") << "STR2 = a" + p + "b" + p + "c" << 2 << "a";
         QTest::newRow("comment before pilcrow end") << "STR7 = " + p + "a /#/ b" + p << 7 << "a";
         QTest::newRow("percent d kept") << "STR1408 = max %d" << 1408 << "max %d";
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LoopbackAddress.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QProcess>
@@ -32,6 +34,3 @@ private:
     QString m_output;
     QMap<QString, QByteArray> m_regions;
 };
-
-// A fresh address in 127.0.0.0/8, unlikely to be in use by anything else.
-QString randomLoopbackAddress();

@@ -22,6 +22,7 @@ struct Host {
     DeviceSession& device;
     uint32_t session = 0x1234;
     uint32_t seq = 0;
+    DeviceSession::Peer peer{};
 
     std::optional<Message> send(Port port, MsgType type, const QByteArray& payload = {}, bool repeat = false)
     {
@@ -31,7 +32,7 @@ struct Host {
     }
     std::optional<Message> sendRaw(Port port, const Message& req)
     {
-        const std::optional<QByteArray> answer = device.handle(port, encodeMessage(req));
+        const std::optional<QByteArray> answer = device.handle(port, encodeMessage(req), peer);
         if (!answer)
             return std::nullopt;
         Message m;
@@ -45,9 +46,9 @@ struct Host {
         return m ? m->status : MsgStatus(0xFF);
     }
     // Hello, boot mode, protection code, and an operation over [address, address + length).
-    void openOperation(uint32_t address, const QByteArray& image)
+    void openOperation(uint32_t address, const QByteArray& image, uint8_t version = 1)
     {
-        QCOMPARE(status(Port::Application, MsgType::Hello), MsgStatus::Ok);
+        QCOMPARE(status(Port::Application, MsgType::Hello, HelloRequest{version}.encode()), MsgStatus::Ok);
         QCOMPARE(status(Port::Application, MsgType::EnterBoot), MsgStatus::Ok);
         QCOMPARE(status(Port::Boot, MsgType::Unlock, UnlockRequest{0x07800, 0x4B5}.encode()), MsgStatus::Ok);
         QCOMPARE(status(Port::Boot, MsgType::Begin,
@@ -75,6 +76,16 @@ private slots:
     void bootLoaderGuardsItsMemory();
     void endChecksTheImage_data();
     void endChecksTheImage();
+    void operationsStayInsideTheMemory_data();
+    void operationsStayInsideTheMemory();
+    void sessionBelongsToItsPeer_data();
+    void sessionBelongsToItsPeer();
+    void helloAgreesTheVersion_data();
+    void helloAgreesTheVersion();
+    void answersEchoTheTransmission_data();
+    void answersEchoTheTransmission();
+    void writesInAnyOrderNeedVersion2_data();
+    void writesInAnyOrderNeedVersion2();
     void corruptReadbackFlipsOneCell();
 };
 
@@ -88,7 +99,7 @@ void TestUpdaterProtocol::crc32KnownValues()
 void TestUpdaterProtocol::framingRoundTrip()
 {
     for (int size : {0, 1, wire::kMaxPayload}) {
-        const Message m{uint8_t(MsgType::Write) | kReplyFlag, MsgStatus::OutOfRange, 0xA1B2C3D4, 77, bytes(size, 'x')};
+        const Message m{uint8_t(MsgType::Write) | kReplyFlag, MsgStatus::OutOfRange, 0xA1B2C3D4, 77, bytes(size, 'x'), 3};
         const QByteArray d = encodeMessage(m);
         QCOMPARE(d.size(), wire::kHeaderSize + size + wire::kCrcSize);
         QCOMPARE(d.left(4), QByteArray("KXUP"));
@@ -100,6 +111,7 @@ void TestUpdaterProtocol::framingRoundTrip()
         QCOMPARE(back.session, m.session);
         QCOMPARE(back.seq, m.seq);
         QCOMPARE(back.payload, m.payload);
+        QCOMPARE(back.flags, m.flags);
     }
 }
 
@@ -144,6 +156,11 @@ void TestUpdaterProtocol::payloadsRejectWrongSizes()
     QVERIFY(!DataBlock::decode(DataBlock{0x8000, {}}.encode()));
     QVERIFY(!DataBlock::decode(DataBlock{0x8000, bytes(wire::kMaxChunk + 1, 'a')}.encode()));
     QVERIFY(!CommandRequest::decode(CommandRequest{0x07810, 2, bytes(256, 'a')}.encode()));
+    QVERIFY(!HelloRequest::decode(QByteArray(1, '\0')));
+    QVERIFY(!HelloRequest::decode(QByteArray(2, '\2')));
+    QCOMPARE(HelloRequest::decode({})->version, 1);
+    QVERIFY(!HelloReply::decode(HelloReply{DeviceMode::Boot, 1024, 2, 8}.encode().chopped(1)));
+    QVERIFY(!HelloReply::decode(HelloReply{DeviceMode::Boot, 1024}.encode() + QByteArray("\1\1\0", 3)));
 
     const auto block = DataBlock::decode(DataBlock{0x80000, "abc"}.encode());
     QVERIFY(block);
@@ -339,6 +356,180 @@ void TestUpdaterProtocol::corruptReadbackFlipsOneCell()
     QCOMPARE(read(0x8004, 4), flipped); // the same cell, seen again
     QCOMPARE(read(0x800A, 4), QByteArray("AAAA"));
     QCOMPARE(device.memory().read(0x8000, 16), image); // memory itself intact
+}
+
+void TestUpdaterProtocol::operationsStayInsideTheMemory_data()
+{
+    QTest::addColumn<uint32_t>("address");
+    QTest::addColumn<uint32_t>("length");
+    QTest::addColumn<MsgStatus>("begin");
+    QTest::addColumn<MsgStatus>("read"); // of the first 1024 bytes at most
+    QTest::newRow("4 GiB announced") << 0x8000u << 0xFFFFFFFFu << MsgStatus::OutOfRange << MsgStatus::Ok;
+    QTest::newRow("end of the address space") << 0xFFFFFFF0u << 0x20u << MsgStatus::OutOfRange << MsgStatus::OutOfRange;
+    QTest::newRow("boot loader") << 0x0u << 16u << MsgStatus::OutOfRange << MsgStatus::OutOfRange;
+    QTest::newRow("control area") << 0x07800u << 16u << MsgStatus::OutOfRange << MsgStatus::OutOfRange;
+    QTest::newRow("across two regions") << 0x07000u << 0x1800u << MsgStatus::OutOfRange << MsgStatus::Ok;
+    QTest::newRow("past the end") << 0xFFF00u << 0x200u << MsgStatus::OutOfRange << MsgStatus::OutOfRange;
+    QTest::newRow("whole parameter block") << 0x07000u << 0x800u << MsgStatus::Ok << MsgStatus::Ok;
+    QTest::newRow("up to the end") << 0xFFF00u << 0x100u << MsgStatus::Ok << MsgStatus::Ok;
+}
+
+void TestUpdaterProtocol::operationsStayInsideTheMemory()
+{
+    QFETCH(uint32_t, address);
+    QFETCH(uint32_t, length);
+    QFETCH(MsgStatus, begin);
+    QFETCH(MsgStatus, read);
+    DeviceSession device;
+    Host host{device};
+    QCOMPARE(host.status(Port::Application, MsgType::Hello), MsgStatus::Ok);
+    QCOMPARE(host.status(Port::Application, MsgType::EnterBoot), MsgStatus::Ok);
+    QCOMPARE(host.status(Port::Boot, MsgType::Unlock, UnlockRequest{0x07800, 0x4B5}.encode()), MsgStatus::Ok);
+    QCOMPARE(host.status(Port::Boot, MsgType::Begin, BeginRequest{address, length, 0, 0, 1, 0}.encode()), begin);
+    QCOMPARE(host.status(Port::Boot, MsgType::Read, Span{address, uint16_t(std::min(length, 1024u))}.encode()), read);
+    // A refused range starts nothing and holds no memory.
+    if (begin != MsgStatus::Ok)
+        QCOMPARE(host.status(Port::Boot, MsgType::End), MsgStatus::NoOperation);
+    QVERIFY(device.memory().regions().isEmpty());
+}
+
+void TestUpdaterProtocol::sessionBelongsToItsPeer_data()
+{
+    QTest::addColumn<bool>("jumpApp"); // the run hands the device back, or falls silent
+    QTest::newRow("run falls silent") << false;
+    QTest::newRow("run ends with the jump") << true;
+}
+
+void TestUpdaterProtocol::sessionBelongsToItsPeer()
+{
+    QFETCH(bool, jumpApp);
+    DeviceSession device;
+    qint64 now = 1000;
+    device.clock = [&now] { return now; };
+    Host host{device};
+    host.peer = {QHostAddress(QStringLiteral("127.0.0.1")), 40000};
+    host.openOperation(0x8000, "AAAA");
+    Host stranger{device, 0x9999, 100};
+    stranger.peer = {QHostAddress(QStringLiteral("127.0.0.1")), 40001};
+
+    // A stray HELLO from elsewhere, or the run's own session from elsewhere: no answer, nothing changes.
+    QVERIFY(!stranger.send(Port::Boot, MsgType::Hello));
+    Host spoof{device, host.session, host.seq + 1, stranger.peer};
+    QVERIFY(!spoof.send(Port::Boot, MsgType::Write, DataBlock{0x8000, "zzzz"}.encode()));
+    QCOMPARE(device.stats().foreign, 2);
+    QCOMPARE(host.status(Port::Boot, MsgType::Write, DataBlock{0x8000, "AAAA"}.encode()), MsgStatus::Ok);
+    QCOMPARE(device.memory().read(0x8000, 4), QByteArray("AAAA"));
+
+    // Just before the hold ends, the run still owns the device.
+    now += DeviceSession::kSessionHoldMs - 1;
+    QVERIFY(!stranger.send(Port::Boot, MsgType::Hello));
+    if (jumpApp)
+        QCOMPARE(host.status(Port::Boot, MsgType::JumpApp), MsgStatus::Ok);
+    else
+        now += DeviceSession::kSessionHoldMs;
+    const auto hello = stranger.send(jumpApp ? Port::Application : Port::Boot, MsgType::Hello);
+    QVERIFY(hello);
+    QCOMPARE(hello->status, MsgStatus::Ok);
+    QCOMPARE(host.status(Port::Boot, MsgType::Write, DataBlock{0x8000, "zzzz"}.encode()), MsgStatus::UnknownSession);
+}
+
+void TestUpdaterProtocol::helloAgreesTheVersion_data()
+{
+    QTest::addColumn<int>("device");
+    QTest::addColumn<int>("offered");
+    QTest::addColumn<int>("agreed");
+    QTest::addColumn<int>("size");
+    QTest::newRow("host of version 1") << 2 << 1 << 1 << 3;
+    QTest::newRow("both speak version 2") << 2 << 2 << 2 << 6;
+    QTest::newRow("device of version 1") << 1 << 2 << 1 << 3;
+    QTest::newRow("host offers more than the device") << 2 << 9 << 2 << 6;
+}
+
+void TestUpdaterProtocol::helloAgreesTheVersion()
+{
+    QFETCH(int, device);
+    QFETCH(int, offered);
+    QFETCH(int, agreed);
+    QFETCH(int, size);
+    DeviceSession session;
+    session.maxVersion = uint8_t(device);
+    Host host{session};
+    for (Port port : {Port::Application, Port::Boot}) {
+        const auto m = host.send(port, MsgType::Hello, HelloRequest{uint8_t(offered)}.encode());
+        QVERIFY(m);
+        QCOMPARE(m->payload.size(), size);
+        const auto hello = HelloReply::decode(m->payload);
+        QVERIFY(hello);
+        QCOMPARE(int(hello->version), agreed);
+        QCOMPARE(int(hello->window), agreed > 1 ? int(DeviceSession::kWindow) : 1);
+        QCOMPARE(int(session.version()), agreed);
+    }
+}
+
+void TestUpdaterProtocol::answersEchoTheTransmission_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("version 2 echoes") << 2;
+    QTest::newRow("version 1 does not") << 1;
+}
+
+void TestUpdaterProtocol::answersEchoTheTransmission()
+{
+    QFETCH(int, version);
+    DeviceSession device;
+    Host host{device};
+    auto hello = [&](uint8_t transmission) {
+        Message req{uint8_t(MsgType::Hello), MsgStatus::Ok, host.session, 1, HelloRequest{uint8_t(version)}.encode()};
+        req.flags = transmission;
+        return host.sendRaw(Port::Application, req);
+    };
+    const auto first = hello(1);
+    QVERIFY(first);
+    QCOMPARE(int(first->flags), version == 2 ? 1 : 0);
+    // The kept answer, sent again for the third transmission, says so.
+    const auto again = hello(3);
+    QVERIFY(again);
+    QCOMPARE(int(again->flags), version == 2 ? 3 : 0);
+    QCOMPARE(again->payload, first->payload);
+}
+
+void TestUpdaterProtocol::writesInAnyOrderNeedVersion2_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("version 2: all applied") << 2;
+    QTest::newRow("version 1: an older one is late") << 1;
+}
+
+void TestUpdaterProtocol::writesInAnyOrderNeedVersion2()
+{
+    QFETCH(int, version);
+    DeviceSession device;
+    Host host{device};
+    const QByteArray image("ABCDEFGHIJKL");
+    host.openOperation(0x8000, image, uint8_t(version));
+    QCOMPARE(int(device.version()), version);
+    const uint32_t base = host.seq;
+    auto write = [&](uint32_t seq, int offset, const QByteArray& data) {
+        return host.sendRaw(Port::Boot, {uint8_t(MsgType::Write), MsgStatus::Ok, host.session, seq,
+                                         DataBlock{0x8000u + offset, data}.encode()});
+    };
+    // Three writes in flight arrive reordered, one of them twice.
+    QVERIFY(write(base + 3, 8, "IJKL"));
+    QCOMPARE(bool(write(base + 1, 0, "ABCD")), version == 2);
+    QCOMPARE(bool(write(base + 2, 4, "EFGH")), version == 2);
+    QCOMPARE(bool(write(base + 1, 0, "ABCD")), version == 2);
+    host.seq = base + 3;
+    const auto end = host.send(Port::Boot, MsgType::End);
+    QVERIFY(end);
+    QCOMPARE(end->status, version == 2 ? MsgStatus::Ok : MsgStatus::VerifyFailed);
+    if (version == 2) {
+        QCOMPARE(device.stats().duplicates, 1);
+        // After the end, a late copy of one of its writes never lands.
+        QVERIFY(!write(base + 2, 4, "zzzz"));
+        QCOMPARE(device.memory().read(0x8000, 12), image);
+    } else {
+        QCOMPARE(device.memory().read(0x8000, 8), bytes(8, '\xFF'));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestUpdaterProtocol)

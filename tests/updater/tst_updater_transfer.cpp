@@ -3,8 +3,11 @@
 // faults and refused jobs.
 #include "GatewaySimProcess.h"
 #include "JobFixture.h"
+#include "ScriptedDevice.h"
 #include "UpdaterProcess.h"
 #include "core/update/UpdateJob.h"
+#include "updater/protocol/Message.h"
+#include "updater/protocol/Payloads.h"
 
 #include <QFile>
 #include <QUdpSocket>
@@ -50,7 +53,10 @@ private slots:
     void survivesBadLinks_data();
     void survivesBadLinks();
     void fallsBackToSecondBootPort();
+    void strayHelloCannotAbortARun();
     void vanishingDeviceFailsInBoundedTime();
+    void unansweredRequestIsSentExactlyTheCap_data();
+    void unansweredRequestIsSentExactlyTheCap();
     void deviceRefusals_data();
     void deviceRefusals();
     void refusesBadJobBeforeSending_data();
@@ -65,6 +71,7 @@ void TestUpdaterTransfer::writesEveryOption_data()
     QTest::newRow("firmware + configuration, window") << int(JobFixture::FirmwareAndConfiguration) << true << "window";
     QTest::newRow("firmware, console") << int(JobFixture::Firmware) << false << "console";
     QTest::newRow("configuration, no display") << int(JobFixture::Configuration) << true << "nodisplay";
+    QTest::newRow("firmware, console with a platform") << int(JobFixture::Firmware) << true << "console-platform";
 }
 
 void TestUpdaterTransfer::writesEveryOption()
@@ -89,6 +96,8 @@ void TestUpdaterTransfer::writesEveryOption()
     QStringList args = jobArgs(f);
     if (mode == QLatin1String("console"))
         args << QStringLiteral("--no-window");
+    if (mode == QLatin1String("console-platform"))
+        args << QStringLiteral("--no-window") << QStringLiteral("-platform") << QStringLiteral("offscreen");
     if (mode == QLatin1String("nodisplay")) {
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             env.remove(QString::fromLatin1(name));
@@ -112,15 +121,26 @@ void TestUpdaterTransfer::writesEveryOption()
 void TestUpdaterTransfer::survivesBadLinks_data()
 {
     QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<int>("version"); // agreed with the device
     QTest::newRow("20% lost, 5% repeated, both ways")
-        << QStringList{QStringLiteral("--drop"), QStringLiteral("0.2"), QStringLiteral("--duplicate"), QStringLiteral("0.05")};
-    // Every answer comes after the retransmission: late and repeated answers must not be mixed up.
-    QTest::newRow("answers later than the time-out") << QStringList{QStringLiteral("--delay-ms"), QStringLiteral("45")};
+        << QStringList{QStringLiteral("--drop"), QStringLiteral("0.2"), QStringLiteral("--duplicate"), QStringLiteral("0.05")}
+        << 2;
+    // Every answer comes after the first time-out: late and repeated answers must not be mixed up.
+    QTest::newRow("answers later than the time-out") << QStringList{QStringLiteral("--delay-ms"), QStringLiteral("45")} << 2;
+    QTest::newRow("reordered both ways, some lost")
+        << QStringList{QStringLiteral("--delay-ms"), QStringLiteral("2"), QStringLiteral("--jitter-ms"), QStringLiteral("8"),
+                       QStringLiteral("--drop"), QStringLiteral("0.05")}
+        << 2;
+    QTest::newRow("device of version 1, 20% lost, 5% repeated")
+        << QStringList{QStringLiteral("--protocol"), QStringLiteral("1"), QStringLiteral("--drop"), QStringLiteral("0.2"),
+                       QStringLiteral("--duplicate"), QStringLiteral("0.05")}
+        << 1;
 }
 
 void TestUpdaterTransfer::survivesBadLinks()
 {
     QFETCH(QStringList, faults);
+    QFETCH(int, version);
     JobFixture f(20000, 6000);
     GatewaySimProcess sim;
     QVERIFY(sim.start(faults));
@@ -128,6 +148,7 @@ void TestUpdaterTransfer::survivesBadLinks()
     const UpdaterRun run = runUpdater(jobArgs(f));
     QVERIFY(sim.stop());
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("Protocol version %1").arg(version)), qPrintable(run.out));
     compareRegions(sim.regions(), expectedRegions(f, JobFixture::FirmwareAndConfiguration));
 }
 
@@ -142,6 +163,32 @@ void TestUpdaterTransfer::fallsBackToSecondBootPort()
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
     QVERIFY(run.out.contains(QLatin1String("Boot loader answers on port 2007")));
     compareRegions(sim.regions(), expectedRegions(f, JobFixture::Configuration));
+}
+
+void TestUpdaterTransfer::strayHelloCannotAbortARun()
+{
+    JobFixture f(100000, 3000);
+    GatewaySimProcess sim;
+    // Slow answers keep the transfer going while the stray datagrams arrive.
+    QVERIFY(sim.start({QStringLiteral("--delay-ms"), QStringLiteral("30")}));
+    f.writeJob(JobFixture::Firmware, true, sim.address());
+    QUdpSocket stray;
+    QVERIFY(stray.bind(QHostAddress(randomLoopbackAddress()), 0));
+    bool sent = false;
+    const UpdaterRun run = runUpdater(jobArgs(f), 30000, [&](const QString& out) {
+        if (sent || !out.contains(QLatin1String("Boot loader answers")))
+            return;
+        sent = true;
+        const QByteArray hello = encodeMessage({uint8_t(MsgType::Hello), MsgStatus::Ok, 0x5EED, 1, {}});
+        for (quint16 port : {2008, 2007, 10000})
+            stray.writeDatagram(hello, QHostAddress(sim.address()), port);
+    });
+    QVERIFY(sent);
+    QVERIFY(sim.stop());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    compareRegions(sim.regions(), expectedRegions(f, JobFixture::Firmware));
+    QVERIFY(!stray.hasPendingDatagrams());
+    QVERIFY2(sim.output().contains(QLatin1String(" 3 foreign")), qPrintable(sim.output()));
 }
 
 void TestUpdaterTransfer::vanishingDeviceFailsInBoundedTime()
@@ -164,7 +211,41 @@ void TestUpdaterTransfer::vanishingDeviceFailsInBoundedTime()
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(QLatin1String("No answer from the device")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QLatin1String("after 5 transmissions")), qPrintable(run.err));
     QVERIFY(!run.out.contains(QLatin1String("Update completed")));
+}
+
+void TestUpdaterTransfer::unansweredRequestIsSentExactlyTheCap_data()
+{
+    QTest::addColumn<int>("attempts");
+    QTest::newRow("one") << 1;
+    QTest::newRow("three") << 3;
+}
+
+void TestUpdaterTransfer::unansweredRequestIsSentExactlyTheCap()
+{
+    QFETCH(int, attempts);
+    // A boot loader that answers HELLO and never the protection code.
+    std::atomic<int> unlocks = 0;
+    ScriptedDevice device({10000, 2008, 2007}, [&unlocks](QUdpSocket& socket, const QNetworkDatagram& in) {
+        Message req;
+        if (decodeMessage(in.data(), req) != DecodeError::None)
+            return;
+        if (req.baseType() == MsgType::Unlock)
+            ++unlocks;
+        else if (req.baseType() == MsgType::Hello && socket.localPort() != 10000)
+            socket.writeDatagram(encodeMessage(req.reply(MsgStatus::Ok, HelloReply{DeviceMode::Boot, 1024}.encode())),
+                                 in.senderAddress(), in.senderPort());
+    });
+    QVERIFY(device.listening());
+    JobFixture f(3000, 3000);
+    f.writeJob(JobFixture::Firmware, false, device.address());
+    const UpdaterRun run = runUpdater(
+        jobArgs(f, {QStringLiteral("--timeout-ms"), QStringLiteral("20"), QStringLiteral("--attempts"), QString::number(attempts)}));
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(QStringLiteral("to the protection code after %1 transmissions").arg(attempts)), qPrintable(run.err));
+    QTest::qWait(100);
+    QCOMPARE(unlocks.load(), attempts);
 }
 
 void TestUpdaterTransfer::deviceRefusals_data()
@@ -176,6 +257,13 @@ void TestUpdaterTransfer::deviceRefusals_data()
     QTest::newRow("read-back differs")
         << QStringList{QStringLiteral("--corrupt-readback")} << int(JobFixture::Firmware) << false
         << "Read-back mismatch at 0x08000";
+    // The firmware is 8000 bytes from 0x08000: its first chunk ends at 0x083FF, the file at 0x09F3F.
+    QTest::newRow("read-back differs in a chunk's last byte")
+        << QStringList{QStringLiteral("--corrupt-at"), QStringLiteral("0x083FF")} << int(JobFixture::Firmware) << false
+        << "Read-back mismatch at 0x083FF";
+    QTest::newRow("read-back differs in the file's last byte")
+        << QStringList{QStringLiteral("--corrupt-at"), QStringLiteral("0x09F3F")} << int(JobFixture::Firmware) << false
+        << "Read-back mismatch at 0x09F3F";
     QTest::newRow("parameter block checksum")
         << QStringList{} << int(JobFixture::Configuration) << true << "parameter block checksum wrong";
     QTest::newRow("other protection code")

@@ -78,38 +78,55 @@ QByteArray hexTestBytes(QLatin1StringView text)
     return hexTest(text);
 }
 
+namespace {
+struct DataRateRow {
+    const char* name;
+    int eu;  // EU868 and unknown bands
+    int us;  // US915
+    int kr;  // KR920 and AS923
+};
+constexpr int kNoRate = -1;
+// One table, read by name when building and by index when inspecting.
+constexpr std::array<DataRateRow, 13> kDataRates = {{
+    {"SF12BW125", 0, kNoRate, 0},
+    {"SF11BW125", 1, kNoRate, 1},
+    {"SF10BW125", 2, kNoRate, 2},
+    {"SF9BW125", 3, kNoRate, 3},
+    {"SF8BW125", 4, kNoRate, 4},
+    {"SF7BW125", 5, kNoRate, 5},
+    {"SF7BW250", 6, kNoRate, kNoRate},
+    {"SF12BW500", kNoRate, 8, kNoRate},
+    {"SF11BW500", kNoRate, 9, kNoRate},
+    {"SF10BW500", kNoRate, 10, kNoRate},
+    {"SF9BW500", kNoRate, 11, kNoRate},
+    {"SF8BW500", kNoRate, 12, kNoRate},
+    {"SF7BW500", kNoRate, 13, kNoRate},
+}};
+
+int rateOfBand(const DataRateRow& r, int band)
+{
+    return band == 1 ? r.us : (band == 2 || band == 3) ? r.kr : r.eu;
+}
+} // namespace
+
 int dataRateIndex(const QString& text, int band, int def)
 {
-    struct Row {
-        const char* name;
-        int eu;  // EU868 and unknown bands
-        int us;  // US915
-        int kr;  // KR920 and AS923
-    };
-    static constexpr int no = -1;
-    static constexpr std::array<Row, 13> rows = {{
-        {"SF12BW125", 0, no, 0},
-        {"SF11BW125", 1, no, 1},
-        {"SF10BW125", 2, no, 2},
-        {"SF9BW125", 3, no, 3},
-        {"SF8BW125", 4, no, 4},
-        {"SF7BW125", 5, no, 5},
-        {"SF7BW250", 6, no, no},
-        {"SF12BW500", no, 8, no},
-        {"SF11BW500", no, 9, no},
-        {"SF10BW500", no, 10, no},
-        {"SF9BW500", no, 11, no},
-        {"SF8BW500", no, 12, no},
-        {"SF7BW500", no, 13, no},
-    }};
     const QString key = text.trimmed().toUpper();
-    for (const Row& r : rows) {
+    for (const DataRateRow& r : kDataRates) {
         if (key != QLatin1String(r.name))
             continue;
-        const int v = band == 1 ? r.us : (band == 2 || band == 3) ? r.kr : r.eu;
-        return v == no ? def : v;
+        const int v = rateOfBand(r, band);
+        return v == kNoRate ? def : v;
     }
     return def;
+}
+
+QString dataRateName(int index, int band)
+{
+    for (const DataRateRow& r : kDataRates)
+        if (rateOfBand(r, band) == index)
+            return QLatin1String(r.name);
+    return QString();
 }
 
 bool isYes(const QString& text)

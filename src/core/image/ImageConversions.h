@@ -27,6 +27,8 @@ QByteArray hexTestBytes(QLatin1StringView text);
 // Index of a data-rate name ("SF9BW125"...) for a band (0 EU868, 1 US915,
 // 2 KR920, 3 AS923, any other value as EU868); `def` when the band has no such name.
 int dataRateIndex(const QString& text, int band, int def);
+// The name of a data-rate index in a band; empty when the band has no such index.
+QString dataRateName(int index, int band);
 
 // True for a text that is "Y" once trimmed and upper-cased.
 bool isYes(const QString& text);

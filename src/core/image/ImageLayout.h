@@ -51,6 +51,14 @@ inline void putBytes(uint8_t* record, const LayoutField& field, const uint8_t* b
     std::memset(record + field.offset + n, 0, static_cast<std::size_t>(field.width) - n);
 }
 
+// Reads a field back into `count` bytes (at most the field's width; the rest of `out` is zero).
+inline void getBytes(const uint8_t* record, const LayoutField& field, uint8_t* out, std::size_t count)
+{
+    const std::size_t n = count < static_cast<std::size_t>(field.width) ? count : static_cast<std::size_t>(field.width);
+    std::memcpy(out, record + field.offset, n);
+    std::memset(out + n, 0, count - n);
+}
+
 inline void fillBytes(uint8_t* record, const LayoutField& field, uint8_t value)
 {
     std::memset(record + field.offset, value, static_cast<std::size_t>(field.width));

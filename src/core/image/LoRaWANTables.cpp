@@ -18,6 +18,23 @@ void TLoRaWAN_Device::store(uint8_t* record) const
     fillBytes(record, L[DF_spare], 0);
 }
 
+TLoRaWAN_Device TLoRaWAN_Device::load(const uint8_t* record)
+{
+    const LayoutField* L = kDeviceLayout;
+    TLoRaWAN_Device d;
+    getBytes(record, L[DF_DevEUI], d.DevEUI.data(), d.DevEUI.size());
+    getBytes(record, L[DF_JoinEUI], d.JoinEUI.data(), d.JoinEUI.size());
+    getBytes(record, L[DF_DevNAME], d.DevNAME.data(), d.DevNAME.size());
+    getBytes(record, L[DF_NwkSKey], d.NwkSKey.data(), d.NwkSKey.size());
+    getBytes(record, L[DF_AppSKey], d.AppSKey.data(), d.AppSKey.size());
+    getBytes(record, L[DF_AppKey], d.AppKey.data(), d.AppKey.size());
+    getBytes(record, L[DF_DevADDR], d.DevADDR.data(), d.DevADDR.size());
+    d.options = getNumber(record, L[DF_options]);
+    d.timeout = getNumber(record, L[DF_timeout]);
+    d.DL_settings = static_cast<uint8_t>(getNumber(record, L[DF_DL_settings]));
+    return d;
+}
+
 void TLoRaWAN_Rule::store(uint8_t* record) const
 {
     const LayoutField* L = kRuleLayout;
@@ -31,6 +48,23 @@ void TLoRaWAN_Rule::store(uint8_t* record) const
     putNumber(record, L[RF_byte_offset_memory], byte_offset_memory);
     putNumber(record, L[RF_num_bytes], num_bytes);
     putNumber(record, L[RF_options], options);
+}
+
+TLoRaWAN_Rule TLoRaWAN_Rule::load(const uint8_t* record)
+{
+    const LayoutField* L = kRuleLayout;
+    TLoRaWAN_Rule r;
+    r.num_device = static_cast<uint16_t>(getNumber(record, L[RF_num_device]));
+    r.port = static_cast<uint16_t>(getNumber(record, L[RF_port]));
+    r.start_test = static_cast<uint16_t>(getNumber(record, L[RF_start_test]));
+    r.len_test = static_cast<uint16_t>(getNumber(record, L[RF_len_test]));
+    r.data_test_add = getNumber(record, L[RF_data_test_add]);
+    r.time_poll = getNumber(record, L[RF_time_poll]);
+    r.byte_offset_frame = static_cast<uint16_t>(getNumber(record, L[RF_byte_offset_frame]));
+    r.byte_offset_memory = static_cast<uint16_t>(getNumber(record, L[RF_byte_offset_memory]));
+    r.num_bytes = static_cast<uint16_t>(getNumber(record, L[RF_num_bytes]));
+    r.options = static_cast<uint16_t>(getNumber(record, L[RF_options]));
+    return r;
 }
 
 int TLoRaWAN_Infos::deviceSlots() const
@@ -99,4 +133,21 @@ void TLoRaWAN_Infos::Emit(QByteArray& out, const QByteArray& conf) const
         p += r.data_test.size();
     }
     std::copy_n(conf.constData(), conf.size(), p);
+}
+
+void TLoRaWAN_Infos::loadHeader(const uint8_t* p)
+{
+    const LayoutField* H = kHeaderLayout;
+    Num_Devices = getNumber(p, H[HF_Num_Devices]);
+    Num_Rules = getNumber(p, H[HF_Num_Rules]);
+    Address_DevList = getNumber(p, H[HF_Address_DevList]);
+    Address_RuleList = getNumber(p, H[HF_Address_RuleList]);
+    Address_ConfFile = getNumber(p, H[HF_Address_ConfFile]);
+    opzioni_funzionamento = getNumber(p, H[HF_opzioni_funzionamento]);
+    RF_Band = static_cast<uint8_t>(getNumber(p, H[HF_RF_Band]));
+    DataRate = static_cast<uint8_t>(getNumber(p, H[HF_DataRate]));
+    Adaptive_DataRate = static_cast<uint8_t>(getNumber(p, H[HF_Adaptive_DataRate]));
+    Transmission_Type = static_cast<uint8_t>(getNumber(p, H[HF_Transmission_Type]));
+    position_diagnostic = getNumber(p, H[HF_position_diagnostic]);
+    Freq_SubBand = static_cast<uint8_t>(getNumber(p, H[HF_Freq_SubBand]));
 }

@@ -131,6 +131,10 @@ struct TLoRaWAN_Device {
     uint8_t DL_settings = 0;
 
     void store(uint8_t* record) const;
+    // The inverse of store(), through the same layout.
+    static TLoRaWAN_Device load(const uint8_t* record);
+
+    bool operator==(const TLoRaWAN_Device&) const = default;
 };
 
 struct TLoRaWAN_Rule {
@@ -147,6 +151,10 @@ struct TLoRaWAN_Rule {
     uint16_t options = 0;
 
     void store(uint8_t* record) const;
+    // The inverse of store(); the test bytes are not in the record.
+    static TLoRaWAN_Rule load(const uint8_t* record);
+
+    bool operator==(const TLoRaWAN_Rule&) const = default;
 };
 
 // Everything one build puts into the LoRaWAN tables image.
@@ -174,4 +182,6 @@ struct TLoRaWAN_Infos {
     qint64 imageSize(qint64 confSize) const;
     // Appends the image to `out`; `conf` is the stored configuration text.
     void Emit(QByteArray& out, const QByteArray& conf) const;
+    // The header fields from the first kHeaderSize bytes of an image.
+    void loadHeader(const uint8_t* header);
 };

@@ -1,5 +1,7 @@
 #include "core/image/ParamBlock.h"
 
+#include <algorithm>
+
 void ParamBlock::Reset()
 {
     m_bytes.fill(0);
@@ -16,10 +18,20 @@ void ParamBlock::Reset()
     fillBytes(m_bytes.data(), kParamBlockLayout[PF_Fixed437], 8);
 }
 
-void ParamBlock::Seal()
+uint32_t ParamBlock::checksum() const
 {
     uint32_t sum = 0;
     for (int i = 0; i < kParamBlockLayout[PF_Checksum].offset; ++i)
         sum += m_bytes[static_cast<std::size_t>(i)];
-    setNumber(PF_Checksum, sum);
+    return sum;
+}
+
+void ParamBlock::Seal() { setNumber(PF_Checksum, checksum()); }
+
+bool ParamBlock::load(const QByteArray& image)
+{
+    if (image.size() != kSize)
+        return false;
+    std::copy_n(reinterpret_cast<const uint8_t*>(image.constData()), kSize, m_bytes.begin());
+    return true;
 }

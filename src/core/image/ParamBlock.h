@@ -113,6 +113,10 @@ public:
 
     // Stores the sum of every byte before the checksum field into it.
     void Seal();
+    // The sum Seal() stores, computed from the bytes as they are now.
+    uint32_t checksum() const;
+    // Takes the bytes of an image as they are; false when the size is not kSize.
+    bool load(const QByteArray& image);
 
     const uint8_t* data() const { return m_bytes.data(); }
     QByteArray bytes() const { return QByteArray(reinterpret_cast<const char*>(m_bytes.data()), kSize); }

@@ -1,5 +1,6 @@
 #include "core/lorawan/LoRaWANParGen.h"
 
+#include "core/common/IntConv.h"
 #include "core/common/XmlFile.h"
 
 #include <QFileInfo>
@@ -39,4 +40,10 @@ QStringList RX2_Choices(const QString& parGenFile)
     return {QStringLiteral("SF12BW125"), QStringLiteral("SF11BW125"), QStringLiteral("SF10BW125"),
             QStringLiteral("SF9BW125"),  QStringLiteral("SF8BW125"),  QStringLiteral("SF7BW125"),
             QStringLiteral("SF7BW250"),  QString()};
+}
+
+int Diagnostic_Position(const QString& parGenFile)
+{
+    QString text;
+    return readParGenElement(parGenFile, "LoRaWAN_Diagostic_Position", text) ? StrToIntDef(text, 0) : 0;
 }

@@ -11,3 +11,7 @@ bool Is_a_Master(const QString& parGenFile);
 
 // The RX2 data-rate names for the project's RF band, ending with an empty item.
 QStringList RX2_Choices(const QString& parGenFile);
+
+// The diagnostic position as the image builder reads it: the integer
+// conversion of LoRaWAN_Diagostic_Position, 0 when it cannot be read.
+int Diagnostic_Position(const QString& parGenFile);

@@ -2,11 +2,14 @@
 
 #include "core/app/AppState.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
+#include "core/lorawan/LoRaWANParGen.h"
+#include "core/map/DataAreaMap.h"
 #include "ui/common/MessageService.h"
 #include "ui/common/FitToTexts.h"
 #include "ui/common/TitlePanel.h"
 #include "ui/lorawan/ChoiceDelegate.h"
 #include "ui/lorawan/GridKeys.h"
+#include "ui/lorawan/DataAreaWindow.h"
 #include "ui/lorawan/GridTableModel.h"
 #include "ui/lorawan/GridView.h"
 
@@ -20,6 +23,7 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -151,12 +155,15 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     Btn_InsRow = button(QStringLiteral("Btn_InsRow"));
     Btn_CopyRow = button(QStringLiteral("Btn_CopyRow"));
     Btn_PasteRow = button(QStringLiteral("Btn_PasteRow"));
+    Btn_Data_Area = button(QStringLiteral("Btn_Data_Area"));
     Btn_OK = button(QStringLiteral("Btn_OK"));
     Btn_Cancel = button(QStringLiteral("Btn_Cancel"));
     auto* bl = new QHBoxLayout(buttons);
     bl->setContentsMargins(6, 6, 6, 6);
     for (QPushButton* b : {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow})
         bl->addWidget(b);
+    bl->addSpacing(12);
+    bl->addWidget(Btn_Data_Area);
     bl->addStretch(1);
     bl->addWidget(Btn_OK);
     bl->addWidget(Btn_Cancel);
@@ -174,6 +181,7 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     connect(Btn_InsRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_InsRowClick);
     connect(Btn_CopyRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_CopyRowClick);
     connect(Btn_PasteRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_PasteRowClick);
+    connect(Btn_Data_Area, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_Data_AreaClick);
 
     connect(qApp, &QApplication::focusChanged, this, &TFLoRaWAN_Gateway::onFocusChanged);
 
@@ -186,6 +194,13 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
         new GridKeys(view(g), {[this, g] { clearSelectedCells(g); }, [this, g] { copySelectedCells(g); },
                                [this, g] { pasteCells(g); }, [this] { undo(); }});
     }
+    // The map follows the typing, a moment after it pauses.
+    m_mapTimer = new QTimer(this);
+    m_mapTimer->setSingleShot(true);
+    m_mapTimer->setInterval(200);
+    connect(m_mapTimer, &QTimer::timeout, this, &TFLoRaWAN_Gateway::refreshDataArea);
+    for (GridTableModel* m : {m_deviceModel, m_uplinkModel, m_downlinkModel})
+        connect(m, &QAbstractItemModel::dataChanged, m_mapTimer, qOverload<>(&QTimer::start));
 }
 
 TFLoRaWAN_Gateway::~TFLoRaWAN_Gateway()
@@ -262,6 +277,10 @@ void TFLoRaWAN_Gateway::Set_Lang()
     Btn_InsRow->setToolTip(text(5411));
     Btn_CopyRow->setToolTip(text(5412));
     Btn_PasteRow->setToolTip(text(5413));
+    Btn_Data_Area->setText(text(5575));
+    Btn_Data_Area->setToolTip(text(5576));
+    if (m_dataArea)
+        m_dataArea->Set_Lang();
     L_Devices_List->setText(text(5414));
     setRulesCaption();
     E_Find_Device->setPlaceholderText(text(5461));
@@ -307,6 +326,8 @@ void TFLoRaWAN_Gateway::showEvent(QShowEvent* event)
 void TFLoRaWAN_Gateway::FormShow()
 {
     m_showing = true;
+    m_overlapAsked = false;
+    m_diagnosticPosition = Diagnostic_Position(appState().ParGen_File);
     const Status loaded = m_editor.Show(appState().ParGen_File, appState().LoRaWAN_Gateway_File);
     P_Devices->setVisible(m_editor.ModeMaster);
     setPageCaptions();
@@ -317,6 +338,7 @@ void TFLoRaWAN_Gateway::FormShow()
     setRulesCaption();
     m_editing.begin();
     m_showing = false;
+    refreshDataArea();
     if (!loaded)
         showError(this, loaded.error);
 }
@@ -484,6 +506,8 @@ void TFLoRaWAN_Gateway::Btn_OKClick()
         goToPlace(failure->place);
         return;
     }
+    if (!acceptOverlaps())
+        return;
     if (const Status saved = Save_Configuration(appState().LoRaWAN_Gateway_File, m_editor.DeviceList); !saved) {
         showError(this, saved.error);
         return;
@@ -594,4 +618,57 @@ void TFLoRaWAN_Gateway::findNextDevice(bool includeCurrent)
         return;
     ASG_LoRaWAN_Device_List->selectCell(row, std::max(1, ASG_LoRaWAN_Device_List->currentIndex().column()));
     ASG_LoRaWAN_Device_List->scrollTo(ASG_LoRaWAN_Device_List->currentIndex());
+}
+
+DataAreaMap TFLoRaWAN_Gateway::currentMap() const
+{
+    return DataAreaMap::build(m_editor.Current_Device_List(), m_editor.ModeMaster, m_diagnosticPosition);
+}
+
+void TFLoRaWAN_Gateway::refreshDataArea()
+{
+    if (m_dataArea && m_dataArea->isVisible())
+        m_dataArea->setMap(currentMap());
+}
+
+void TFLoRaWAN_Gateway::Btn_Data_AreaClick()
+{
+    commitEditors();
+    if (!m_dataArea) {
+        m_dataArea = new DataAreaWindow(this);
+        connect(m_dataArea, &DataAreaWindow::ruleChosen, this, &TFLoRaWAN_Gateway::selectRule);
+        // The map belongs to this showing of the editor.
+        connect(this, &QDialog::finished, m_dataArea, &QWidget::close);
+    }
+    m_dataArea->setMap(currentMap());
+    m_dataArea->show();
+    m_dataArea->raise();
+}
+
+void TFLoRaWAN_Gateway::selectRule(int device, bool uplink, int rule)
+{
+    if (m_editor.ModeMaster)
+        ASG_LoRaWAN_Device_List->selectCell(device, std::max(1, ASG_LoRaWAN_Device_List->currentIndex().column()));
+    GridView* table = uplink ? ACG_LoRaWAN_Uplink : ACG_LoRaWAN_Downlink;
+    PC_Rules->setCurrentWidget(uplink ? TS_Uplink : TS_Downlink);
+    table->selectCell(rule, std::max(1, table->currentIndex().column()));
+    activateWindow();
+    table->setFocus();
+}
+
+bool TFLoRaWAN_Gateway::acceptOverlaps()
+{
+    // Overlaps can be meant (two devices reporting into one value), so they
+    // never stop OK; the question comes once per showing.
+    if (m_overlapAsked)
+        return true;
+    const int bytes = DataAreaMap::build(m_editor.DeviceList, m_editor.ModeMaster, m_diagnosticPosition).overlapBytes();
+    if (bytes == 0)
+        return true;
+    m_overlapAsked = true;
+    if (askYesNo(this, appState().catalogue.format(CheckFailure{5577, {bytes}})))
+        return true;
+    if (askYesNo(this, text(5578)))
+        Btn_Data_AreaClick();
+    return false;
 }

@@ -7,6 +7,9 @@
 #include <QDialog>
 
 class ChoiceDelegate;
+class DataAreaMap;
+class DataAreaWindow;
+class QTimer;
 class GridTableModel;
 class GridView;
 class QLabel;
@@ -35,6 +38,11 @@ public:
     void Btn_PasteRowClick();
     void Btn_InsRowClick();
     void Btn_DelRowClick();
+    // Opens (or raises) the data-area map, which then follows the tables.
+    void Btn_Data_AreaClick();
+    DataAreaWindow* dataAreaWindow() const { return m_dataArea; }
+    // Shows rule `rule` (1-based) of device `device` in its table.
+    void selectRule(int device, bool uplink, int rule);
     void ASG_LoRaWAN_Device_ListClickCell(int row, int col);
     void ASG_LoRaWAN_Device_ListComboChange(int row, int col);
     // Choices of a device drop-down column, or nullptr for a text column.
@@ -70,6 +78,10 @@ private:
     void onRuleCurrentChanged(int grid, int row);
     void setRulesCaption();
     void applyTableOptions();
+    DataAreaMap currentMap() const;
+    void refreshDataArea();
+    // True when OK may go on writing the file despite overlapping uplinks.
+    bool acceptOverlaps();
 
     GatewayEditor m_editor;
     TableEditing m_editing{m_editor};
@@ -93,6 +105,11 @@ private:
     QPushButton* Btn_InsRow = nullptr;
     QPushButton* Btn_CopyRow = nullptr;
     QPushButton* Btn_PasteRow = nullptr;
+    QPushButton* Btn_Data_Area = nullptr;
+    DataAreaWindow* m_dataArea = nullptr;
+    QTimer* m_mapTimer = nullptr;
+    int m_diagnosticPosition = 0;
+    bool m_overlapAsked = false;
 
     GridTableModel* m_deviceModel = nullptr;
     GridTableModel* m_uplinkModel = nullptr;

@@ -2,6 +2,9 @@
 
 #include "Crc32.h"
 
+#include <QElapsedTimer>
+#include <memory>
+
 namespace {
 QString hex(uint32_t v) { return addressText(v); }
 QString code(uint32_t v) { return QStringLiteral("0x%1").arg(QString::number(v, 16).toUpper().rightJustified(3, QLatin1Char('0'))); }
@@ -13,7 +16,21 @@ void DeviceSession::note(const QString& text)
         log(text);
 }
 
-std::optional<QByteArray> DeviceSession::handle(Port port, QByteArrayView datagram)
+DeviceSession::DeviceSession() : memoryMap(std::begin(kGatewayMemory), std::end(kGatewayMemory))
+{
+    clock = [timer = std::make_shared<QElapsedTimer>()] {
+        if (!timer->isValid())
+            timer->start();
+        return timer->elapsed();
+    };
+}
+
+bool DeviceSession::held() const
+{
+    return m_hasSession && !m_released && clock() - m_lastHeard < kSessionHoldMs;
+}
+
+std::optional<QByteArray> DeviceSession::handle(Port port, QByteArrayView datagram, const Peer& from)
 {
     ++m_stats.received;
     Message req;
@@ -26,6 +43,11 @@ std::optional<QByteArray> DeviceSession::handle(Port port, QByteArrayView datagr
         // without touching the state.
         if (req.baseType() != MsgType::Hello)
             return encodeMessage(req.reply(MsgStatus::UnknownSession));
+        // A stray HELLO must not take the device from a run that is still going.
+        if (held() && !(from == m_owner)) {
+            ++m_stats.foreign;
+            return std::nullopt;
+        }
         const std::optional<Message> answer = apply(port, req);
         if (!answer) {
             ++m_stats.ignored;
@@ -33,32 +55,73 @@ std::optional<QByteArray> DeviceSession::handle(Port port, QByteArrayView datagr
         }
         m_hasSession = true;
         m_session = req.session;
-        m_lastSeq = req.seq;
-        m_lastAnswer = encodeMessage(*answer);
-        m_lastAnswerType = answer->type;
-        return m_lastAnswer;
+        m_owner = from;
+        m_released = false;
+        m_lastHeard = clock();
+        m_lastSeq = m_highestSeq = req.seq;
+        m_windowSeen.clear();
+        m_lastAnswer = *answer;
+        return answerTo(req, m_lastAnswer);
     }
+    if (!(from == m_owner)) {
+        ++m_stats.foreign;
+        return std::nullopt;
+    }
+    m_lastHeard = clock();
     if (req.seq == m_lastSeq) {
-        if (m_lastAnswerType != (req.type | kReplyFlag)) {
+        if (m_lastAnswer.type != (req.type | kReplyFlag)) {
             ++m_stats.ignored;
             return std::nullopt;
         }
         ++m_stats.duplicates;
-        return m_lastAnswer;
+        return answerTo(req, m_lastAnswer);
     }
-    if (req.seq < m_lastSeq) {
+    // Version 2 takes writes and reads in any order after the last other
+    // request: the host never has two of them over the same bytes in flight,
+    // so a repeated one writes the same bytes again and changes nothing.
+    const bool windowed = m_version >= 2 && (req.baseType() == MsgType::Write || req.baseType() == MsgType::Read);
+    if (req.seq < m_lastSeq || (!windowed && req.seq <= m_highestSeq)) {
         ++m_stats.stale;
         return std::nullopt;
+    }
+    if (windowed) {
+        if (m_windowSeen.contains(req.seq))
+            ++m_stats.duplicates;
+        else if (m_windowSeen.size() < kMaxWindowSeen)
+            m_windowSeen.insert(req.seq);
     }
     const std::optional<Message> answer = apply(port, req);
     if (!answer) {
         ++m_stats.ignored;
         return std::nullopt;
     }
+    m_highestSeq = std::max(m_highestSeq, req.seq);
+    if (windowed)
+        return answerTo(req, *answer);
     m_lastSeq = req.seq;
-    m_lastAnswer = encodeMessage(*answer);
-    m_lastAnswerType = answer->type;
-    return m_lastAnswer;
+    m_windowSeen.clear();
+    m_lastAnswer = *answer;
+    return answerTo(req, m_lastAnswer);
+}
+
+QByteArray DeviceSession::answerTo(const Message& req, Message answer) const
+{
+    // Version 1 sends 0 here whatever the request holds.
+    answer.flags = m_version >= 2 ? req.flags : 0;
+    return encodeMessage(answer);
+}
+
+Message DeviceSession::helloReply(const Message& req, MsgStatus status, DeviceMode mode)
+{
+    HelloReply hello{mode, wire::kMaxChunk};
+    const auto offer = HelloRequest::decode(req.payload);
+    // A device of version 1 reads no body: only a host that offers more gets more.
+    if (maxVersion >= 2 && offer && offer->version >= 2) {
+        hello.version = std::min(offer->version, maxVersion);
+        hello.window = kWindow;
+    }
+    m_version = hello.version;
+    return req.reply(status, hello.encode());
 }
 
 std::optional<Message> DeviceSession::apply(Port port, const Message& req)
@@ -67,12 +130,12 @@ std::optional<Message> DeviceSession::apply(Port port, const Message& req)
         if (port == Port::Boot) {
             // The boot loader is not running: say so, so the host need not wait.
             if (req.baseType() == MsgType::Hello)
-                return req.reply(MsgStatus::NotInBoot, HelloReply{DeviceMode::Application, wire::kMaxChunk}.encode());
+                return helloReply(req, MsgStatus::NotInBoot, DeviceMode::Application);
             return req.reply(MsgStatus::NotInBoot);
         }
         switch (req.baseType()) {
         case MsgType::Hello:
-            return req.reply(MsgStatus::Ok, HelloReply{DeviceMode::Application, wire::kMaxChunk}.encode());
+            return helloReply(req, MsgStatus::Ok, DeviceMode::Application);
         case MsgType::EnterBoot:
             note(QStringLiteral("entering boot mode"));
             m_mode = DeviceMode::Boot;
@@ -93,7 +156,7 @@ std::optional<Message> DeviceSession::applyBoot(const Message& req)
 {
     switch (req.baseType()) {
     case MsgType::Hello:
-        return req.reply(MsgStatus::Ok, HelloReply{DeviceMode::Boot, wire::kMaxChunk}.encode());
+        return helloReply(req, MsgStatus::Ok, DeviceMode::Boot);
     case MsgType::EnterBoot:
         return req.reply(MsgStatus::Ok);
     case MsgType::Unlock: {
@@ -112,6 +175,7 @@ std::optional<Message> DeviceSession::applyBoot(const Message& req)
     }
     case MsgType::JumpApp:
         note(QStringLiteral("jump to application"));
+        m_released = true;
         m_mode = DeviceMode::Application;
         m_unlocked = false;
         m_op.reset();
@@ -127,8 +191,12 @@ std::optional<Message> DeviceSession::applyBoot(const Message& req)
         const auto b = BeginRequest::decode(req.payload);
         if (!b)
             return req.reply(MsgStatus::BadRequest);
-        if (b->length == 0 || uint64_t(b->address) + b->length > 0x100000000ull)
+        // Refused at once: memory is only ever held for the device's own regions.
+        if (!insideOneRegion(memoryMap, b->address, b->length)) {
+            note(QStringLiteral("operation of %1 bytes at %2 refused: outside the device's memory").arg(b->length).arg(hex(b->address)));
+            m_op.reset();
             return req.reply(MsgStatus::OutOfRange);
+        }
         m_op = b;
         note(QStringLiteral("operation: %1 bytes at %2, bank type %3").arg(b->length).arg(hex(b->address)).arg(b->bankType));
         return req.reply(MsgStatus::Ok);
@@ -149,12 +217,12 @@ std::optional<Message> DeviceSession::applyBoot(const Message& req)
         const auto s = Span::decode(req.payload);
         if (!s)
             return req.reply(MsgStatus::BadRequest);
-        if (uint64_t(s->address) + s->length > 0x100000000ull)
+        if (!insideOneRegion(memoryMap, s->address, s->length))
             return req.reply(MsgStatus::OutOfRange);
         QByteArray data = m_memory.read(s->address, s->length);
-        if (corruptReadback) {
+        if (corruptReadback || corruptAddress) {
             if (!m_badCell)
-                m_badCell = s->address;
+                m_badCell = corruptAddress.value_or(s->address);
             if (*m_badCell >= s->address && *m_badCell - s->address < s->length)
                 data[*m_badCell - s->address] = static_cast<char>(data[*m_badCell - s->address] ^ 0xFF);
         }

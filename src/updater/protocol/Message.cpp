@@ -50,7 +50,7 @@ QByteArray encodeMessage(const Message& msg)
     w.u8(wire::kVersionValue);
     w.u8(msg.type);
     w.u8(static_cast<uint8_t>(msg.status));
-    w.u8(0);
+    w.u8(msg.flags);
     w.u32(msg.session);
     w.u32(msg.seq);
     w.u16(static_cast<uint16_t>(msg.payload.size()));
@@ -71,7 +71,7 @@ DecodeError decodeMessage(QByteArrayView datagram, Message& out)
     Message m;
     m.type = r.u8();
     m.status = static_cast<MsgStatus>(r.u8());
-    r.u8();
+    m.flags = r.u8();
     m.session = r.u32();
     m.seq = r.u32();
     const int length = r.u16();

@@ -65,6 +65,10 @@ struct Message {
     uint32_t session = 0;
     uint32_t seq = 0;
     QByteArray payload;
+    // Requests: which transmission of the request this is (1, 2, ...; 0 when
+    // not counted). Answers of version 2: the request's value, echoed, so a
+    // round trip can be measured even for a request sent more than once.
+    uint8_t flags = 0;
 
     bool isReply() const { return type & kReplyFlag; }
     MsgType baseType() const { return static_cast<MsgType>(type & ~kReplyFlag); }

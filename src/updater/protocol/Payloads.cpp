@@ -13,12 +13,36 @@ std::optional<T> finish(const LeReader& r, T value)
 }
 } // namespace
 
+QByteArray HelloRequest::encode() const
+{
+    QByteArray b;
+    if (version > 1)
+        LeWriter(b).u8(version);
+    return b;
+}
+
+std::optional<HelloRequest> HelloRequest::decode(QByteArrayView body)
+{
+    if (body.isEmpty())
+        return HelloRequest{};
+    LeReader r(body);
+    HelloRequest v;
+    v.version = r.u8();
+    if (v.version == 0)
+        return std::nullopt;
+    return finish(r, v);
+}
+
 QByteArray HelloReply::encode() const
 {
     QByteArray b;
     LeWriter w(b);
     w.u8(static_cast<uint8_t>(mode));
     w.u16(maxChunk);
+    if (version > 1) {
+        w.u8(version);
+        w.u16(window);
+    }
     return b;
 }
 
@@ -31,6 +55,12 @@ std::optional<HelloReply> HelloReply::decode(QByteArrayView body)
         return std::nullopt;
     v.mode = static_cast<DeviceMode>(mode);
     v.maxChunk = r.u16();
+    if (!r.atEnd()) {
+        v.version = r.u8();
+        v.window = r.u16();
+        if (v.version < 2 || v.window == 0)
+            return std::nullopt;
+    }
     return finish(r, v);
 }
 

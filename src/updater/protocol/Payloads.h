@@ -10,9 +10,21 @@
 
 enum class DeviceMode : uint8_t { Application = 0, Boot = 1 };
 
+// HELLO request: the highest protocol version the host speaks. A device of
+// version 1 ignores the body, so an empty body means version 1.
+struct HelloRequest {
+    uint8_t version = 1;
+    QByteArray encode() const;
+    static std::optional<HelloRequest> decode(QByteArrayView body);
+};
+
+// HELLO answer. Version 1 has mode and chunk only; the version and the window
+// (requests the device takes in flight) follow when the host offered more.
 struct HelloReply {
     DeviceMode mode = DeviceMode::Application;
     uint16_t maxChunk = 0;
+    uint8_t version = 1;
+    uint16_t window = 1;
     QByteArray encode() const;
     static std::optional<HelloReply> decode(QByteArrayView body);
 };

@@ -3,6 +3,7 @@
 #include "updater/protocol/Crc32.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
@@ -20,21 +21,39 @@ bool UpdateRunner::fail(const QString& text)
     return false;
 }
 
+QString UpdateRunner::noAnswer(const Target& to, const QString& what, HostLink::Failure why, int transmissions) const
+{
+    const QString where = QStringLiteral("No answer from the device at %1 port %2 to %3").arg(to.address.toString()).arg(to.port).arg(what);
+    if (why == HostLink::Failure::Attempts)
+        return QStringLiteral("%1 after %2 transmissions.").arg(where).arg(transmissions);
+    return QStringLiteral("%1: nothing heard from it for %2 s.").arg(where).arg(m_link.options().silenceMs / 1000.0);
+}
+
 bool UpdateRunner::call(const Target& to, MsgType type, const QByteArray& payload, const QString& what,
                         Message* reply)
 {
     const HostLink::Result r = m_link.request(to.address, to.port, type, payload);
     if (!r.answered)
-        return fail(QStringLiteral("No answer from the device at %1 port %2 to %3 after %4 attempts.")
-                        .arg(to.address.toString())
-                        .arg(to.port)
-                        .arg(what)
-                        .arg(m_link.options().attempts));
+        return fail(noAnswer(to, what, r.failure, r.transmissions));
     if (reply)
         *reply = r.reply;
     if (r.status() != MsgStatus::Ok)
         return fail(QStringLiteral("The device refused %1: %2.").arg(what, statusText(r.status())));
     return true;
+}
+
+bool UpdateRunner::callAll(const Target& to, MsgType type, const QList<QByteArray>& payloads,
+                           const std::function<QString(int)>& what, const HostLink::AnswerHandler& onAnswer)
+{
+    const HostLink::BatchResult r =
+        m_link.requestAll(to.address, to.port, type, payloads, m_window, [&](int index, const Message& reply) {
+            if (reply.status != MsgStatus::Ok)
+                return fail(QStringLiteral("The device refused %1: %2.").arg(what(index), statusText(reply.status)));
+            return onAnswer(index, reply);
+        });
+    if (r.failure != HostLink::Failure::None)
+        return fail(noAnswer(to, what(r.index), r.failure, r.transmissions));
+    return r.ok();
 }
 
 bool UpdateRunner::run()
@@ -61,19 +80,25 @@ std::optional<quint16> UpdateRunner::probeBoot(const QHostAddress& address, cons
     QList<quint16> ports{op.port};
     if (op.portSec != op.port)
         ports.append(op.portSec);
+    const QByteArray offer = HelloRequest{kProtocolVersion}.encode();
     // One HELLO sent to the ports in turn: a slow answer to an earlier
     // transmission still counts. "Not in boot mode" while the boot loader is
-    // starting calls for a new HELLO a moment later.
-    for (int round = 0; round < rounds && !m_cancel->load(); ++round) {
-        const HostLink::Result r = m_link.request(address, ports, MsgType::Hello, {}, int(ports.size()) * rounds);
+    // starting calls for a new HELLO a moment later, for as long as the device
+    // would be given to answer at all.
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; !m_cancel->load(); ++round) {
+        const HostLink::Result r = m_link.request(address, ports, MsgType::Hello, offer, int(ports.size()) * rounds);
         if (!r.answered)
             return std::nullopt;
         const auto hello = HelloReply::decode(r.reply.payload);
         if (r.status() == MsgStatus::Ok && hello && hello->mode == DeviceMode::Boot) {
             m_chunk = std::clamp<int>(hello->maxChunk, 1, wire::kMaxChunk);
+            m_window = hello->version >= 2 ? std::clamp<int>(hello->window, 1, m_link.options().window) : 1;
+            m_observer.log(QStringLiteral("Protocol version %1, %2 request(s) in flight.").arg(hello->version).arg(m_window));
             return r.port;
         }
-        if (stopOnApplication)
+        if (stopOnApplication || (rounds > 0 && round + 1 >= rounds) || clock.elapsed() >= m_link.options().silenceMs)
             return std::nullopt;
         QThread::msleep(std::min(m_link.options().timeoutMs, 100));
     }
@@ -90,9 +115,11 @@ std::optional<quint16> UpdateRunner::enterBoot(const QHostAddress& address, cons
     m_observer.log(QStringLiteral("Asking the application on port %1 to start the boot loader.").arg(app.port));
     // HELLO opens the session for the application; ENTER_BOOT may lose its
     // answer when the device switches at once, so only the boot ports decide.
-    const HostLink::Result hello = m_link.request(app.address, app.port, MsgType::Hello);
+    const int tries = m_link.options().attempts > 0 ? std::min(m_link.options().attempts, kApplicationTries)
+                                                    : kApplicationTries;
+    const HostLink::Result hello = m_link.request(app.address, app.port, MsgType::Hello, {}, tries);
     if (hello.answered && hello.status() == MsgStatus::Ok)
-        m_link.request(app.address, app.port, MsgType::EnterBoot);
+        m_link.request(app.address, app.port, MsgType::EnterBoot, {}, tries);
     if (const auto port = probeBoot(address, op, m_link.options().attempts, false))
         return port;
     fail(QStringLiteral("The device at %1 does not answer on its boot ports %2 and %3%4.")
@@ -145,42 +172,53 @@ bool UpdateRunner::runOperation(int index, const TransferOperation& op)
     const int total = op.readBack ? 2 * chunks : chunks;
     int done = 0;
     m_observer.progress(index, 0, total);
-    for (qsizetype offset = 0; offset < data.size(); offset += m_chunk) {
-        const DataBlock block{uint32_t(op.startAddress + offset), data.mid(offset, m_chunk)};
-        Message reply;
-        if (!call(boot, MsgType::Write, block.encode(), QStringLiteral("the write at %1").arg(addressText(block.address)),
-                  &reply))
-            return false;
-        const auto ack = Span::decode(reply.payload);
-        if (!ack || ack->address != block.address || ack->length != block.data.size())
-            return fail(QStringLiteral("The device acknowledged the write at %1 wrongly.").arg(addressText(block.address)));
-        m_observer.progress(index, ++done, total);
-    }
+    QList<QByteArray> writes;
+    for (qsizetype offset = 0; offset < data.size(); offset += m_chunk)
+        writes.append(DataBlock{uint32_t(op.startAddress + offset), data.mid(offset, m_chunk)}.encode());
+    auto chunkAddress = [&](int i) { return uint32_t(op.startAddress + qsizetype(i) * m_chunk); };
+    auto chunkSize = [&](int i) { return int(std::min<qsizetype>(m_chunk, data.size() - qsizetype(i) * m_chunk)); };
+    const bool written = callAll(
+        boot, MsgType::Write, writes,
+        [&](int i) { return QStringLiteral("the write at %1").arg(addressText(chunkAddress(i))); },
+        [&](int i, const Message& reply) {
+            const auto ack = Span::decode(reply.payload);
+            if (!ack || ack->address != chunkAddress(i) || ack->length != chunkSize(i))
+                return fail(QStringLiteral("The device acknowledged the write at %1 wrongly.").arg(addressText(chunkAddress(i))));
+            m_observer.progress(index, ++done, total);
+            return true;
+        });
+    if (!written)
+        return false;
 
     Message endReply;
     if (!call(boot, MsgType::End, {}, QStringLiteral("the end of the operation"), &endReply))
         return false;
 
     if (op.readBack) {
-        for (qsizetype offset = 0; offset < data.size(); offset += m_chunk) {
-            const QByteArray expected = data.mid(offset, m_chunk);
-            const Span span{uint32_t(op.startAddress + offset), uint16_t(expected.size())};
-            Message reply;
-            if (!call(boot, MsgType::Read, span.encode(), QStringLiteral("the read at %1").arg(addressText(span.address)),
-                      &reply))
-                return false;
-            const auto got = DataBlock::decode(reply.payload);
-            if (!got || got->address != span.address || got->data.size() != expected.size())
-                return fail(QStringLiteral("The device answered the read at %1 wrongly.").arg(addressText(span.address)));
-            for (qsizetype i = 0; i < expected.size(); ++i) {
-                if (got->data[i] != expected[i])
-                    return fail(QStringLiteral("Read-back mismatch at %1: written 0x%2, read 0x%3.")
-                                    .arg(addressText(uint32_t(span.address + i)))
-                                    .arg(uint8_t(expected[i]), 2, 16, QLatin1Char('0'))
-                                    .arg(uint8_t(got->data[i]), 2, 16, QLatin1Char('0')));
-            }
-            m_observer.progress(index, ++done, total);
-        }
+        QList<QByteArray> reads;
+        for (int i = 0; i < writes.size(); ++i)
+            reads.append(Span{chunkAddress(i), uint16_t(chunkSize(i))}.encode());
+        const bool same = callAll(
+            boot, MsgType::Read, reads,
+            [&](int i) { return QStringLiteral("the read at %1").arg(addressText(chunkAddress(i))); },
+            [&](int i, const Message& reply) {
+                const QByteArray expected = data.mid(qsizetype(i) * m_chunk, m_chunk);
+                const uint32_t address = chunkAddress(i);
+                const auto got = DataBlock::decode(reply.payload);
+                if (!got || got->address != address || got->data.size() != expected.size())
+                    return fail(QStringLiteral("The device answered the read at %1 wrongly.").arg(addressText(address)));
+                for (qsizetype b = 0; b < expected.size(); ++b) {
+                    if (got->data[b] != expected[b])
+                        return fail(QStringLiteral("Read-back mismatch at %1: written 0x%2, read 0x%3.")
+                                        .arg(addressText(uint32_t(address + b)))
+                                        .arg(uint8_t(expected[b]), 2, 16, QLatin1Char('0'))
+                                        .arg(uint8_t(got->data[b]), 2, 16, QLatin1Char('0')));
+                }
+                m_observer.progress(index, ++done, total);
+                return true;
+            });
+        if (!same)
+            return false;
         m_observer.log(QStringLiteral("Read-back of %1 bytes matches.").arg(data.size()));
     }
 

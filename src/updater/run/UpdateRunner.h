@@ -6,6 +6,7 @@
 #include "updater/run/RunObserver.h"
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 // Carries out a checked job against the device, operation after operation,
@@ -19,8 +20,16 @@ public:
     // True only when every operation, read-back included, succeeded.
     bool run();
     QString error() const { return m_error; }
+    int datagramsSent() const { return m_link.sent(); }
+    int datagramsRetransmitted() const { return m_link.retransmissions(); }
     // HELLO tries per boot port before the application is asked to start the boot loader.
     static constexpr int kProbeRounds = 2;
+    // Transmissions of HELLO and ENTER_BOOT to the application port: a device
+    // already in boot mode, or one that switches before it answers, stays
+    // silent there, and the boot ports decide.
+    static constexpr int kApplicationTries = 10;
+    // Highest protocol version this updater speaks.
+    static constexpr uint8_t kProtocolVersion = 2;
 
 private:
     struct Target {
@@ -33,6 +42,10 @@ private:
                                      bool stopOnApplication);
     bool call(const Target& to, MsgType type, const QByteArray& payload, const QString& what,
               Message* reply = nullptr);
+    // Writes or reads of one operation, several in flight when the device takes it.
+    bool callAll(const Target& to, MsgType type, const QList<QByteArray>& payloads,
+                 const std::function<QString(int)>& what, const HostLink::AnswerHandler& onAnswer);
+    QString noAnswer(const Target& to, const QString& what, HostLink::Failure why, int transmissions) const;
     bool fail(const QString& text);
 
     const TransferJob& m_job;
@@ -42,5 +55,6 @@ private:
     const std::atomic<bool>* m_cancel;
     QString m_error;
     int m_chunk = 1024;
+    int m_window = 1; // requests in flight agreed with the boot loader
     std::optional<Target> m_boot; // where the boot loader answered last
 };

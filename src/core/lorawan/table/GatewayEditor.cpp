@@ -209,6 +209,19 @@ void GatewayEditor::Delete_Row(const Confirm& confirm)
     }
 }
 
+LoRaDeviceList GatewayEditor::Current_Device_List() const
+{
+    LoRaDeviceList list = DeviceList;
+    for (int slot = 0; slot < list.size(); ++slot)
+        Devices.saveDevice(slot + 1, list[slot]);
+    const int slot = Rules_Slot();
+    if (slot >= 0) {
+        list[slot].UpLinkRules = Uplink.rules();
+        list[slot].DownLinkRules = Downlink.rules();
+    }
+    return list;
+}
+
 std::optional<CheckFailure> GatewayEditor::Check_Before_Save() const
 {
     // A partly read file must not replace the one on disk.

@@ -78,6 +78,10 @@ public:
     void Insert_Row();
     void Delete_Row(const Confirm& confirm);
 
+    // The device list with what the tables show now, whether or not it was
+    // stored into the model yet (for views that follow the typing).
+    LoRaDeviceList Current_Device_List() const;
+
     // Why OK must not write the file, if anything stops it.
     std::optional<CheckFailure> Check_Before_Save() const;
 

@@ -1,0 +1,188 @@
+// kx48r21-cli map and inspect against kx48r21-cli check on the same project,
+// each run as a process the way a user runs it. The project nearly fills the
+// 524288 bytes of bank2.bin: 1000 devices, each with 12 uplink rules carrying
+// 6 test bytes and 2 downlink rules. Prints the times and the ratios; exits 1
+// when map or inspect, plain or --json, takes more than 1.5 times as long as check.
+
+#include "core/comm/ParGenFile.h"
+#include "core/comm/ParGenForm.h"
+#include "core/common/ProjectLayout.h"
+#include "core/image/ImageBuilder.h"
+#include "core/lorawan/LoRaWANGatewayFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+constexpr double kMaxRatio = 1.5;
+
+QString g_project;
+
+LoRaDeviceList makeList()
+{
+    LoRaDeviceList list;
+    for (int i = 0; i < LoRaDeviceList::kSlots; ++i) {
+        TDeviceLoRa& d = list[i];
+        d.FDeviceEUI = QStringLiteral("70B3D5%1").arg(i, 10, 16, QLatin1Char('0')).toUpper();
+        d.FJoinEUI = QStringLiteral("0000000000000001");
+        d.FDeviceName = QStringLiteral("Meter %1").arg(i + 1);
+        const bool otaa = i % 2 == 0;
+        d.FActMethod = QLatin1String(otaa ? kActMethodOTAA : kActMethodABP);
+        const QString key = QStringLiteral("2B7E151628AED2A6ABF7158809CF%1").arg(i, 4, 16, QLatin1Char('0'));
+        (otaa ? d.FAppKey : d.FNetSessKey) = key;
+        if (!otaa)
+            d.FAppSessKey = key;
+        d.FDevAdd = QStringLiteral("2601%1").arg(i, 4, 16, QLatin1Char('0'));
+        d.FClassLoRa = i % 3 == 0 ? QStringLiteral("C") : QStringLiteral("A");
+        d.FDiagTimeOut = QStringLiteral("3600000");
+        d.FRX2Datarate = QStringLiteral("SF12BW125");
+        d.FMnemonic = QStringLiteral("Building %1, floor %2").arg(i / 50).arg(i % 50);
+        for (int k = 0; k < 12; ++k) {
+            TRuleLoRa r;
+            r.FPort = QString::number(k + 1);
+            r.FStartTest = QStringLiteral("0");
+            r.FLenTest = QStringLiteral("6");
+            r.FHexTest = k % 2 == 0;
+            r.FValueTest = r.FHexTest ? QStringLiteral("A1B2C3D4E5%1").arg(k, 2, 16, QLatin1Char('0'))
+                                      : QStringLiteral("ALARM%1").arg(k % 10);
+            r.FStartBit = QString::number(6 + k);
+            r.FNumBits = QStringLiteral("4");
+            r.FPosBit = QString::number((i * 14 + k) % 1500);
+            r.FMnemonic = QStringLiteral("Uplink value %1").arg(k + 1);
+            d.UpLinkRules << r;
+        }
+        for (int k = 0; k < 2; ++k) {
+            TRuleLoRa r;
+            r.FPort = QString::number(100 + k);
+            r.FStartBit = QStringLiteral("0");
+            r.FNumBits = QStringLiteral("8");
+            r.FOnChange = k == 0;
+            r.FOnTimer = true;
+            r.FTime = QStringLiteral("60000");
+            r.FPosBit = QString::number((i * 8 + k) % 1500);
+            r.FMnemonic = QStringLiteral("Downlink value %1").arg(k + 1);
+            d.DownLinkRules << r;
+        }
+    }
+    return list;
+}
+
+// Runs the program to its end; what it prints goes to the null device, as
+// the output of the three commands differs in size by megabytes.
+bool runCli(const QStringList& args)
+{
+    QProcess proc;
+    proc.setStandardOutputFile(QProcess::nullDevice());
+    proc.start(QStringLiteral(KX_CLI), args);
+    if (!proc.waitForFinished(120000))
+        return false;
+    return proc.exitStatus() == QProcess::NormalExit && proc.exitCode() == 0;
+}
+
+double childCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    const auto sec = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return sec(u.ru_utime) + sec(u.ru_stime);
+}
+
+// The processor time of the command per run, user and system: on a busy
+// machine the wall clock says more about the neighbours than about the command.
+void runBench(benchmark::State& state, const QStringList& args)
+{
+    const double before = childCpuSeconds();
+    for (auto _ : state)
+        if (!runCli(args))
+            state.SkipWithError("the command failed");
+    state.counters["cpu_ms"] = benchmark::Counter(
+        (childCpuSeconds() - before) * 1000.0 / double(std::max<benchmark::IterationCount>(state.iterations(), 1)));
+}
+
+QString bin(const QString& name) { return QDir(ProjectLayout::binFolder(g_project)).filePath(name); }
+
+void BM_Check(benchmark::State& state) { runBench(state, {QStringLiteral("check"), g_project}); }
+void BM_Map(benchmark::State& state) { runBench(state, {QStringLiteral("map"), g_project}); }
+void BM_MapJson(benchmark::State& state) { runBench(state, {QStringLiteral("map"), g_project, QStringLiteral("--json")}); }
+void BM_Inspect(benchmark::State& state)
+{
+    runBench(state, {QStringLiteral("inspect"), bin(ProjectLayout::bank1FileName()), bin(ProjectLayout::bank2FileName())});
+}
+void BM_InspectJson(benchmark::State& state)
+{
+    runBench(state, {QStringLiteral("inspect"), bin(ProjectLayout::bank1FileName()), bin(ProjectLayout::bank2FileName()),
+                     QStringLiteral("--json")});
+}
+
+BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Map)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MapJson)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Inspect)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InspectJson)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Keeps the real time per iteration of every benchmark for the ratios.
+class Recorder : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> ms;  // wall clock
+    std::map<std::string, double> cpu; // the command's processor time
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred)
+                continue;
+            // Names carry the "/real_time" suffix of UseRealTime().
+            const std::string name = r.benchmark_name().substr(0, r.benchmark_name().find('/'));
+            ms[name] = r.GetAdjustedRealTime();
+            const auto c = r.counters.find("cpu_ms");
+            if (c != r.counters.end())
+                cpu[name] = c->second;
+        }
+    }
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    g_project = dir.path();
+    ImageBuilder builder;
+    if (!ParGenFile::write(ProjectLayout::parGenFile(g_project), ParGenForm())
+        || !Save_Configuration(ProjectLayout::loRaWANGatewayFile(g_project), makeList())
+        || !builder.Build(g_project) || !builder.Write_Files(g_project)) {
+        std::fprintf(stderr, "cannot write the project\n");
+        return 1;
+    }
+    std::printf("bank2.bin %lld bytes\n", static_cast<long long>(builder.bank2().size()));
+
+    benchmark::Initialize(&argc, argv);
+    Recorder rec;
+    benchmark::RunSpecifiedBenchmarks(&rec);
+    benchmark::Shutdown();
+
+    if (!rec.cpu.count("BM_Check") || rec.cpu["BM_Check"] <= 0)
+        return 0; // a filter left it out
+    bool within = true;
+    for (const char* name : {"BM_Map", "BM_MapJson", "BM_Inspect", "BM_InspectJson"}) {
+        if (!rec.cpu.count(name))
+            continue;
+        const double ratio = rec.cpu[name] / rec.cpu["BM_Check"];
+        std::printf("%s: %.1f ms processor (%.1f ms wall), check %.1f ms processor (%.1f ms wall), ratio %.2f "
+                    "(limit %.1f)\n",
+                    name + 3, rec.cpu[name], rec.ms[name], rec.cpu["BM_Check"], rec.ms["BM_Check"], ratio, kMaxRatio);
+        within = within && ratio <= kMaxRatio;
+    }
+    return within ? 0 : 1;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Appends `text` as a JSON string literal, quotes included, for documents
+// written piece by piece. Plain printable ASCII, what nearly every value is,
+// is copied as it is; anything else goes through the JSON classes.
+void appendJsonString(QByteArray& out, const QString& text);

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/lorawan/LoRaDeviceList.h"
+
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+// One rule as the data-area map sees it: who it is and which bytes it touches.
+struct MapRule {
+    int device = 0;   // 1-based slot, as in the editor's messages
+    QString deviceName;
+    int rule = 0;     // 1-based row in its table
+    bool uplink = true;
+    bool active = true; // the device and the rule are both enabled
+    QString mnemonic;
+    int first = 0;    // first byte in the area
+    int count = 0;    // bytes inside the area; 0 when the position or length is unusable
+
+    bool operator==(const MapRule&) const = default;
+};
+
+// Bytes written by more than one active uplink rule, with the same rules all along.
+struct MapOverlap {
+    int first = 0;
+    int last = 0;
+    QList<int> rules; // indexes into DataAreaMap::rules()
+
+    bool operator==(const MapOverlap&) const = default;
+};
+
+// Who writes and who reads each byte of the gateway's data area. Uplink rules
+// store received bytes into the area, downlink rules send bytes taken from it.
+class DataAreaMap {
+public:
+    static constexpr int kSize = 1536;
+    // The gateway keeps one status byte per device of its table at the
+    // diagnostic position.
+    static constexpr int kDiagnosticBytesPerDevice = 1;
+
+    struct Summary {
+        int written = 0;  // by at least one active uplink rule
+        int read = 0;     // by at least one active downlink rule
+        int both = 0;
+        int overlap = 0;
+        int diagnostic = 0;
+        int used = 0;     // written, read or diagnostic
+    };
+
+    DataAreaMap();
+
+    // The map of the devices in use. In END NODE mode only device 1 counts and
+    // its own enable flag is ignored, as the image does. A negative
+    // `diagnosticPosition` means there is no diagnostic block.
+    static DataAreaMap build(const LoRaDeviceList& list, bool modeMaster, int diagnosticPosition);
+
+    const QList<MapRule>& rules() const { return m_rules; }
+    // Indexes into rules() of the active uplinks writing `byte`, the active
+    // downlinks reading it, and the disabled rules that would touch it.
+    const std::vector<int>& writers(int byte) const { return m_writers[static_cast<size_t>(byte)]; }
+    const std::vector<int>& readers(int byte) const { return m_readers[static_cast<size_t>(byte)]; }
+    const std::vector<int>& inactive(int byte) const { return m_inactive[static_cast<size_t>(byte)]; }
+    bool diagnostic(int byte) const { return byte >= m_diagFirst && byte < m_diagFirst + m_diagCount; }
+    int diagnosticFirst() const { return m_diagFirst; }
+    int diagnosticCount() const { return m_diagCount; }
+
+    const QList<MapOverlap>& overlaps() const { return m_overlaps; }
+    int overlapBytes() const;
+    Summary summary() const;
+
+private:
+    void findOverlaps();
+
+    QList<MapRule> m_rules;
+    std::vector<std::vector<int>> m_writers;
+    std::vector<std::vector<int>> m_readers;
+    std::vector<std::vector<int>> m_inactive;
+    QList<MapOverlap> m_overlaps;
+    int m_diagFirst = 0;
+    int m_diagCount = 0;
+};

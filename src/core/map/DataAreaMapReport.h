@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/map/DataAreaMap.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Plain-text and JSON forms of a data-area map, for the command line.
+
+// `device 1 "Boiler room" uplink rule 2 "alarm frame"`.
+QString describeRule(const MapRule& rule);
+// One line per overlap: `bytes 4..9: <rule>, <rule>`.
+QStringList overlapLines(const DataAreaMap& map);
+// How much of the area is in use, on one line.
+QString summaryLine(const DataAreaMap& map);
+// Every rule with its bytes, every byte in use with its rules (indexes into
+// the rules), the overlaps and the summary, as one compact JSON document.
+QByteArray mapToJson(const DataAreaMap& map);

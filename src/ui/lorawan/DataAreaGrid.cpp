@@ -1,0 +1,69 @@
+#include "ui/lorawan/DataAreaGrid.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+DataAreaGrid::DataAreaGrid(QWidget* parent)
+    : QWidget(parent)
+    , m_colours(kColumns * kRows, Qt::white)
+{
+    setObjectName(QStringLiteral("Grid_Data_Area"));
+    setMouseTracking(true);
+    setFixedSize(sizeHint());
+}
+
+void DataAreaGrid::setColours(std::vector<QColor> colours)
+{
+    m_colours = std::move(colours);
+    m_colours.resize(kColumns * kRows, Qt::white);
+    update();
+}
+
+QSize DataAreaGrid::sizeHint() const { return {kColumns * kCell + 1, kRows * kCell + 1}; }
+
+int DataAreaGrid::byteAt(const QPoint& pos) const
+{
+    if (pos.x() < 0 || pos.y() < 0)
+        return -1;
+    const int col = pos.x() / kCell;
+    const int row = pos.y() / kCell;
+    return col < kColumns && row < kRows ? row * kColumns + col : -1;
+}
+
+QRect DataAreaGrid::cellRect(int byte) const
+{
+    return {(byte % kColumns) * kCell, (byte / kColumns) * kCell, kCell, kCell};
+}
+
+void DataAreaGrid::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(QColor(160, 160, 160));
+    for (int b = 0; b < kColumns * kRows; ++b) {
+        p.setBrush(m_colours[static_cast<size_t>(b)]);
+        p.drawRect(cellRect(b));
+    }
+}
+
+void DataAreaGrid::mousePressEvent(QMouseEvent* event)
+{
+    const int byte = byteAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && byte >= 0)
+        emit byteClicked(byte);
+}
+
+bool DataAreaGrid::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int byte = byteAt(help->pos());
+        if (byte >= 0 && m_toolTip)
+            QToolTip::showText(help->globalPos(), m_toolTip(byte), this, cellRect(byte));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}

@@ -1,0 +1,177 @@
+// The updater's end of the link on loopback: the adaptive time-out, the cap on
+// transmissions, the bounded silence, and datagrams that are not the answer.
+#include "ScriptedDevice.h"
+#include "updater/protocol/HostLink.h"
+#include "updater/protocol/RtoEstimator.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+namespace {
+constexpr quint16 kPort = 2008;
+
+// The answer a device would give to `in`, with its own body.
+QByteArray answerTo(const QNetworkDatagram& in, const QByteArray& body)
+{
+    Message req;
+    if (decodeMessage(in.data(), req) != DecodeError::None)
+        return {};
+    return encodeMessage(req.reply(MsgStatus::Ok, body));
+}
+} // namespace
+
+class TestUpdaterLink : public QObject {
+    Q_OBJECT
+private slots:
+    void timeoutFollowsRoundTrips_data();
+    void timeoutFollowsRoundTrips();
+    void takesOnlyTheDevicesAnswer();
+    void sendsExactlyTheCap_data();
+    void sendsExactlyTheCap();
+    void givesUpAfterSilence();
+    void batchTakesEachAnswerOnce();
+};
+
+void TestUpdaterLink::timeoutFollowsRoundTrips_data()
+{
+    QTest::addColumn<double>("initial");
+    QTest::addColumn<QList<double>>("events"); // a round trip in ms, or -1 for a time-out
+    QTest::addColumn<double>("timeout");
+    QTest::newRow("before any round trip") << 500.0 << QList<double>{} << 500.0;
+    QTest::newRow("first value below the floor") << 1.0 << QList<double>{} << RtoEstimator::kFloorMs;
+    QTest::newRow("first value above the ceiling") << 60000.0 << QList<double>{} << RtoEstimator::kCeilingMs;
+    QTest::newRow("first round trip") << 500.0 << QList<double>{100} << 300.0;        // 100 + 4 x 50
+    QTest::newRow("steady round trips") << 500.0 << QList<double>{100, 100} << 250.0; // 100 + 4 x 37.5
+    QTest::newRow("a slower one") << 500.0 << QList<double>{100, 180} << 340.0;       // 110 + 4 x 57.5
+    QTest::newRow("fast link stops at the floor") << 500.0 << QList<double>{0.1, 0.1} << RtoEstimator::kFloorMs;
+    QTest::newRow("back-off doubles") << 500.0 << QList<double>{100, -1, -1} << 1200.0;
+    QTest::newRow("back-off stops at the ceiling") << 500.0 << QList<double>{100, -1, -1, -1, -1} << RtoEstimator::kCeilingMs;
+    QTest::newRow("a fresh round trip ends the back-off") << 500.0 << QList<double>{100, -1, -1, 100} << 250.0;
+}
+
+void TestUpdaterLink::timeoutFollowsRoundTrips()
+{
+    QFETCH(double, initial);
+    QFETCH(QList<double>, events);
+    QFETCH(double, timeout);
+    RtoEstimator rto(initial);
+    for (double e : events) {
+        if (e < 0)
+            rto.backOff();
+        else
+            rto.sample(e);
+    }
+    QCOMPARE(rto.timeoutMs(), timeout);
+}
+
+void TestUpdaterLink::takesOnlyTheDevicesAnswer()
+{
+    // Before the real answer, the host's socket gets everything that looks like it.
+    ScriptedDevice device({kPort}, [](QUdpSocket& socket, const QNetworkDatagram& in) {
+        Message req;
+        QVERIFY(decodeMessage(in.data(), req) == DecodeError::None);
+        const QByteArray good = encodeMessage(req.reply(MsgStatus::Ok, "device"));
+        auto with = [&](auto change) {
+            Message m = req.reply(MsgStatus::Ok, "forged");
+            change(m);
+            return encodeMessage(m);
+        };
+        QUdpSocket stranger;
+        stranger.bind(socket.localAddress(), 0);
+        stranger.writeDatagram(encodeMessage(req.reply(MsgStatus::Ok, "stranger")), in.senderAddress(), in.senderPort());
+        const QList<QByteArray> forged{
+            encodeMessage(req),                                     // a request, not an answer
+            with([](Message& m) { m.session ^= 1; }),               // another session
+            with([](Message& m) { m.seq += 1; }),                   // another request
+            with([](Message& m) { m.type = uint8_t(MsgType::Read) | kReplyFlag; }), // another type
+            good.chopped(1) + char(good.back() ^ 1),                // damaged
+        };
+        for (const QByteArray& d : forged)
+            socket.writeDatagram(d, in.senderAddress(), in.senderPort());
+        socket.writeDatagram(good, in.senderAddress(), in.senderPort());
+    });
+    QVERIFY(device.listening());
+    HostLink link({2000, 1});
+    const HostLink::Result r = link.request(QHostAddress(device.address()), kPort, MsgType::Hello);
+    QVERIFY(r.answered);
+    QCOMPARE(r.reply.payload, QByteArray("device"));
+    QCOMPARE(r.port, kPort);
+    QCOMPARE(r.transmissions, 1);
+}
+
+void TestUpdaterLink::sendsExactlyTheCap_data()
+{
+    QTest::addColumn<int>("optionsCap");
+    QTest::addColumn<int>("callCap");
+    QTest::addColumn<int>("transmissions");
+    QTest::newRow("one transmission") << 1 << 0 << 1;
+    QTest::newRow("cap of the options") << 4 << 0 << 4;
+    QTest::newRow("cap of the call") << 10 << 2 << 2;
+}
+
+void TestUpdaterLink::sendsExactlyTheCap()
+{
+    QFETCH(int, optionsCap);
+    QFETCH(int, callCap);
+    QFETCH(int, transmissions);
+    ScriptedDevice device({kPort}, {}); // hears, never answers
+    QVERIFY(device.listening());
+    HostLink link({5, optionsCap});
+    const HostLink::Result r = link.request(QHostAddress(device.address()), kPort, MsgType::Unlock, {}, callCap);
+    QVERIFY(!r.answered);
+    QCOMPARE(r.failure, HostLink::Failure::Attempts);
+    QCOMPARE(r.transmissions, transmissions);
+    QCOMPARE(link.sent(), transmissions);
+    QTRY_COMPARE(device.received(kPort), transmissions);
+    QTest::qWait(50);
+    QCOMPARE(device.received(kPort), transmissions);
+}
+
+void TestUpdaterLink::givesUpAfterSilence()
+{
+    ScriptedDevice device({kPort}, {});
+    QVERIFY(device.listening());
+    HostLink::Options options;
+    options.timeoutMs = 20;
+    options.silenceMs = 300;
+    HostLink link(options);
+    QElapsedTimer clock;
+    clock.start();
+    const HostLink::Result r = link.request(QHostAddress(device.address()), kPort, MsgType::Unlock);
+    QVERIFY(clock.elapsed() >= options.silenceMs);
+    QVERIFY(!r.answered);
+    QCOMPARE(r.failure, HostLink::Failure::Silence);
+    // 20, 40, 80, 160 ms: backing off, it sends a handful, not one every 20 ms.
+    QVERIFY2(r.transmissions >= 2 && r.transmissions <= 6, qPrintable(QString::number(r.transmissions)));
+}
+
+void TestUpdaterLink::batchTakesEachAnswerOnce()
+{
+    // Every answer twice, and the second request of each pair answered before the first.
+    ScriptedDevice device({kPort}, [held = QNetworkDatagram()](QUdpSocket& socket, const QNetworkDatagram& in) mutable {
+        if (held.isNull()) {
+            held = in;
+            return;
+        }
+        for (const QNetworkDatagram& d : {in, held, in, held})
+            socket.writeDatagram(answerTo(d, d.data().mid(wire::kHeaderSize, 1)), d.senderAddress(), d.senderPort());
+        held = QNetworkDatagram();
+    });
+    QVERIFY(device.listening());
+    HostLink link({2000});
+    QList<QByteArray> payloads;
+    for (char c = 'a'; c < 'a' + 10; ++c)
+        payloads.append(QByteArray(1, c));
+    QList<int> seen(payloads.size(), 0);
+    const HostLink::BatchResult r = link.requestAll(QHostAddress(device.address()), kPort, MsgType::Write, payloads, 4,
+                                                    [&](int index, const Message& reply) {
+                                                        ++seen[index];
+                                                        return reply.payload == payloads[index];
+                                                    });
+    QVERIFY(r.ok());
+    // Repeated answers (and those to a repeated request, should a slow moment cause one) count once.
+    QCOMPARE(seen, QList<int>(payloads.size(), 1));
+}
+
+QTEST_GUILESS_MAIN(TestUpdaterLink)
+#include "tst_updater_link.moc"
