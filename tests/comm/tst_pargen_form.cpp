@@ -8,6 +8,23 @@ Q_DECLARE_METATYPE(CheckFailure)
 
 namespace {
 // Applies "name=value" settings: check boxes take "1"/"0", lists a position, edits a text.
+// The field each check entry points at.
+QString faultyField(int entry)
+{
+    const std::pair<int, const std::array<pg::Name, 4>*> octets[] = {
+        {1051, &pg::Pri_DNS}, {1055, &pg::Sec_DNS}, {1142, &pg::Ethernet_IP}, {1146, &pg::Ethernet_SM}, {1150, &pg::Ethernet_GAT}};
+    for (const auto& [first, names] : octets)
+        if (entry >= first && entry < first + 4)
+            return QString::fromLatin1((*names)[entry - first]);
+    switch (entry) {
+    case 1396: return QString::fromLatin1(pg::RF_Band);
+    case 1397: return QString::fromLatin1(pg::Network_Type);
+    case 1408: return QString::fromLatin1(pg::Diag_Pos);
+    case 1059: return QString::fromLatin1(pg::Serial_StopBits);
+    default: return QString();
+    }
+}
+
 void set(ParGenForm& form, const QStringList& settings)
 {
     for (const QString& s : settings) {
@@ -145,6 +162,7 @@ private slots:
         } else {
             QVERIFY(failure.has_value());
             QCOMPARE(*failure, (CheckFailure{entry, args}));
+            QCOMPARE(failure->place.field, faultyField(entry));
             Catalogue texts;
             texts.Fill_Default_Texts();
             QCOMPARE(texts.format(*failure), message);

@@ -457,7 +457,8 @@ private slots:
         // The disabled IP octet still blocks OK.
         w<QLineEdit>("E_EthConn_Sec_DNS_IP3")->setText(QStringLiteral("3"));
         QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
-        QCOMPARE(m_boxes->lastText(), QStringLiteral("Error Ethernet!! IP Address 1 must be between 0 and 255"));
+        QCOMPARE(m_boxes->lastText(), QStringLiteral("Error Ethernet!! IP Address 1 must be between 0 and 255\n"
+                                                     "DHCP is ticked: untick it to edit this field."));
 
         w<QLineEdit>("E_LoRaWAN_Diag_Pos")->setText(QStringLiteral("1537"));
         w<QLineEdit>("E_Ethernet_IP1")->setText(QStringLiteral("10"));
@@ -615,6 +616,10 @@ private slots:
         open();
         auto* shown = m_dlg->findChild<QWidget*>(widget);
         QVERIFY(shown->sizeHint().width() <= shown->width());
+        QVERIFY(shown->sizeHint().height() <= shown->height());
+        // A check box keeps the dialog's type and takes a second line instead.
+        if (qobject_cast<QCheckBox*>(shown))
+            QCOMPARE(shown->font().pointSizeF(), m_dlg->font().pointSizeF());
         // Back to a short caption, back to the dialog's type size.
         texts = keep;
         m_dlg->Set_Lang();
@@ -622,7 +627,73 @@ private slots:
         QVERIFY(shown->sizeHint().width() <= shown->width());
     }
 
-    void languageChangeKeepsPanelCaptions()
+    void failedCheckLeadsToTheField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<bool>("dhcp");
+        QTest::newRow("DNS octet in a folded panel") << "E_EthConn_Sec_DNS_IP3" << "x" << "CP_Ethernet_Connection" << false;
+        QTest::newRow("diagnostic position") << "E_LoRaWAN_Diag_Pos" << "1537" << "CP_LoRaWAN" << false;
+        QTest::newRow("stop bits with parity") << "CB_Serial_StopBits" << "" << "CP_Serial" << false;
+        QTest::newRow("gateway octet, last panel") << "E_Ethernet_GAT4" << "256" << "CP_Ethernet" << false;
+        QTest::newRow("IP octet that DHCP disables") << "E_Ethernet_IP2" << "" << "CP_Ethernet" << true;
+    }
+    void failedCheckLeadsToTheField()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, panel);
+        QFETCH(bool, dhcp);
+        open();
+        m_dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+        for (const char* octet : {"E_Ethernet_IP1", "E_Ethernet_IP2", "E_Ethernet_IP3", "E_Ethernet_IP4",
+                                  "E_Ethernet_SM1", "E_Ethernet_SM2", "E_Ethernet_SM3", "E_Ethernet_SM4"})
+            w<QLineEdit>(octet)->setText(QStringLiteral("1"));
+        if (field.contains("DNS"))
+            w<QCheckBox>("CB_EthConn_Enable_DNS")->setChecked(true);
+        if (field.contains("GAT"))
+            w<QCheckBox>("CB_Ethernet_En_GAT")->setChecked(true);
+        if (field == "CB_Serial_StopBits") {
+            w<QComboBox>("Cb_Serial_Parity")->setCurrentIndex(1);
+            w<QComboBox>("CB_Serial_StopBits")->setCurrentIndex(1);
+        } else {
+            w<QLineEdit>(qPrintable(field))->setText(value);
+        }
+        w<QCheckBox>("CB_EthConn_En_DHCP_Cable")->setChecked(dhcp);
+        w<CategoryPanel>(qPrintable(panel))->setCollapsed(true);
+        auto* group = w<QScrollArea>("CPG_Panels");
+        group->verticalScrollBar()->setValue(field.startsWith("E_EthConn") ? group->verticalScrollBar()->maximum() : 0);
+
+        QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        QCOMPARE(m_boxes->lastText().endsWith("DHCP is ticked: untick it to edit this field."), dhcp);
+        QWidget* target = w(qPrintable(field));
+        QVERIFY(!w<CategoryPanel>(qPrintable(panel))->isCollapsed());
+        const QRect inView(target->mapTo(group->viewport(), QPoint()), target->size());
+        QVERIFY2(group->viewport()->rect().contains(inView), qPrintable(QStringLiteral("%1,%2").arg(inView.top()).arg(
+                                                                 group->viewport()->height())));
+        QLabel* label = m_dlg->findChild<QLabel*>(field.startsWith("E_Ethernet_IP") ? "L_Ethernet_IP" : "");
+        if (dhcp) {
+            QVERIFY(QApplication::focusWidget() != target);
+            QVERIFY(target->property("pointedAt").toBool());
+            QVERIFY(label && label->property("pointedAt").toBool());
+            // Once DHCP is off and the value right, the mark goes.
+            w<QCheckBox>("CB_EthConn_En_DHCP_Cable")->setChecked(false);
+            w<QLineEdit>(qPrintable(field))->setText(QStringLiteral("2"));
+            QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
+            QVERIFY(!target->property("pointedAt").toBool());
+            QVERIFY(!label->property("pointedAt").toBool());
+        } else {
+            QTRY_COMPARE(QApplication::focusWidget(), target);
+            if (auto* e = qobject_cast<QLineEdit*>(target))
+                QCOMPARE(e->selectedText(), value);
+            QVERIFY(!target->property("pointedAt").toBool());
+        }
+    }
+
+    void languageChangeRetextsPanelCaptions()
     {
         Catalogue& texts = appState().catalogue;
         const Catalogue keep = texts;
@@ -631,7 +702,8 @@ private slots:
         texts.setText(1336, QStringLiteral("Uscire senza salvare?"));
         m_dlg->Set_Lang();
         QCOMPARE(w<QLabel>("L_EthConn_Device_Name")->text(), QStringLiteral("Nome dispositivo"));
-        QCOMPARE(w<CategoryPanel>("CP_Ethernet_Connection")->caption(), QStringLiteral("1. Ethernet Connection"));
+        QCOMPARE(w<CategoryPanel>("CP_Ethernet_Connection")->caption(), QStringLiteral("1. Connessione Ethernet"));
+        QCOMPARE(w<CategoryPanel>("CP_Ethernet")->caption(), QStringLiteral("4. Ethernet"));
         open();
         w<QLineEdit>("E_Ethernet_IP1")->setText(QStringLiteral("1"));
         m_boxes->answers << MessageService::Answer::No;

@@ -1,4 +1,6 @@
 #include "core/lorawan/LoRaWANChecks.h"
+#include "core/lorawan/table/DeviceTable.h"
+#include "core/lorawan/table/GatewayEditor.h"
 
 #include "core/texts/Catalogue.h"
 
@@ -54,6 +56,7 @@ char* toString(const CheckFailure& f)
 }
 
 Q_DECLARE_METATYPE(CheckFailure)
+Q_DECLARE_METATYPE(CheckPlace)
 Q_DECLARE_METATYPE(Edit)
 Q_DECLARE_METATYPE(RuleEdit)
 
@@ -290,6 +293,50 @@ private slots:
         d.DownLinkRules << validDownlink() << r;
         list[2] = d;
         QCOMPARE(run(list), expected);
+    }
+
+    // Where each kind of fault points: device 3, its second rule each way.
+    void faultPlaces_data()
+    {
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<CheckPlace>("place");
+        const auto device = [](int col) { return CheckPlace{{}, GatewayEditor::DeviceGrid, 3, 3, col}; };
+        const auto up = [](int col) { return CheckPlace{{}, GatewayEditor::UplinkGrid, 3, 2, col}; };
+        const auto down = [](int col) { return CheckPlace{{}, GatewayEditor::DownlinkGrid, 3, 2, col}; };
+        QTest::newRow("EUI") << Edit([](TDeviceLoRa& d) { d.FDeviceEUI = "1"; }) << device(DeviceTable::ColDeviceEUI);
+        QTest::newRow("Join EUI") << Edit([](TDeviceLoRa& d) { d.FJoinEUI = "x"; }) << device(DeviceTable::ColJoinEUI);
+        QTest::newRow("method") << Edit([](TDeviceLoRa& d) { d.FActMethod.clear(); }) << device(DeviceTable::ColActMethod);
+        QTest::newRow("ABP session key") << Edit([](TDeviceLoRa& d) {
+            d.FActMethod = QLatin1String(kActMethodABP);
+            d.FNetSessKey = QString(32, '1');
+        }) << device(DeviceTable::ColAppSessKey);
+        QTest::newRow("OTAA key") << Edit([](TDeviceLoRa& d) { d.FAppKey.chop(1); }) << device(DeviceTable::ColAppKey);
+        QTest::newRow("address") << Edit([](TDeviceLoRa& d) { d.FDevAdd = "zz"; }) << device(DeviceTable::ColDevAdd);
+        QTest::newRow("timeout") << Edit([](TDeviceLoRa& d) { d.FDiagTimeOut = "-1"; }) << device(DeviceTable::ColDiagTimeOut);
+        QTest::newRow("uplink port") << Edit([](TDeviceLoRa& d) { d.UpLinkRules[1].FPort = "x"; }) << up(2);
+        QTest::newRow("uplink value test") << Edit([](TDeviceLoRa& d) {
+            d.UpLinkRules[1].FStartTest = "0";
+            d.UpLinkRules[1].FLenTest = "2";
+            d.UpLinkRules[1].FValueTest = "a";
+        }) << up(6);
+        QTest::newRow("uplink position plus length") << Edit([](TDeviceLoRa& d) { d.UpLinkRules[1].FPosBit = "1536"; })
+                                                     << up(9);
+        QTest::newRow("downlink bytes") << Edit([](TDeviceLoRa& d) { d.DownLinkRules[1].FNumBits = "0"; }) << down(4);
+        QTest::newRow("downlink time") << Edit([](TDeviceLoRa& d) { d.DownLinkRules[1].FOnTimer = true; }) << down(8);
+    }
+    void faultPlaces()
+    {
+        QFETCH(Edit, edit);
+        QFETCH(CheckPlace, place);
+        LoRaDeviceList list;
+        TDeviceLoRa d = validDevice();
+        d.UpLinkRules << validUplink() << validUplink();
+        d.DownLinkRules << validDownlink() << validDownlink();
+        edit(d);
+        list[2] = d;
+        const auto failure = Check_Data(list);
+        QVERIFY(failure);
+        QCOMPARE(failure->place, place);
     }
 
     void walkOrder()

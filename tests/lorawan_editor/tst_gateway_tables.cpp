@@ -99,7 +99,7 @@ private slots:
     void currentListHoldsUnstoredEdits();
     void paste_data();
     void paste();
-    void pasteIntoDeviceKeepsTargetRulesAndLocks();
+    void pasteIntoDeviceKeepsTargetRulesAndRelocksKeys();
     void copyFlagsBelongToOneShowing();
     void insertDeviceRow();
     void deleteDeviceRow();
@@ -454,7 +454,7 @@ void TstGatewayTables::paste()
         QCOMPARE(e.DeviceList[2].FDeviceEUI, target.text(3, DeviceTable::ColDeviceEUI));
 }
 
-void TstGatewayTables::pasteIntoDeviceKeepsTargetRulesAndLocks()
+void TstGatewayTables::pasteIntoDeviceKeepsTargetRulesAndRelocksKeys()
 {
     RowClipboard clip;
     GatewayEditor e(clip);
@@ -479,9 +479,10 @@ void TstGatewayTables::pasteIntoDeviceKeepsTargetRulesAndLocks()
     QCOMPARE(d.FActMethod, kOTAA);
     QCOMPARE(ports(d.UpLinkRules), (QStringList{"dst-up1", "dst-up2", "dst-up3"}));
     QVERIFY(d.DownLinkRules.isEmpty());
-    // The locks follow the method only when it is chosen again.
-    QVERIFY(!e.Devices.grid().cell(5, DeviceTable::ColNetSessKey).readOnly);
-    QVERIFY(e.Devices.grid().cell(5, DeviceTable::ColAppKey).readOnly);
+    // The pasted OTAA method locks the session keys and opens the application key.
+    QVERIFY(e.Devices.grid().cell(5, DeviceTable::ColNetSessKey).readOnly);
+    QVERIFY(e.Devices.grid().cell(5, DeviceTable::ColAppSessKey).readOnly);
+    QVERIFY(!e.Devices.grid().cell(5, DeviceTable::ColAppKey).readOnly);
 }
 
 void TstGatewayTables::copyFlagsBelongToOneShowing()

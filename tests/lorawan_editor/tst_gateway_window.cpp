@@ -265,7 +265,10 @@ void TstGatewayWindow::newProjectOpensEmpty()
     QVERIFY(rec.boxes.isEmpty());
     QTableView* dev = table(dlg, "ASG_LoRaWAN_Device_List");
     for (int row : {1, 500, 1000}) {
-        QCOMPARE(dev->model()->index(row - 1, 1).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+        // An empty row has nothing to enable: its box shows unticked and grey.
+        const QModelIndex enable = dev->model()->index(row - 1, 1);
+        QCOMPARE(enable.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
+        QVERIFY(!(enable.flags() & Qt::ItemIsEnabled));
         QCOMPARE(cell(dev, row, kEui), QString());
     }
     QTableView* up = table(dlg, "ACG_LoRaWAN_Uplink");
@@ -380,6 +383,7 @@ void TstGatewayWindow::checkBoxCells()
     QFETCH(int, col);
     QFETCH(bool, initially);
     Project p;
+    p.write({validDevice("0000000000000001")});
     MessageRecorder rec;
     TFLoRaWAN_Gateway dlg;
     open(dlg);
@@ -513,11 +517,14 @@ void TstGatewayWindow::cancelDiscardsEdits()
     QTableView* dev = table(dlg, "ASG_LoRaWAN_Device_List");
     typeInto(dev, 1, kName, "edited");
     typeInto(table(dlg, "ACG_LoRaWAN_Uplink"), 1, 2, "99");
-    click(dlg, "Btn_Cancel");
+    click(dlg, "Btn_Cancel"); // answered Yes: leave without saving
+    QCOMPARE(rec.boxes.size(), 1);
+    QCOMPARE(rec.lastText(), QString("Do you want to exit without saving changes?"));
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
     QVERIFY(!dlg.isVisible());
     QCOMPARE(readAll(p.file()), before);
 
+    rec.clear();
     open(dlg);
     QCOMPARE(cell(dev, 1, kName), QString("dev 0000000000000001"));
     QCOMPARE(cell(table(dlg, "ACG_LoRaWAN_Uplink"), 1, 2), QString("10"));

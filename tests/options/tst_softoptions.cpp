@@ -434,9 +434,14 @@ void TestSoftOptions::checkUpdateButton_data()
     QTest::addColumn<QByteArray>("status");
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<bool>("newer");
-    QTest::newRow("newer version") << QByteArray("200 OK") << QByteArray("VER. 1.010") << true;
-    QTest::newRow("same version") << QByteArray("200 OK") << QByteArray("VER. 1.001") << false;
-    QTest::newRow("http error") << QByteArray("503 Service Unavailable") << QByteArray("VER. 1.010") << false;
+    QTest::addColumn<QString>("otherwise");
+    const QString none = QStringLiteral("No Update Available");
+    const QString unreachable = QStringLiteral("The update server could not be reached.");
+    QTest::newRow("newer version") << QByteArray("200 OK") << QByteArray("VER. 1.010") << true << QString();
+    QTest::newRow("same version") << QByteArray("200 OK") << QByteArray("VER. 1.001") << false << none;
+    QTest::newRow("not a version reply") << QByteArray("200 OK") << QByteArray("<html>") << false << none;
+    QTest::newRow("http error") << QByteArray("503 Service Unavailable") << QByteArray("VER. 1.010") << false
+                                << unreachable;
 }
 
 void TestSoftOptions::checkUpdateButton()
@@ -444,6 +449,7 @@ void TestSoftOptions::checkUpdateButton()
     QFETCH(QByteArray, status);
     QFETCH(QByteArray, reply);
     QFETCH(bool, newer);
+    QFETCH(QString, otherwise);
     TempProgramFolder folder;
     appState().SW_Code = QStringLiteral("KX48R21");
     LocalHttpServer server;
@@ -470,32 +476,43 @@ void TestSoftOptions::checkUpdateButton()
         QCOMPARE(catcher.urls.first().path(), QStringLiteral("/Home/download/download.asp"));
         QCOMPARE(catcher.urls.first().fragment(), QStringLiteral("GW48R21"));
     } else {
-        QCOMPARE(link->text(), QStringLiteral("No Update Available"));
+        QCOMPARE(link->text(), otherwise);
     }
 }
 
 void TestSoftOptions::captionsFit_data()
 {
     QTest::addColumn<QString>("language");
-    QTest::newRow("built-in English") << "English";
-    QTest::newRow("Italiano") << "Italiano";
+    QTest::addColumn<bool>("switched"); // made in English, then switched
+    QTest::newRow("built-in English") << "English" << false;
+    QTest::newRow("Italiano") << "Italiano" << false;
+    QTest::newRow("switched to Italiano") << "Italiano" << true;
 }
 
 // Every caption of every page is shown whole, in each language we ship.
 void TestSoftOptions::captionsFit()
 {
     QFETCH(QString, language);
+    QFETCH(bool, switched);
     TempProgramFolder folder;
     const QString shipped = joinPath(QStringLiteral(KX_SHIPPED_LANGUAGE_DIR), language + ".lng");
     if (QFile::exists(shipped))
         QVERIFY(QFile::copy(shipped, joinPath(appState().Language_Path, language + ".lng")));
-    QString loaded = language;
-    appState().catalogue.Load_Language(appState().Language_Path, loaded);
-    QCOMPARE(loaded, language);
     writeLanguage(QStringLiteral("English"));
+    const auto load = [&] {
+        QString loaded = language;
+        appState().catalogue.Load_Language(appState().Language_Path, loaded);
+        QCOMPARE(loaded, language);
+    };
+    if (!switched)
+        load();
 
     TFSoftOptions dlg;
     dlg.show();
+    if (switched) {
+        load();
+        dlg.Set_Lang();
+    }
     child<QCheckBox>(dlg, "CB_En_Con")->setChecked(true);
     child<QCheckBox>(dlg, "CB_Update")->setChecked(true);
     auto* pages = child<QTabWidget>(dlg, "PC_Options");
@@ -507,6 +524,12 @@ void TestSoftOptions::captionsFit()
                 continue;
             QVERIFY2(w->width() >= w->sizeHint().width(),
                      qPrintable(QStringLiteral("%1: %2 < %3").arg(w->objectName()).arg(w->width()).arg(w->sizeHint().width())));
+            // The text itself, measured: a check box or button needs at least its caption's width.
+            QString text;
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                text = b->text();
+            if (!text.isEmpty())
+                QVERIFY2(w->width() > w->fontMetrics().horizontalAdvance(text), qPrintable(w->objectName()));
         }
     }
     appState().catalogue.Fill_Default_Texts();

@@ -252,6 +252,98 @@ private slots:
         QCOMPARE(shell.find<QLabel>("L_Name_Conf")->text(), entry(9));
         QCOMPARE(shell.find<QLabel>("L_Name_Conf_L2")->text(), entry(10));
     }
+
+    void openByDoubleClick()
+    {
+        Shell shell([](const QString& folder) { makeProjects(folder, {"Alpha", "Beta"}); });
+        bool seen = false;
+        onNextModal([&](QWidget* modal) {
+            auto* dlg = qobject_cast<TFOpenConf*>(modal);
+            QListWidget* list = listOf(dlg);
+            // Through the window, as a real double click arrives.
+            const QPoint at = list->viewport()->mapTo(dlg, list->visualItemRect(list->item(1)).center());
+            QTest::mouseDClick(dlg->windowHandle(), Qt::LeftButton, {}, at);
+            seen = true;
+            if (dlg->isVisible()) // leave even when the double click did nothing
+                dlg->reject();
+        });
+        shell.click("Btn_Open");
+        QVERIFY(seen);
+        QCOMPARE(appState().Project_Name, QStringLiteral("Beta"));
+        QCOMPARE(shell.find<QLabel>("L_Name_Conf_L2")->text(), QStringLiteral("Beta"));
+    }
+
+    void manageConfigurations()
+    {
+        Shell shell([](const QString& folder) {
+            makeProjects(folder, {"Alpha", "Beta"});
+            Settings s;
+            s.Project_Name = QStringLiteral("Beta");
+            writeSettingsInto(folder, s);
+        });
+        const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", oldDataHome); });
+        const QString share = joinPath(appState().Exe_Path, QStringLiteral("share"));
+        QVERIFY(QDir().mkpath(share));
+        qputenv("XDG_DATA_HOME", share.toLocal8Bit());
+        MessageRecorder rec;
+        rec.texts << "Gamma" << "alpha" << "Delta";
+        const auto select = [](TFOpenConf* dlg, const QString& name) {
+            QListWidget* list = listOf(dlg);
+            const auto found = list->findItems(name, Qt::MatchExactly);
+            QVERIFY(!found.isEmpty());
+            list->setCurrentItem(found.first());
+        };
+        const auto names = [](TFOpenConf* dlg) {
+            QStringList out;
+            for (int i = 0; i < listOf(dlg)->count(); ++i)
+                out << listOf(dlg)->item(i)->text();
+            return out;
+        };
+        runOpenDialog(shell, "Btn_Cancel", [&](TFOpenConf* dlg) {
+            const auto press = [dlg](const char* button) {
+                QTest::mouseClick(dlg->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+            };
+            // Renaming the open configuration: the program follows it.
+            select(dlg, "Beta");
+            press("Btn_Rename");
+            QCOMPARE(names(dlg), (QStringList{"Alpha", "Gamma"}));
+            QCOMPARE(listOf(dlg)->currentItem()->text(), QStringLiteral("Gamma"));
+            QCOMPARE(appState().Project_Name, QStringLiteral("Gamma"));
+
+            // Duplicating under a taken name is refused as New refuses it.
+            select(dlg, "Alpha");
+            press("Btn_Duplicate");
+            QCOMPARE(rec.lastText(), entry(106));
+            press("Btn_Duplicate");
+            QCOMPARE(names(dlg), (QStringList{"Alpha", "Delta", "Gamma"}));
+
+            // The open configuration cannot be deleted.
+            rec.clear();
+            select(dlg, "Gamma");
+            press("Btn_Delete");
+            QCOMPARE(rec.boxes.size(), 2);
+            QCOMPARE(rec.boxes[0].kind, MessageService::Kind::Question);
+            QCOMPARE(rec.lastText(), entry(5525));
+            QVERIFY(QDir(joinPath(appState().Projects_Path, "Gamma")).exists());
+
+            // No: nothing happens; Yes: into the trash.
+            select(dlg, "Delta");
+            rec.answers << MessageService::Answer::No;
+            press("Btn_Delete");
+            QVERIFY(QDir(joinPath(appState().Projects_Path, "Delta")).exists());
+            press("Btn_Delete");
+            QCOMPARE(names(dlg), (QStringList{"Alpha", "Gamma"}));
+            QVERIFY(QDir(joinPath(share, "Trash/files/Delta")).exists());
+
+            // A cancelled name leaves everything as it was.
+            select(dlg, "Alpha");
+            press("Btn_Rename");
+            QCOMPARE(names(dlg), (QStringList{"Alpha", "Gamma"}));
+        });
+        QCOMPARE(appState().Project_Path, joinPath(appState().Projects_Path, QStringLiteral("Gamma")));
+        QCOMPARE(shell.find<QLabel>("L_Name_Conf_L2")->text(), QStringLiteral("Gamma"));
+    }
 };
 
 QTEST_MAIN(TestConfigDialogs)

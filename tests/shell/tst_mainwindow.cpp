@@ -349,6 +349,29 @@ private slots:
         QVERIFY(!shell.window->timerUpdate()->isActive());
     }
 
+    // The corner buttons are reached with Tab and pressed with Enter.
+    void cornerButtonsTakeTheKeyboard()
+    {
+        Shell shell;
+        auto* about = new StubDialog(shell.window.get(), QDialog::Rejected);
+        auto* options = new StubDialog(shell.window.get(), QDialog::Rejected);
+        shell.window->setAboutDialog(about);
+        shell.window->setOptionsDialog(options);
+        shell.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shell.window.get()));
+        for (const char* name : {"Btn_Info", "Btn_Opz", "Btn_Close"})
+            QVERIFY(shell.find<QPushButton>(name)->focusPolicy() & Qt::TabFocus);
+        auto* info = shell.find<QPushButton>("Btn_Info");
+        info->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(info, Qt::Key_Return);
+        QCOMPARE(about->shown, 1);
+        auto* opz = shell.find<QPushButton>("Btn_Opz");
+        opz->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(opz, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(options->shown, 1);
+        QCOMPARE(about->shown, 1);
+    }
+
     void infoShowsAbout()
     {
         MessageRecorder boxes;

@@ -57,7 +57,7 @@ private slots:
         QTest::newRow("connection kind") << 1347;
         QTest::newRow("hidden search panel") << 1609;
         QTest::newRow("before row questions") << 3345;
-        QTest::newRow("after rx2 heading") << 5516;
+        QTest::newRow("free own entry") << 5539;
         QTest::newRow("last") << 5599;
     }
     void unusedSlotsHoldOneBlank()

@@ -155,6 +155,7 @@ private slots:
     void textsFollowCatalogueAtEveryShow();
     void dotWalksTheFields();
     void dotStaysWhenNextFieldIsDisabled();
+    void addressFieldsTakeDigitsOnly();
     void restoresLastChoices_data();
     void restoresLastChoices();
     void answeringDeviceStartsUpdater();
@@ -219,6 +220,20 @@ void TestTFBoot::dotWalksTheFields()
     f.typeIntoFocus(QStringLiteral("."));
     QCOMPARE(f.dialog.focusWidget(), f.ip(4));
     QCOMPARE(f.ip(4)->text(), QStringLiteral("205"));
+}
+
+void TestTFBoot::addressFieldsTakeDigitsOnly()
+{
+    Fixture f;
+    appState().Last_IP_Address.clear();
+    QVERIFY(f.open());
+    f.ip(1)->clear();
+    f.typeIntoFocus(QStringLiteral("1a- 2x34"));
+    QCOMPARE(f.ip(1)->text(), QStringLiteral("123"));
+    // Pasted text is held to the same rule.
+    f.ip(2)->clear();
+    f.ip(2)->insert(QStringLiteral("9z"));
+    QCOMPARE(f.ip(2)->text(), QString());
 }
 
 void TestTFBoot::dotStaysWhenNextFieldIsDisabled()

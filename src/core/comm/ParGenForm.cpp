@@ -157,11 +157,15 @@ std::optional<CheckFailure> ParGenForm::Controllo_Dati() const
 {
     // Anything that is not a number counts as -1 and so fails every range.
     const auto number = [this](const char* name) { return StrToIntDef(field(name).text, -1); };
+    const auto at = [](CheckFailure f, const char* name) {
+        f.place.field = QString::fromLatin1(name);
+        return f;
+    };
     const auto octetsFail = [&](const std::array<pg::Name, 4>& names, int firstEntry) -> std::optional<CheckFailure> {
         for (int i = 0; i < 4; ++i) {
             const int v = number(names[i]);
             if (v < 0 || v > 255)
-                return CheckFailure{firstEntry + i, {}};
+                return at(CheckFailure{firstEntry + i, {}}, names[i]);
         }
         return std::nullopt;
     };
@@ -171,16 +175,16 @@ std::optional<CheckFailure> ParGenForm::Controllo_Dati() const
         if (auto f = octetsFail(pg::Sec_DNS, 1055)) return f;
     }
     if (field(pg::RF_Band).selectedText().trimmed().isEmpty())
-        return CheckFailure{1396, {}};
+        return at(CheckFailure{1396, {}}, pg::RF_Band);
     if (field(pg::Network_Type).visible && field(pg::Network_Type).selectedText().trimmed().isEmpty())
-        return CheckFailure{1397, {}};
+        return at(CheckFailure{1397, {}}, pg::Network_Type);
     if (field(pg::Diag_Pos).visible) {
         const int pos = number(pg::Diag_Pos);
         if (pos < 0 || pos > kMaxDiagnosticPosition)
-            return CheckFailure{1408, {kMaxDiagnosticPosition}};
+            return at(CheckFailure{1408, {kMaxDiagnosticPosition}}, pg::Diag_Pos);
     }
     if (field(pg::Serial_StopBits).index > 0 && field(pg::Serial_Parity).index > 0)
-        return CheckFailure{1059, {}};
+        return at(CheckFailure{1059, {}}, pg::Serial_StopBits);
     if (auto f = octetsFail(pg::Ethernet_IP, 1142)) return f;
     if (auto f = octetsFail(pg::Ethernet_SM, 1146)) return f;
     if (field(pg::Ethernet_En_GAT).checked)

@@ -76,15 +76,20 @@ void setVersionServiceBase(const QUrl& base) { overriddenBase() = base; }
 
 bool Version_Check_Running() { return running(); }
 
-bool Check_Version()
+VersionAnswer Ask_Version()
 {
     // The wait lets timers run, so a timer could start a second check inside the first.
     if (running())
-        return false;
+        return VersionAnswer::NotNewer;
     running() = true;
     QByteArray body;
     const QUrl url = Version_Service_Url(versionServiceBase(), appState().SW_Code);
     const bool got = httpGet(url, body);
     running() = false;
-    return got && Is_Newer_Version_Reply(QString::fromUtf8(body), QString::fromLatin1(kSwVersion));
+    if (!got)
+        return VersionAnswer::Unreachable;
+    return Is_Newer_Version_Reply(QString::fromUtf8(body), QString::fromLatin1(kSwVersion)) ? VersionAnswer::Newer
+                                                                                            : VersionAnswer::NotNewer;
 }
+
+bool Check_Version() { return Ask_Version() == VersionAnswer::Newer; }

@@ -26,4 +26,8 @@ void setVersionServiceBase(const QUrl& base);
 // until the reply or a time-out; any failure means no newer version. A check
 // asked for while another one is waiting finds nothing.
 bool Check_Version();
+// The same question, telling a service that could not be reached (no reply,
+// an HTTP error, a time-out) from one that knows no newer version.
+enum class VersionAnswer { Newer, NotNewer, Unreachable };
+VersionAnswer Ask_Version();
 bool Version_Check_Running();

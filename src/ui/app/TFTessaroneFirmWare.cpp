@@ -141,6 +141,11 @@ void TFTessaroneFirmWare::layOut()
         b->setIcon(cornerIcon(c.icon));
         b->setIconSize(QSize(kCornerSize - 10, kCornerSize - 10));
         b->setFlat(true);
+        // Reachable by keyboard: a visible mark when focused, and Enter presses it.
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->setAutoDefault(true);
+        b->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid transparent; border-radius: 6px; }"
+                                        "QPushButton:focus { border: 2px dotted palette(highlight); }"));
         b->setGeometry(c.left, 8, kCornerSize, kCornerSize);
         connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
         *c.slot = b;
@@ -328,10 +333,12 @@ void TFTessaroneFirmWare::Create_New_Project()
 
 void TFTessaroneFirmWare::Open_Project()
 {
-    if (m_openConf && m_openConf->exec() == QDialog::Accepted) {
+    if (!m_openConf)
+        return;
+    if (m_openConf->exec() == QDialog::Accepted)
         Open_Configuration(appState(), m_openConf->Name_Conf);
-        Set_Lang();
-    }
+    // The dialog may have renamed the open configuration, even when cancelled.
+    Set_Lang();
 }
 
 void TFTessaroneFirmWare::Save_Setting()

@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QScrollBar>
 
+#include <algorithm>
+
 CategoryPanelGroup::CategoryPanelGroup(const QString& objectName, QWidget* parent)
     : QScrollArea(parent)
     , m_stack(new QWidget)
@@ -47,6 +49,18 @@ void CategoryPanelGroup::restack()
         top += p->height();
     }
     m_stack->setMinimumHeight(top);
+}
+
+void CategoryPanelGroup::bringIntoView(QWidget* w)
+{
+    for (QWidget* p = w; p; p = p->parentWidget())
+        if (auto* panel = qobject_cast<CategoryPanel*>(p))
+            panel->setCollapsed(false);
+    restack();
+    // The stack's new height reaches the scroll bar only with the next layout
+    // pass; size it now so that the bar already has its range.
+    m_stack->resize(viewport()->width(), std::max(m_stack->minimumHeight(), viewport()->height()));
+    ensureWidgetVisible(w, 0, verticalScrollBar()->singleStep());
 }
 
 bool CategoryPanelGroup::eventFilter(QObject* watched, QEvent* event)

@@ -18,6 +18,8 @@ public:
     void restack();
     // Sets the order in which the shown panels are stacked.
     void setOrder(const QList<CategoryPanel*>& order);
+    // Unfolds the panel that holds `w` and scrolls until `w` is in view.
+    void bringIntoView(QWidget* w);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

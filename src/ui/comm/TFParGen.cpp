@@ -22,6 +22,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
 constexpr int kLabelX = 12;
 constexpr int kLabelWidth = 184;
@@ -333,12 +335,19 @@ void TFParGen::Order_TAB_Panels_48R21()
     for (CategoryPanel* p : order)
         p->show();
     m_group->setOrder(order);
-    // Captions are composed once, in the language active now.
-    CP_Ethernet_Connection->setCaption(QStringLiteral("1. ") + tx(406));
-    CP_LoRaWAN->setCaption(QStringLiteral("2. ") + tx(1337));
-    CP_Serial->setCaption(QStringLiteral("3. ") + tx(446));
-    CP_Ethernet->setCaption(QStringLiteral("4. ") + tx(425));
+    setPanelCaptions();
     // The panels were created in this order, so Tab already walks them 1 to 4.
+}
+
+void TFParGen::setPanelCaptions()
+{
+    // Numbered by their place in the stack; the number stays when the language changes.
+    const std::pair<CategoryPanel*, int> captions[] = {
+        {CP_Ethernet_Connection, 406}, {CP_LoRaWAN, 1337}, {CP_Serial, 446}, {CP_Ethernet, 425}};
+    for (const auto& [panel, entry] : captions) {
+        const qsizetype place = m_group->panels().indexOf(panel);
+        panel->setCaption(QStringLiteral("%1. ").arg(place + 1) + tx(entry));
+    }
 }
 
 void TFParGen::Move_GroupBoxs()
@@ -365,10 +374,14 @@ void TFParGen::layoutRows(CategoryPanel* panel, const QList<Row>& rows)
 {
     int shown = 0;
     int bottom = 0;
+    int taller = 0; // what two-line captions above add to the pitch
     for (const Row& row : rows) {
         const FormField* f = m_form.find(row.field);
         const bool visible = !row.alwaysHidden && (!f || f->visible);
-        const int top = kFirstFieldTop + shown * kRowPitch;
+        const int top = kFirstFieldTop + shown * kRowPitch + taller;
+        int height = kFieldHeight;
+        for (QWidget* w : row.widgets)
+            height = std::max(height, w->height());
         if (row.label) {
             row.label->setVisible(visible);
             row.label->move(row.label->x(), top + kLabelDrop);
@@ -378,7 +391,8 @@ void TFParGen::layoutRows(CategoryPanel* panel, const QList<Row>& rows)
             w->move(w->x(), top);
         }
         if (visible) {
-            bottom = top + kFieldHeight;
+            bottom = top + height;
+            taller += height - kFieldHeight;
             ++shown;
         }
     }
@@ -402,6 +416,7 @@ void TFParGen::Set_Lang()
     Btn_OK->setToolTip(tx(404));
     Btn_Cancel->setText(tx(403));
     Btn_Cancel->setToolTip(tx(405));
+    setPanelCaptions();
 
     for (const FieldText& t : kFieldTexts) {
         QWidget* w = m_fields.value(str(t.field));
@@ -413,7 +428,7 @@ void TFParGen::Set_Lang()
         if (t.caption < 0)
             continue;
         if (auto* box = qobject_cast<QCheckBox*>(w)) {
-            box->setText(tx(t.caption));
+            setBoxCaption(box, tx(t.caption));
             continue;
         }
         QString name = str(t.field);
@@ -425,9 +440,27 @@ void TFParGen::Set_Lang()
 
     for (QLabel* l : std::as_const(m_labels))
         fitCaption(l);
-    for (QWidget* f : std::as_const(m_fields))
-        if (qobject_cast<QCheckBox*>(f))
-            fitCaption(f);
+    // A caption that now takes two lines makes its row taller.
+    RePosition_Objects_48R21();
+}
+
+void TFParGen::setBoxCaption(QCheckBox* box, const QString& caption)
+{
+    // Check boxes keep the dialog's type: a caption too long for the row
+    // goes on to a second line instead of being set smaller or cut off.
+    box->setFont(font());
+    box->setText(caption);
+    box->resize(box->width(), kFieldHeight);
+    if (box->sizeHint().width() <= box->width())
+        return;
+    // Break at the last blank that lets the first line fit.
+    for (qsizetype cut = caption.lastIndexOf(QLatin1Char(' ')); cut > 0;
+         cut = caption.lastIndexOf(QLatin1Char(' '), cut - 1)) {
+        box->setText(caption.left(cut) + QLatin1Char('\n') + caption.mid(cut + 1));
+        if (box->sizeHint().width() <= box->width())
+            break;
+    }
+    box->resize(box->width(), std::max(kFieldHeight, box->sizeHint().height()));
 }
 
 void TFParGen::fitCaption(QWidget* w)
@@ -472,6 +505,7 @@ void TFParGen::FormShow()
     const Status loaded = ParGenFile::read(appState().ParGen_File, m_form);
     if (!loaded)
         showError(this, loaded.error);
+    markRow(m_markedField, false);
     pushAll();
     // Loading fires the change handlers; only what the user does afterwards counts.
     Is_Change = false;
@@ -631,8 +665,14 @@ void TFParGen::keyPressEvent(QKeyEvent* event)
 
 void TFParGen::Btn_OKClick()
 {
+    markRow(m_markedField, false);
     if (const auto failure = m_form.Controllo_Dati()) {
-        showError(this, appState().catalogue.format(*failure));
+        QString message = appState().catalogue.format(*failure);
+        const FormField* f = m_form.find(failure->place.field);
+        if (f && !f->enabled && m_form.field(pg::DHCP_Cable).checked)
+            message += QStringLiteral("\n") + tx(5458);
+        showError(this, message);
+        goToField(failure->place.field);
         return;
     }
     const Status saved = ParGenFile::write(appState().ParGen_File, m_form);
@@ -648,4 +688,42 @@ void TFParGen::Btn_CancelClick()
     if (Is_Change && !askYesNo(this, tx(1336)))
         return;
     reject();
+}
+
+// ---------------------------------------------------------------- pointing at a field
+
+void TFParGen::goToField(const QString& name)
+{
+    QWidget* w = m_fields.value(name);
+    if (!w)
+        return;
+    m_group->bringIntoView(w);
+    if (!w->isEnabled()) {
+        markRow(name, true);
+        return;
+    }
+    w->setFocus(Qt::OtherFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->selectAll();
+}
+
+void TFParGen::markRow(const QString& field, bool on)
+{
+    if (field.isEmpty())
+        return;
+    for (const QList<Row>* rows : {&m_ethConnRows, &m_loraRows, &m_serialRows, &m_ethernetRows}) {
+        for (const Row& row : *rows) {
+            QList<QWidget*> parts = row.widgets;
+            if (row.label)
+                parts << row.label;
+            if (!parts.contains(m_fields.value(field)))
+                continue;
+            for (QWidget* part : parts) {
+                part->setProperty("pointedAt", on);
+                part->setStyleSheet(on ? QStringLiteral("background-color: #ffe08a;") : QString());
+            }
+            m_markedField = on ? field : QString();
+            return;
+        }
+    }
 }

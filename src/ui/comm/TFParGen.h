@@ -11,6 +11,7 @@
 
 class CategoryPanel;
 class CategoryPanelGroup;
+class QCheckBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -83,6 +84,12 @@ private:
     Row octetRow(CategoryPanel* panel, const std::array<const char*, 4>& fields, QWidget* lead);
     void layoutRows(CategoryPanel* panel, const QList<Row>& rows);
     void fitCaption(QWidget* w);
+    void setBoxCaption(QCheckBox* box, const QString& caption);
+    void setPanelCaptions();
+    // Takes the user to the field a failed check names; a field that DHCP
+    // keeps disabled has its row marked instead of the focus.
+    void goToField(const QString& name);
+    void markRow(const QString& field, bool on);
 
     // Model <-> widgets.
     void pushField(const FormField& field);
@@ -107,4 +114,5 @@ private:
     QHash<QString, QLabel*> m_labels;
     QList<QLineEdit*> m_hexFields;
     QList<Row> m_ethConnRows, m_loraRows, m_serialRows, m_ethernetRows;
+    QString m_markedField;
 };

@@ -1,24 +1,48 @@
 #include "ui/common/MessageService.h"
 
+#include "core/app/AppState.h"
+
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
+// Buttons of the boxes, in the language of the program rather than of the system.
+constexpr int kOkText = 5454;
+constexpr int kCancelText = 5455;
+constexpr int kYesText = 5456;
+constexpr int kNoText = 5457;
+
+QString tx(int entry) { return appState().catalogue.text(entry); }
+
+void nameButtons(QMessageBox& box)
+{
+    const std::pair<QMessageBox::StandardButton, int> texts[] = {
+        {QMessageBox::Ok, kOkText}, {QMessageBox::Cancel, kCancelText}, {QMessageBox::Yes, kYesText}, {QMessageBox::No, kNoText}};
+    for (const auto& [which, entry] : texts)
+        if (QAbstractButton* b = box.button(which))
+            b->setText(tx(entry));
+}
+
+QMessageBox::Icon iconOf(MessageService::Kind kind)
+{
+    switch (kind) {
+    case MessageService::Kind::Error: return QMessageBox::Critical;
+    case MessageService::Kind::Warning: return QMessageBox::Warning;
+    case MessageService::Kind::Information: return QMessageBox::Information;
+    case MessageService::Kind::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
 class BoxMessageService final : public MessageService {
 public:
     void show(QWidget* parent, Kind kind, const QString& text) override
     {
-        const QString title = QApplication::applicationDisplayName();
-        switch (kind) {
-        case Kind::Error: QMessageBox::critical(parent, title, text); break;
-        case Kind::Warning: QMessageBox::warning(parent, title, text); break;
-        case Kind::Information: QMessageBox::information(parent, title, text); break;
-        case Kind::Question: {
-            QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok, parent);
-            box.exec();
-            break;
-        }
-        }
+        QMessageBox box(iconOf(kind), QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+        nameButtons(box);
+        box.exec();
     }
 
     Answer ask(QWidget* parent, const QString& text, bool withCancel) override
@@ -26,11 +50,27 @@ public:
         QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
         if (withCancel)
             buttons |= QMessageBox::Cancel;
-        switch (QMessageBox::question(parent, QApplication::applicationDisplayName(), text, buttons)) {
+        QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text, buttons, parent);
+        nameButtons(box);
+        switch (box.exec()) {
         case QMessageBox::Yes: return Answer::Yes;
         case QMessageBox::No: return Answer::No;
         default: return Answer::Cancel;
         }
+    }
+
+    bool askText(QWidget* parent, const QString& prompt, QString& value) override
+    {
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(QApplication::applicationDisplayName());
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(value);
+        dialog.setOkButtonText(tx(kOkText));
+        dialog.setCancelButtonText(tx(kCancelText));
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        value = dialog.textValue();
+        return true;
     }
 };
 

@@ -16,6 +16,8 @@ public:
     virtual void show(QWidget* parent, Kind kind, const QString& text) = 0;
     // Asks a question with Yes and No (or Yes, No and Cancel); returns the answer.
     virtual Answer ask(QWidget* parent, const QString& text, bool withCancel = false) = 0;
+    // Asks for a line of text, starting from `value`; false when cancelled.
+    virtual bool askText(QWidget* parent, const QString& prompt, QString& value) = 0;
 };
 
 // The service in use; the real boxes unless a test installed another one.

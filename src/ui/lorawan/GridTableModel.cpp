@@ -51,9 +51,13 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const
         return k == Kind::Check ? QVariant(cell.checked) : QVariant(cell.text);
     case Qt::CheckStateRole:
         if (k == Kind::Check)
-            return cell.checked ? Qt::Checked : Qt::Unchecked;
+            return cell.checked && rowInUse(index.row() + 1) ? Qt::Checked : Qt::Unchecked;
         if (k == Kind::CheckText)
             return cell.text.toUpper() == QLatin1String("Y") ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::ForegroundRole:
+        if (!rowInUse(index.row() + 1))
+            return QBrush(QColor(0x90, 0x90, 0x90));
         return {};
     case Qt::BackgroundRole:
         if (cell.readOnly)
@@ -75,18 +79,20 @@ bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, in
     if (cell.readOnly || k == Kind::Number)
         return false;
 
-    if (role == Qt::CheckStateRole && (k == Kind::Check || k == Kind::CheckText)) {
+    const bool box = role == Qt::CheckStateRole && (k == Kind::Check || k == Kind::CheckText);
+    const bool typed = role == Qt::EditRole && (k == Kind::Text || k == Kind::CheckText);
+    if (!box && !typed)
+        return false;
+    if (m_beforeEdit)
+        m_beforeEdit(row, col);
+    if (box) {
         const bool on = value.value<Qt::CheckState>() == Qt::Checked;
         if (k == Kind::Check)
             cell.checked = on;
         else
             cell.text = on ? QStringLiteral("Y") : QStringLiteral("N");
-    } else if (role == Qt::EditRole && k == Kind::Text) {
-        cell.text = value.toString();
-    } else if (role == Qt::EditRole && k == Kind::CheckText) {
-        cell.text = value.toString();
     } else {
-        return false;
+        cell.text = value.toString();
     }
     emit dataChanged(index, index);
     if (m_onEdited)
@@ -94,11 +100,16 @@ bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, in
     return true;
 }
 
+bool GridTableModel::rowInUse(int row) const { return !m_rowInUse || m_rowInUse(row); }
+
 Qt::ItemFlags GridTableModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
     const Kind k = kind(index.column());
+    // An empty row has nothing to enable: its box is shown grey until the row is used.
+    if (k == Kind::Check && !rowInUse(index.row() + 1))
+        return Qt::ItemIsSelectable;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (k == Kind::Number || m_grid.cell(index.row() + 1, index.column()).readOnly)
         return f;

@@ -26,6 +26,10 @@ public:
     void setHeadings(const QStringList& headings);
     // Called after the user changed a cell, with table coordinates.
     void setEditHandler(std::function<void(int row, int col)> handler) { m_onEdited = std::move(handler); }
+    // Called just before the user changes a cell, with table coordinates.
+    void setBeforeEditHandler(std::function<void(int row, int col)> handler) { m_beforeEdit = std::move(handler); }
+    // Tells which rows are in use; a check box of an unused row shows unticked and grey.
+    void setRowInUse(std::function<bool(int row)> inUse) { m_rowInUse = std::move(inUse); }
     Kind kind(int col) const { return m_kinds.value(col, Kind::Text); }
 
     // The table changed behind the model's back: repaint what is visible.
@@ -40,8 +44,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    bool rowInUse(int row) const;
+
     CellGrid& m_grid;
     QList<Kind> m_kinds;
     QStringList m_headings;
     std::function<void(int, int)> m_onEdited;
+    std::function<void(int, int)> m_beforeEdit;
+    std::function<bool(int)> m_rowInUse;
 };

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QStyleOptionHeader>
 #include <QStylePainter>
@@ -11,7 +12,8 @@
 GridView::GridView(QWidget* parent)
     : QTableView(parent)
 {
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // A block of cells can be selected for Delete, copy and paste.
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                     | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
@@ -27,6 +29,64 @@ GridView::GridView(QWidget* parent)
     m_corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
     if (m_corner)
         m_corner->installEventFilter(this);
+    setAutoSizeOnDoubleClick(false);
+}
+
+void GridView::setAutoSizeOnDoubleClick(bool on)
+{
+    if (on == m_autoSize)
+        return;
+    m_autoSize = on;
+    // The table view fits a column on every double click by itself; that is
+    // now what the option turns on.
+    disconnect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
+    if (on)
+        connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, &QTableView::resizeColumnToContents);
+}
+
+bool GridView::moveToNextEditable()
+{
+    if (!model())
+        return false;
+    const QModelIndex at = currentIndex();
+    const int rows = model()->rowCount();
+    const int cols = model()->columnCount();
+    int row = at.isValid() ? at.row() : 0;
+    int col = at.isValid() ? at.column() : -1;
+    for (;;) {
+        if (++col >= cols) {
+            col = 0;
+            if (++row >= rows)
+                return false;
+        }
+        if (isColumnHidden(col))
+            continue;
+        const QModelIndex next = model()->index(row, col);
+        const Qt::ItemFlags f = model()->flags(next);
+        if ((f & Qt::ItemIsEnabled) && (f & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))) {
+            setCurrentIndex(next);
+            scrollTo(next);
+            return true;
+        }
+    }
+}
+
+void GridView::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (m_jumpOnEnter && enter && state() != EditingState) {
+        moveToNextEditable();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    // Enter in a cell editor ends with this hint; Tab, Escape and clicks do not.
+    if (m_jumpOnEnter && hint == QAbstractItemDelegate::SubmitModelCache)
+        moveToNextEditable();
 }
 
 void GridView::setModel(QAbstractItemModel* model)

@@ -24,9 +24,22 @@ public:
     // The heading shown in the corner above the row numbers.
     QString cornerText() const;
 
+    // Enter commits the cell and moves on to the next editable cell of the
+    // row, then of the next rows; off, Enter does what a table view does.
+    void setJumpOnEnter(bool on) { m_jumpOnEnter = on; }
+    bool jumpOnEnter() const { return m_jumpOnEnter; }
+    // A double click on a column heading's border fits the column to its content.
+    void setAutoSizeOnDoubleClick(bool on);
+    // Makes the next editable cell after the current one current; false at the end.
+    bool moveToNextEditable();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     QAbstractButton* m_corner = nullptr;
+    bool m_jumpOnEnter = false;
+    bool m_autoSize = true;
 };

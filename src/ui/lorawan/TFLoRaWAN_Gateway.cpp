@@ -7,15 +7,19 @@
 #include "core/lorawan/bulk/DeviceListFile.h"
 #include "core/map/DataAreaMap.h"
 #include "ui/common/MessageService.h"
+#include "ui/common/FitToTexts.h"
 #include "ui/common/TitlePanel.h"
 #include "ui/lorawan/ChoiceDelegate.h"
+#include "ui/lorawan/GridKeys.h"
 #include "ui/lorawan/DataAreaWindow.h"
 #include "ui/lorawan/GridTableModel.h"
 #include "ui/lorawan/GridView.h"
 #include "ui/lorawan/TFDeviceImport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 using Kind = GridTableModel::Kind;
@@ -89,7 +94,7 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     : QDialog(parent)
     , m_editor(appState().rowClipboard)
 {
-    setObjectName(QStringLiteral("FLoRaWAN_Gateway"));
+    setObjectName(QStringLiteral("TFLoRaWAN_Gateway"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinMaxButtonsHint);
     setSizeGripEnabled(true);
 
@@ -104,6 +109,12 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
 
     P_Devices = titledPanel(this, QStringLiteral("P_Devices"), L_Devices_List, ASG_LoRaWAN_Device_List);
     L_Devices_List->setObjectName(QStringLiteral("L_Devices_List"));
+    E_Find_Device = new QLineEdit(P_Devices);
+    E_Find_Device->setObjectName(QStringLiteral("E_Find_Device"));
+    E_Find_Device->setClearButtonEnabled(true);
+    static_cast<QVBoxLayout*>(P_Devices->layout())->insertWidget(1, E_Find_Device);
+    connect(E_Find_Device, &QLineEdit::textEdited, this, [this] { findNextDevice(true); });
+    connect(E_Find_Device, &QLineEdit::returnPressed, this, [this] { findNextDevice(false); });
 
     PC_Rules = new QTabWidget(this);
     PC_Rules->setObjectName(QStringLiteral("PC_Rules"));
@@ -197,6 +208,10 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     Set_Lang();
     Init_Table();
 
+    for (int g : {GatewayEditor::DeviceGrid, GatewayEditor::UplinkGrid, GatewayEditor::DownlinkGrid}) {
+        new GridKeys(view(g), {[this, g] { clearSelectedCells(g); }, [this, g] { copySelectedCells(g); },
+                               [this, g] { pasteCells(g); }, [this] { undo(); }});
+    }
     // The map follows the typing, a moment after it pauses.
     m_mapTimer = new QTimer(this);
     m_mapTimer->setSingleShot(true);
@@ -221,7 +236,15 @@ void TFLoRaWAN_Gateway::Init_Table()
         deviceKinds << Kind::Text;
     m_deviceModel = new GridTableModel(m_editor.Devices.grid(), deviceKinds, this);
     m_deviceModel->setHeadings(texts({5418, 5419, 5420, 5421, 5422, 5423, 5424, 5425, 5426, 5427, 5428, 5429, 5515, 5430}));
-    m_deviceModel->setEditHandler([this](int row, int col) { ASG_LoRaWAN_Device_ListComboChange(row, col); });
+    m_deviceModel->setBeforeEditHandler(
+        [this](int row, int col) { m_editing.beforeCellEdit(GatewayEditor::DeviceGrid, row, col); });
+    m_deviceModel->setEditHandler([this](int row, int col) {
+        ASG_LoRaWAN_Device_ListComboChange(row, col);
+        m_editing.afterCellEdit(GatewayEditor::DeviceGrid, row, col);
+        m_deviceModel->refreshRow(row);
+        setRulesCaption();
+    });
+    m_deviceModel->setRowInUse([this](int row) { return m_editor.Devices.rowUsed(row); });
     ASG_LoRaWAN_Device_List->setModel(m_deviceModel);
     m_choices = new ChoiceDelegate([this](int col) { return ASG_LoRaWAN_Device_ListGetEditorType(col); }, this);
     ASG_LoRaWAN_Device_List->setItemDelegate(m_choices);
@@ -241,6 +264,11 @@ void TFLoRaWAN_Gateway::initRuleTables()
 {
     m_uplinkModel = new GridTableModel(m_editor.Uplink.grid(), ruleKinds(m_editor.Uplink), this);
     m_downlinkModel = new GridTableModel(m_editor.Downlink.grid(), ruleKinds(m_editor.Downlink), this);
+    for (auto [model, g] : {std::pair{m_uplinkModel, int(GatewayEditor::UplinkGrid)},
+                            std::pair{m_downlinkModel, int(GatewayEditor::DownlinkGrid)}}) {
+        model->setBeforeEditHandler([this, g = g](int row, int col) { m_editing.beforeCellEdit(g, row, col); });
+        model->setEditHandler([this, g = g](int row, int col) { m_editing.afterCellEdit(g, row, col); });
+    }
     ACG_LoRaWAN_Uplink->setModel(m_uplinkModel);
     ACG_LoRaWAN_Downlink->setModel(m_downlinkModel);
     setColumnWidths(ACG_LoRaWAN_Uplink, {30, 55, 70, 80, 80, 45, 160, 80, 100, 100, 250});
@@ -276,7 +304,9 @@ void TFLoRaWAN_Gateway::Set_Lang()
     if (m_dataArea)
         m_dataArea->Set_Lang();
     L_Devices_List->setText(text(5414));
-    L_Rules_List->setText(text(5415));
+    setRulesCaption();
+    E_Find_Device->setPlaceholderText(text(5461));
+    E_Find_Device->setToolTip(text(5462));
     setPageCaptions();
     if (m_deviceModel) {
         m_deviceModel->setHeadings(
@@ -291,6 +321,7 @@ void TFLoRaWAN_Gateway::Set_Lang()
         m_downlinkModel->setHeadings(texts({5464, 5465, 5466, 5467, 5468, 5469, 5470, 5471, 5472, 5473, 5474}));
         ACG_LoRaWAN_Downlink->fitHeadings();
     }
+    fitToTexts(this);
 }
 
 void TFLoRaWAN_Gateway::setPageCaptions()
@@ -326,12 +357,38 @@ void TFLoRaWAN_Gateway::FormShow()
     Btn_Export->setVisible(m_editor.ModeMaster);
     setPageCaptions();
     PC_Rules->setCurrentIndex(0);
+    applyTableOptions();
     refreshTables();
     syncCurrentCells();
+    setRulesCaption();
+    m_editing.begin();
     m_showing = false;
     refreshDataArea();
     if (!loaded)
         showError(this, loaded.error);
+}
+
+void TFLoRaWAN_Gateway::applyTableOptions()
+{
+    for (int g : {GatewayEditor::DeviceGrid, GatewayEditor::UplinkGrid, GatewayEditor::DownlinkGrid}) {
+        view(g)->setJumpOnEnter(appState().Enable_Jump_Field_Tables);
+        view(g)->setAutoSizeOnDoubleClick(appState().Double_Click_Auto_Size);
+    }
+}
+
+void TFLoRaWAN_Gateway::setRulesCaption()
+{
+    // In END NODE mode the rules are the gateway's own: no device to name.
+    if (!m_editor.ModeMaster || !m_deviceModel) {
+        L_Rules_List->setText(text(5415));
+        return;
+    }
+    const int row = m_editor.Devices.grid().Row;
+    QString caption = appState().catalogue.format(CheckFailure{5460, {row}});
+    const QString name = m_editor.Devices.grid().text(row, DeviceTable::ColDeviceName).trimmed();
+    if (!name.isEmpty())
+        caption += QStringLiteral(" \u2014 ") + name;
+    L_Rules_List->setText(caption);
 }
 
 void TFLoRaWAN_Gateway::refreshTables()
@@ -411,6 +468,7 @@ void TFLoRaWAN_Gateway::ASG_LoRaWAN_Device_ListClickCell(int row, int /*col*/)
     m_editor.Select_Device_Row(row);
     m_uplinkModel->refresh();
     m_downlinkModel->refresh();
+    setRulesCaption();
 }
 
 void TFLoRaWAN_Gateway::ASG_LoRaWAN_Device_ListComboChange(int row, int col)
@@ -440,7 +498,7 @@ void TFLoRaWAN_Gateway::Btn_CopyRowClick()
 void TFLoRaWAN_Gateway::Btn_PasteRowClick()
 {
     commitEditors();
-    const auto error = m_editor.Paste_Row(
+    const auto error = m_editing.pasteRow(
         [this](const CheckFailure& question) { return askYesNo(this, appState().catalogue.format(question)); });
     refreshTables();
     if (error)
@@ -450,16 +508,18 @@ void TFLoRaWAN_Gateway::Btn_PasteRowClick()
 void TFLoRaWAN_Gateway::Btn_InsRowClick()
 {
     commitEditors();
-    m_editor.Insert_Row();
+    m_editing.insertRow();
     refreshTables();
+    setRulesCaption();
 }
 
 void TFLoRaWAN_Gateway::Btn_DelRowClick()
 {
     commitEditors();
-    m_editor.Delete_Row(
+    m_editing.deleteRow(
         [this](const CheckFailure& question) { return askYesNo(this, appState().catalogue.format(question)); });
     refreshTables();
+    setRulesCaption();
 }
 
 void TFLoRaWAN_Gateway::Btn_OKClick()
@@ -468,6 +528,7 @@ void TFLoRaWAN_Gateway::Btn_OKClick()
     m_editor.Grid_Exit(m_editor.Last_Grid);
     if (const auto failure = m_editor.Check_Before_Save()) {
         showError(this, appState().catalogue.format(*failure));
+        goToPlace(failure->place);
         return;
     }
     if (!acceptOverlaps())
@@ -524,6 +585,111 @@ void TFLoRaWAN_Gateway::Btn_ExportClick()
     const QByteArray data = exportDeviceList(m_editor.DeviceList, kFileFormats[std::clamp(filter, 0, 2)], withKeys);
     if (const Status written = writeFileAtomically(path, data); !written)
         showError(this, written.error);
+}
+
+void TFLoRaWAN_Gateway::reject()
+{
+    commitEditors();
+    if (m_editing.changed() && !askYesNo(this, text(1336)))
+        return;
+    QDialog::reject();
+}
+
+void TFLoRaWAN_Gateway::goToPlace(const CheckPlace& place)
+{
+    if (place.table < 0)
+        return;
+    if (place.table == GatewayEditor::DeviceGrid && !m_editor.ModeMaster)
+        return;
+    // A rule lives in the rule tables of its device: show that device first.
+    if (place.table != GatewayEditor::DeviceGrid && m_editor.ModeMaster && place.device >= 1)
+        ASG_LoRaWAN_Device_List->selectCell(place.device, std::max(1, ASG_LoRaWAN_Device_List->currentIndex().column()));
+    if (place.table == GatewayEditor::UplinkGrid)
+        PC_Rules->setCurrentWidget(TS_Uplink);
+    else if (place.table == GatewayEditor::DownlinkGrid)
+        PC_Rules->setCurrentWidget(TS_Downlink);
+    GridView* v = view(place.table);
+    const int col = place.column >= 1 ? place.column : std::max(1, v->currentIndex().column());
+    v->selectCell(place.row, col);
+    v->scrollTo(v->currentIndex());
+    v->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+// The selected cells of a view in table coordinates, or its current cell.
+QList<TableEditing::Cell> selectedCells(GridView* v)
+{
+    QList<TableEditing::Cell> cells;
+    QModelIndexList indexes = v->selectionModel()->selectedIndexes();
+    if (indexes.isEmpty() && v->currentIndex().isValid())
+        indexes.append(v->currentIndex());
+    for (const QModelIndex& i : indexes)
+        cells.append({i.row() + 1, i.column()});
+    return cells;
+}
+} // namespace
+
+void TFLoRaWAN_Gateway::clearSelectedCells(int grid)
+{
+    if (m_editing.clearCells(grid, selectedCells(view(grid))) > 0) {
+        refreshTables();
+        setRulesCaption();
+    }
+}
+
+void TFLoRaWAN_Gateway::copySelectedCells(int grid)
+{
+    const QList<TableEditing::Cell> cells = selectedCells(view(grid));
+    if (cells.isEmpty())
+        return;
+    int top = INT_MAX, left = INT_MAX, bottom = 0, right = 0;
+    for (const TableEditing::Cell& c : cells) {
+        top = std::min(top, c.row);
+        left = std::min(left, c.col);
+        bottom = std::max(bottom, c.row);
+        right = std::max(right, c.col);
+    }
+    QGuiApplication::clipboard()->setText(formatTabSeparated(m_editing.copyCells(grid, top, left, bottom, right)));
+}
+
+void TFLoRaWAN_Gateway::pasteCells(int grid)
+{
+    const QList<TableEditing::Cell> cells = selectedCells(view(grid));
+    if (cells.isEmpty())
+        return;
+    int top = INT_MAX, left = INT_MAX;
+    for (const TableEditing::Cell& c : cells) {
+        top = std::min(top, c.row);
+        left = std::min(left, c.col);
+    }
+    const CellBlock block = parseTabSeparated(QGuiApplication::clipboard()->text());
+    if (block.isEmpty())
+        return;
+    const TableEditing::PasteResult result = m_editing.pasteCells(grid, top, left, block);
+    refreshTables();
+    setRulesCaption();
+    if (result.skipped > 0)
+        showWarning(this, appState().catalogue.format(CheckFailure{5459, {result.skipped}}));
+}
+
+void TFLoRaWAN_Gateway::undo()
+{
+    commitEditors();
+    const auto place = m_editing.undo();
+    refreshTables();
+    setRulesCaption();
+    if (place)
+        goToPlace(*place);
+}
+
+void TFLoRaWAN_Gateway::findNextDevice(bool includeCurrent)
+{
+    const int current = m_editor.Devices.grid().Row;
+    const int row = m_editor.Devices.findRow(E_Find_Device->text(), includeCurrent ? current - 1 : current);
+    if (row < 1)
+        return;
+    ASG_LoRaWAN_Device_List->selectCell(row, std::max(1, ASG_LoRaWAN_Device_List->currentIndex().column()));
+    ASG_LoRaWAN_Device_List->scrollTo(ASG_LoRaWAN_Device_List->currentIndex());
 }
 
 DataAreaMap TFLoRaWAN_Gateway::currentMap() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/lorawan/table/GatewayEditor.h"
+#include "core/lorawan/table/TableEditing.h"
 #include "ui/common/Translatable.h"
 
 #include <QDialog>
@@ -14,6 +15,7 @@ class QTimer;
 class GridTableModel;
 class GridView;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
@@ -30,6 +32,7 @@ public:
 
     void Set_Lang() override;
     GatewayEditor& editor() { return m_editor; }
+    TableEditing& editing() { return m_editing; }
 
     void FormShow();
     void Btn_OKClick();
@@ -53,6 +56,18 @@ public:
     // Choices of a device drop-down column, or nullptr for a text column.
     const QStringList* ASG_LoRaWAN_Device_ListGetEditorType(int col) const;
 
+    // Cancel, Escape and the close box: asks before edits are thrown away.
+    void reject() override;
+    // Selects the table, row and cell a failed check or an undo points at.
+    void goToPlace(const CheckPlace& place);
+    // Spreadsheet keys of a table.
+    void clearSelectedCells(int grid);
+    void copySelectedCells(int grid);
+    void pasteCells(int grid);
+    void undo();
+    // Goes to the next device that matches the search text.
+    void findNextDevice(bool includeCurrent);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -69,16 +84,20 @@ private:
     void refreshTables();
     void syncCurrentCells();
     void onRuleCurrentChanged(int grid, int row);
+    void setRulesCaption();
+    void applyTableOptions();
     DataAreaMap currentMap() const;
     void refreshDataArea();
     // True when OK may go on writing the file despite overlapping uplinks.
     bool acceptOverlaps();
 
     GatewayEditor m_editor;
+    TableEditing m_editing{m_editor};
 
     TitlePanel* m_title = nullptr;
     QWidget* P_Devices = nullptr;
     QLabel* L_Devices_List = nullptr;
+    QLineEdit* E_Find_Device = nullptr;
     QSplitter* m_splitter = nullptr;
     QWidget* P_Rules = nullptr;
     QLabel* L_Rules_List = nullptr;

@@ -7,6 +7,7 @@
 #include "core/options/LanguageFiles.h"
 #include "core/version/VersionCheck.h"
 #include "ui/common/MessageService.h"
+#include "ui/common/FitToTexts.h"
 #include "ui/common/TitlePanel.h"
 
 #include <QApplication>
@@ -195,8 +196,9 @@ void TFSoftOptions::Set_Lang()
     // The page's own labels join catalogue texts with values; re-join them in the new language.
     showSelectedLanguage();
     m_pageLang->setText(txt(305) + QString::number(Show_Page) + txt(306) + QString::number(pageCount()));
-    // Fixed size, but wide enough for the longest caption of the language in use.
-    setFixedSize(sizeHint().expandedTo(QSize(520, 400)));
+    // Fixed size, but wide enough for the longest caption of the language in use
+    // (and no wider than that when a shorter language follows).
+    setFixedSize(relayoutForTexts(this).expandedTo(QSize(520, 400)));
 }
 
 void TFSoftOptions::showEvent(QShowEvent* event)
@@ -320,13 +322,14 @@ void TFSoftOptions::CB_En_ConClick() { Update_CheckBox(); }
 void TFSoftOptions::Btn_Check_UpdateClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool newer = Check_Version();
+    const VersionAnswer answer = Ask_Version();
     QApplication::restoreOverrideCursor();
-    if (newer) {
+    if (answer == VersionAnswer::Newer) {
         m_checkUpdateLink->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                                        .arg(makerDownloadUrl().toString(QUrl::FullyEncoded), txt(314).toHtmlEscaped()));
     } else {
-        m_checkUpdateLink->setText(txt(315).toHtmlEscaped());
+        // Unreachable: say so, rather than claim there is no newer version.
+        m_checkUpdateLink->setText(txt(answer == VersionAnswer::Unreachable ? 5463 : 315).toHtmlEscaped());
     }
     m_checkUpdateLink->show();
 }

@@ -3,6 +3,7 @@
 #include "core/app/AppState.h"
 #include "core/projects/Projects.h"
 #include "ui/common/MessageService.h"
+#include "ui/common/FitToTexts.h"
 #include "ui/common/TitlePanel.h"
 
 #include <QHBoxLayout>
@@ -74,6 +75,7 @@ void TFNew_Project::Set_Lang()
     m_name->setToolTip(txt(108));
     m_ok->setToolTip(txt(109));
     m_cancel->setToolTip(txt(110));
+    fitToTexts(this);
 }
 
 void TFNew_Project::showEvent(QShowEvent* event)

@@ -21,6 +21,12 @@ public:
     void Load_Existing_Configuration();
     int Search_Open_Conf(const QString& snc) const;
 
+    // Rename, duplicate and delete of the selected configuration, each asking
+    // what it needs through the message service.
+    void Btn_RenameClick();
+    void Btn_DuplicateClick();
+    void Btn_DeleteClick();
+
     QStringList SL;     // configuration names, in list order
     QString Name_Conf;  // the name chosen; empty when the list is empty
 
@@ -29,10 +35,16 @@ protected:
 
 private:
     void ListBox1Click(int row);
+    // Lists the configurations again and selects `name`.
+    void reload(const QString& name);
+    QString selectedName() const;
 
     TitlePanel* m_title;
     QLabel* m_label1;
     QListWidget* m_list;
     QPushButton* m_ok;
     QPushButton* m_cancel;
+    QPushButton* m_rename;
+    QPushButton* m_duplicate;
+    QPushButton* m_delete;
 };

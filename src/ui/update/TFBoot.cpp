@@ -20,6 +20,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -80,6 +82,8 @@ TFBoot::TFBoot(QWidget* parent)
         m_ip[i]->setText(QStringLiteral("0"));
         m_ip[i]->setFixedWidth(60);
         m_ip[i]->setAlignment(Qt::AlignCenter);
+        // An octet: up to three digits, typed or pasted.
+        m_ip[i]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), m_ip[i]));
         m_ip[i]->installEventFilter(this);
         if (i > 0) {
             auto* dot = new QLabel(QStringLiteral("."), m_addressPanel);

@@ -10,6 +10,8 @@ struct GridCell {
     QString text;
     bool checked = false;
     bool readOnly = false;
+
+    bool operator==(const GridCell&) const = default;
 };
 
 // A table of cell texts as the editor shows it: row 0 holds the headings and
@@ -32,6 +34,9 @@ public:
     // Data cells of the rows below `row` move up by one; the last row keeps a copy
     // of its old content for the caller to reset.
     void moveRowsUp(int row);
+
+    // Same size and the same data cells; the selected row does not count.
+    bool sameCells(const CellGrid& other) const { return m_cells == other.m_cells; }
 
     // The selected row; the row operations act on it. Starts on the first data row.
     int Row = 1;

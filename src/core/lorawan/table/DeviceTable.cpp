@@ -68,6 +68,21 @@ bool DeviceTable::rowUsed(int row) const
     return false;
 }
 
+int DeviceTable::findRow(const QString& text, int after) const
+{
+    const QString wanted = text.trimmed();
+    if (wanted.isEmpty())
+        return 0;
+    const int rows = kRows - 1;
+    for (int i = 1; i <= rows; ++i) {
+        const int row = (after + i - 1 + rows) % rows + 1;
+        for (int c : {ColDeviceEUI, ColDeviceName, ColDevAdd, ColMnemonic})
+            if (m_grid.text(row, c).contains(wanted, Qt::CaseInsensitive))
+                return row;
+    }
+    return 0;
+}
+
 void DeviceTable::copyRow(int row, RowClipboard& clip) const
 {
     clip.clear();
@@ -81,10 +96,11 @@ void DeviceTable::copyRow(int row, RowClipboard& clip) const
 
 void DeviceTable::pasteRow(int row, const RowClipboard& clip)
 {
-    // The key cells keep their lock until the method is chosen again.
     m_grid.cell(row, ColEnable).checked = clip.cells.value(0) == kYes;
     for (int c = ColDeviceEUI; c < ColCount; ++c)
         m_grid.setText(row, c, clip.cells.value(c - ColEnable));
+    // The pasted method decides which key cells are open, as choosing it does.
+    applyMethodLock(row);
 }
 
 void DeviceTable::insertRow(int row)

@@ -45,6 +45,9 @@ public:
     void applyMethodLock(int row);
 
     bool rowUsed(int row) const;
+    // The first row after `after` whose EUI, name, address or mnemonic contains
+    // `text` (ignoring case), going on from the top; 0 when none does.
+    int findRow(const QString& text, int after) const;
     void copyRow(int row, RowClipboard& clip) const;
     void pasteRow(int row, const RowClipboard& clip);
     // A new empty, ticked, editable row at `row`; the last row's content is lost.

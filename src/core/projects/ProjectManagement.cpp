@@ -1,0 +1,113 @@
+#include "core/projects/ProjectManagement.h"
+
+#include "core/app/AppState.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/Paths.h"
+#include "core/projects/ProjectNames.h"
+#include "core/projects/Projects.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool isConfiguration(const AppState& state, const QString& name)
+{
+    return isSafeProjectName(name) && Search_Open_Conf(Load_Existing_Configuration(state.Projects_Path), name) >= 0;
+}
+
+// Copies every file below `from` into `to`, each through the atomic writer.
+// On failure the copies made so far are removed again, file by file.
+bool copyTree(const QString& from, const QString& to)
+{
+    QStringList madeFiles;
+    QStringList madeDirs{to};
+    bool ok = QDir().mkdir(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (ok && it.hasNext()) {
+        const QString source = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString target = joinPath(to, QDir(from).relativeFilePath(source));
+        if (info.isSymLink()) {
+            ok = false; // a link could lead out of the configuration
+        } else if (info.isDir()) {
+            ok = QDir().mkdir(target);
+            if (ok)
+                madeDirs << target;
+        } else {
+            QFile in(source);
+            ok = in.open(QIODevice::ReadOnly);
+            if (ok) {
+                const QByteArray bytes = in.readAll();
+                ok = in.error() == QFileDevice::NoError && writeFileAtomically(target, bytes).ok;
+            }
+            if (ok)
+                madeFiles << target;
+        }
+    }
+    if (!ok) {
+        for (const QString& f : std::as_const(madeFiles))
+            QFile::remove(f);
+        for (auto d = madeDirs.crbegin(); d != madeDirs.crend(); ++d)
+            QDir().rmdir(*d);
+    }
+    return ok;
+}
+} // namespace
+
+CheckFailure Check_Project_Name(const QString& projectsPath, const QString& name)
+{
+    if (name.isEmpty())
+        return {kErrNameEmpty, {}};
+    if (!isSafeProjectName(name))
+        return {kErrNameNotValid, {}};
+    if (QFileInfo::exists(joinPath(projectsPath, name))
+        || Search_Open_Conf(Load_Existing_Configuration(projectsPath), name) >= 0)
+        return {kErrNameExists, {}};
+    return {};
+}
+
+CheckFailure Rename_Project(AppState& state, const QString& from, const QString& to)
+{
+    if (!isConfiguration(state, from))
+        return {kErrRenameFailed, {}};
+    // Only the case changes: the folder is the same one, which is no clash.
+    if (!(sameName(from, to) && from != to)) {
+        if (const CheckFailure f = Check_Project_Name(state.Projects_Path, to); f.entry >= 0)
+            return f;
+    }
+    const bool wasOpen = sameName(openConfigurationName(state), from) && state.projectOpen();
+    if (!QDir(state.Projects_Path).rename(from, to))
+        return {kErrRenameFailed, {}};
+    if (wasOpen)
+        Open_Configuration(state, to);
+    return {};
+}
+
+CheckFailure Duplicate_Project(const AppState& state, const QString& from, const QString& to)
+{
+    if (!isConfiguration(state, from))
+        return {kErrDuplicateFailed, {}};
+    if (const CheckFailure f = Check_Project_Name(state.Projects_Path, to); f.entry >= 0)
+        return f;
+    if (!copyTree(joinPath(state.Projects_Path, from), joinPath(state.Projects_Path, to)))
+        return {kErrDuplicateFailed, {}};
+    return {};
+}
+
+CheckFailure Delete_Project(const AppState& state, const QString& name, const TrashMover& toTrash)
+{
+    if (!isConfiguration(state, name))
+        return {kErrTrashFailed, {}};
+    if (state.projectOpen() && sameName(openConfigurationName(state), name))
+        return {kErrOpenNotDeletable, {}};
+    // Into the trash, never deleted outright: a configuration can be got back.
+    const QString folder = joinPath(state.Projects_Path, name);
+    if (!(toTrash ? toTrash(folder) : QFile::moveToTrash(folder)))
+        return {kErrTrashFailed, {}};
+    return {};
+}

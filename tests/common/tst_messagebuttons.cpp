@@ -1,0 +1,65 @@
+#include "core/app/AppState.h"
+#include "ui/common/MessageService.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+// The real boxes: their buttons speak the program's language, not the system's.
+class TestMessageButtons : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QString language = QStringLiteral("Italiano");
+        appState().catalogue.Fill_Default_Texts();
+        appState().catalogue.Load_Language(QStringLiteral(KX_SHIPPED_LANGUAGE_DIR), language);
+        QCOMPARE(language, QStringLiteral("Italiano"));
+    }
+
+    void questionButtons_data()
+    {
+        QTest::addColumn<bool>("withCancel");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("yes/no") << false << QStringList{"Sì", "No"};
+        QTest::newRow("yes/no/cancel") << true << QStringList{"Sì", "No", "Annulla"};
+    }
+    void questionButtons()
+    {
+        QFETCH(bool, withCancel);
+        QFETCH(QStringList, buttons);
+        QStringList seen;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (QAbstractButton* b : box->buttons())
+                seen << b->text();
+            box->button(QMessageBox::No)->click();
+        });
+        QCOMPARE(messages().ask(nullptr, QStringLiteral("?"), withCancel), MessageService::Answer::No);
+        seen.sort();
+        buttons.sort();
+        QCOMPARE(seen, buttons);
+    }
+
+    void errorBoxButton()
+    {
+        QStringList seen;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QCOMPARE(box->icon(), QMessageBox::Critical);
+            for (QAbstractButton* b : box->buttons())
+                seen << b->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        showError(nullptr, QStringLiteral("!"));
+        QCOMPARE(seen, QStringList{"OK"});
+    }
+};
+
+QTEST_MAIN(TestMessageButtons)
+#include "tst_messagebuttons.moc"

@@ -1,0 +1,142 @@
+#include "core/app/AppState.h"
+#include "core/common/Paths.h"
+#include "core/projects/ProjectManagement.h"
+#include "core/projects/Projects.h"
+
+#include "TempProgramFolder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTest>
+
+namespace {
+QString folderOf(const QString& name) { return joinPath(appState().Projects_Path, name); }
+
+void makeProject(const QString& name)
+{
+    QVERIFY(QDir().mkpath(joinPath(folderOf(name), "bin")));
+    QFile f(joinPath(folderOf(name), "ParGen.xml"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("<ParGen>" + name.toUtf8() + "</ParGen>");
+    f.close();
+    QFile b(joinPath(folderOf(name), "bin/bank1.bin"));
+    QVERIFY(b.open(QIODevice::WriteOnly));
+    b.write(QByteArray("\x00\x01\x02", 3));
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Points the desktop trash at `dataHome` for one test.
+auto trashIn(const QString& dataHome)
+{
+    const QByteArray old = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
+    return qScopeGuard([old] { qputenv("XDG_DATA_HOME", old); });
+}
+} // namespace
+
+class TestProjectManagement : public QObject {
+    Q_OBJECT
+private slots:
+    void nameRules_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("renameEntry");
+        QTest::addColumn<int>("duplicateEntry");
+        QTest::newRow("new name") << "Gamma" << -1 << -1;
+        QTest::newRow("empty") << "" << kErrNameEmpty << kErrNameEmpty;
+        QTest::newRow("path") << "a/b" << kErrNameNotValid << kErrNameNotValid;
+        QTest::newRow("dot dot") << ".." << kErrNameNotValid << kErrNameNotValid;
+        QTest::newRow("taken") << "Beta" << kErrNameExists << kErrNameExists;
+        QTest::newRow("taken in other case") << "BETA" << kErrNameExists << kErrNameExists;
+        // Its own name in other letters: the same folder, renamed in place.
+        QTest::newRow("own name, other case") << "ALPHA" << -1 << kErrNameExists;
+    }
+    void nameRules()
+    {
+        QFETCH(QString, to);
+        QFETCH(int, renameEntry);
+        QFETCH(int, duplicateEntry);
+        {
+            TempProgramFolder program;
+            makeProject("Alpha");
+            makeProject("Beta");
+            QCOMPARE(Duplicate_Project(appState(), "Alpha", to).entry, duplicateEntry);
+            if (duplicateEntry < 0)
+                QCOMPARE(readAll(joinPath(folderOf(to), "ParGen.xml")), QByteArray("<ParGen>Alpha</ParGen>"));
+        }
+        {
+            TempProgramFolder program;
+            makeProject("Alpha");
+            makeProject("Beta");
+            QCOMPARE(Rename_Project(appState(), "Alpha", to).entry, renameEntry);
+            QCOMPARE(Load_Existing_Configuration(appState().Projects_Path).contains(to), renameEntry < 0 || to == "Beta");
+            QCOMPARE(QDir(folderOf("Alpha")).exists(), renameEntry >= 0);
+        }
+    }
+
+    void renameOfTheOpenOneFollows()
+    {
+        TempProgramFolder program;
+        makeProject("Alpha");
+        Open_Configuration(appState(), "Alpha");
+        QCOMPARE(Rename_Project(appState(), "Alpha", "Gamma").entry, -1);
+        QCOMPARE(appState().Project_Name, QString("Gamma"));
+        QCOMPARE(appState().Project_Path, folderOf("Gamma"));
+        QCOMPARE(appState().ParGen_File, joinPath(folderOf("Gamma"), "ParGen.xml"));
+        QCOMPARE(readAll(appState().ParGen_File), QByteArray("<ParGen>Alpha</ParGen>"));
+    }
+
+    void duplicateCopiesEveryFile()
+    {
+        TempProgramFolder program;
+        makeProject("Alpha");
+        QCOMPARE(Duplicate_Project(appState(), "Alpha", "Copy").entry, -1);
+        QCOMPARE(readAll(joinPath(folderOf("Copy"), "bin/bank1.bin")), QByteArray("\x00\x01\x02", 3));
+        QCOMPARE(readAll(joinPath(folderOf("Alpha"), "bin/bank1.bin")), QByteArray("\x00\x01\x02", 3));
+        QCOMPARE(Duplicate_Project(appState(), "Missing", "Other").entry, kErrDuplicateFailed);
+        QVERIFY(!QDir(folderOf("Other")).exists());
+    }
+
+    void deleteMovesToTheTrash()
+    {
+        TempProgramFolder program;
+        const auto restore = trashIn(joinPath(program.path(), "share"));
+        QVERIFY(QDir().mkpath(joinPath(program.path(), "share")));
+        makeProject("Alpha");
+        makeProject("Beta");
+        Open_Configuration(appState(), "Beta");
+        QCOMPARE(Delete_Project(appState(), "Alpha").entry, -1);
+        QVERIFY(!QDir(folderOf("Alpha")).exists());
+        QCOMPARE(readAll(joinPath(program.path(), "share/Trash/files/Alpha/ParGen.xml")), QByteArray("<ParGen>Alpha</ParGen>"));
+        // The open one stays, in whatever case it is named.
+        QCOMPARE(Delete_Project(appState(), "beta").entry, kErrOpenNotDeletable);
+        QVERIFY(QDir(folderOf("Beta")).exists());
+    }
+
+    void deleteWithoutTrashDeletesNothing()
+    {
+        TempProgramFolder program;
+        makeProject("Alpha");
+        QStringList asked;
+        const auto noTrash = [&](const QString& path) {
+            asked << path;
+            return false;
+        };
+        QCOMPARE(Delete_Project(appState(), "Alpha", noTrash).entry, kErrTrashFailed);
+        QCOMPARE(asked, QStringList{folderOf("Alpha")});
+        QCOMPARE(readAll(joinPath(folderOf("Alpha"), "ParGen.xml")), QByteArray("<ParGen>Alpha</ParGen>"));
+        // A name that is no configuration never reaches the trash.
+        QCOMPARE(Delete_Project(appState(), "../PROJECTS", noTrash).entry, kErrTrashFailed);
+        QCOMPARE(asked.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestProjectManagement)
+#include "tst_projectmanagement.moc"
