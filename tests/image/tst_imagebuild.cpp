@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -67,6 +68,15 @@ class TestImageBuild : public QObject {
         const QString rule = uplinkXml(withAttribute(fullUplinkAttributes(), QStringLiteral("ValueTest"),
                                                      QString(testBytes, QLatin1Char('t'))));
         p.writeGateway(deviceXml(fullDeviceAttributes(), rule));
+    }
+
+    // A small project that every check accepts (the golden one holds values
+    // its editors refuse, so the command builds nothing from it).
+    static void writeCheckedProject(const ProjectFixture& p)
+    {
+        QVERIFY(ParGenFile::write(p.parGenFile(), ParGenForm()));
+        p.writeGateway(deviceXml(fullDeviceAttributes(), uplinkXml(fullUplinkAttributes()),
+                                 uplinkXml(fullDownlinkAttributes())));
     }
 
 private slots:
@@ -283,12 +293,9 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, kind);
         ProjectFixture p;
-        copyGoldenProject(p);
+        writeCheckedProject(p);
         QCOMPARE(cli({QStringLiteral("build"), p.path()}).exitCode, 0);
         const QByteArray bank1 = readAll(bin(p, "bank1.bin"));
-        // The sample's serial settings fail their own check, which comes first.
-        if (command == QLatin1String("check"))
-            QVERIFY(QFile::remove(p.parGenFile()));
         const QString path = p.file(file);
         QFile::remove(path);
         if (kind == QLatin1String("folder"))
@@ -398,7 +405,7 @@ private slots:
     void fullDisk()
     {
         ProjectFixture p;
-        copyGoldenProject(p);
+        writeCheckedProject(p);
         SmallTmpfs fs(p.file(QStringLiteral("bin")));
         if (!fs.isMounted())
             QSKIP(qPrintable(fs.whyNot()));
@@ -408,7 +415,9 @@ private slots:
         QVERIFY(fs.fill());
         QByteArray parGen = readAll(p.parGenFile());
         QVERIFY(parGen.contains("<Ethernet_IP4>"));
-        writeBytes(p.parGenFile(), parGen.replace("<Ethernet_IP4>", "<Ethernet_IP4>1"));
+        parGen.replace(QRegularExpression(QStringLiteral("<Ethernet_IP4>\\d+<")).match(QString::fromUtf8(parGen)).captured().toUtf8(),
+                       "<Ethernet_IP4>7<");
+        writeBytes(p.parGenFile(), parGen);
         const Run r = cli({QStringLiteral("build"), p.path()});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.endsWith(": No space left on device\n"), r.err.constData());
