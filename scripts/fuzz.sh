@@ -5,6 +5,9 @@
 # build-fuzz/artifacts. FUZZ_TARGETS="fuzz_settings fuzz_job" runs only those.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Compiler cache entries keyed by paths relative to the checkout, so a fresh
+# clone elsewhere reuses what an earlier build compiled.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 SECONDS_EACH="${1:-60}"
 ROOT="$PWD"
 BUILD="$ROOT/build-fuzz"
