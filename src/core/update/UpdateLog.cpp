@@ -1,21 +1,15 @@
 #include "core/update/UpdateLog.h"
 
+#include "core/common/AtomicFile.h"
 #include "core/common/ProjectLayout.h"
 #include "core/update/DeviceUpdate.h"
 
 #include <QDir>
-#include <QFile>
 
 Status appendLine(const QString& path, const QString& line)
 {
-    // Appending is the point here: the atomic writer replaces whole files.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return Status::Fail(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return Status::Fail(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    return Status::Ok();
+    // Appended, never rewritten: a failed append is cut back, so no half line stays.
+    return appendToFile(path, (line + QLatin1Char('\n')).toUtf8());
 }
 
 QString isoLocalTime(const QDateTime& when)
