@@ -25,8 +25,16 @@ public:
         int timeoutMs = 500;     // first time-out, before any round trip is measured
         int attempts = 0;        // transmissions of one request at most; 0: no cap
         int silenceMs = 10000;   // give up after this long without a valid answer
-        int window = 32;         // writes or reads in flight, when the device takes several
+        int window = 64;         // writes or reads in flight, when the device takes several
     };
+    // A request passed by this many answers to requests sent after it is taken
+    // as lost and sent again without waiting for its time-out.
+    static constexpr int kFastRetransmitAfter = 3;
+    // Every transmission of HELLO goes in this many copies: it changes nothing
+    // on the device, and a lost one is dear (the whole first time-out before a
+    // round trip is measured; the detour through the application port while
+    // the boot ports are probed).
+    static constexpr int kHelloCopies = 3;
     enum class Failure { None, Silence, Attempts, Cancelled };
     struct Result {
         bool answered = false;
@@ -82,6 +90,7 @@ private:
 
     Options m_options;
     std::unique_ptr<QUdpSocket> m_socket;
+    QByteArray m_buffer; // one datagram read, reused
     const std::atomic<bool>* m_cancel = nullptr;
     RtoEstimator m_rto;
     QElapsedTimer m_clock;
