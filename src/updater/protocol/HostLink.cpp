@@ -53,7 +53,7 @@ HostLink::Result HostLink::request(const QHostAddress& to, const QList<quint16>&
                                    const QByteArray& payload, int attempts)
 {
     Result result;
-    const BatchResult batch = run(to, ports, type, {payload}, 1, attempts,
+    const BatchResult batch = run(to, ports, type, 1, [&](int) { return payload; }, 1, attempts,
                                   [&](int, const Message& reply, quint16 from) {
                                       result.answered = true;
                                       result.reply = reply;
@@ -65,16 +65,23 @@ HostLink::Result HostLink::request(const QHostAddress& to, const QList<quint16>&
     return result;
 }
 
+HostLink::BatchResult HostLink::requestAll(const QHostAddress& to, quint16 port, MsgType type, int count,
+                                           const PayloadSource& payloadOf, int window, const AnswerHandler& onAnswer)
+{
+    return run(to, {port}, type, count, payloadOf, window, 0,
+               [&](int index, const Message& reply, quint16) { return onAnswer(index, reply); });
+}
+
 HostLink::BatchResult HostLink::requestAll(const QHostAddress& to, quint16 port, MsgType type,
                                            const QList<QByteArray>& payloads, int window,
                                            const AnswerHandler& onAnswer)
 {
-    return run(to, {port}, type, payloads, window, 0,
-               [&](int index, const Message& reply, quint16) { return onAnswer(index, reply); });
+    return requestAll(to, port, type, int(payloads.size()), [&](int index) { return payloads[index]; }, window,
+                      onAnswer);
 }
 
-HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>& ports, MsgType type,
-                                    const QList<QByteArray>& payloads, int window, int attempts,
+HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>& ports, MsgType type, int count,
+                                    const PayloadSource& payloadOf, int window, int attempts,
                                     const std::function<bool(int, const Message&, quint16)>& onAnswer)
 {
     BatchResult out;
@@ -87,7 +94,6 @@ HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>
     const int cap = attempts > 0 ? attempts : std::max(0, m_options.attempts);
     const qint64 silenceNs = qint64(std::max(1, m_options.silenceMs)) * 1000000;
     const uint8_t replyType = uint8_t(type) | kReplyFlag;
-    const int count = int(payloads.size());
     // Requests go out in index order, so a sequence number finds its request at once.
     const uint32_t firstSeq = m_seq + 1;
     std::vector<Pending> requests(static_cast<size_t>(count));
@@ -102,7 +108,7 @@ HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>
         if (p.transmissions > 0)
             ++m_retransmissions;
         // The transmission number goes along, so that the answer tells which one it answers.
-        const Message request{uint8_t(type), MsgStatus::Ok, m_session, firstSeq + uint32_t(index), payloads[index],
+        const Message request{uint8_t(type), MsgStatus::Ok, m_session, firstSeq + uint32_t(index), payloadOf(index),
                               uint8_t(std::min(p.transmissions + 1, 255))};
         const QByteArray datagram = encodeMessage(request);
         const quint16 port = ports[p.transmissions % ports.size()];

@@ -56,6 +56,9 @@ public:
     // Called once per request of a batch, in the order the answers come;
     // false stops the batch.
     using AnswerHandler = std::function<bool(int index, const Message& reply)>;
+    // The body of a batch's request, made when it is sent: a whole image is
+    // never held a second time as request bodies.
+    using PayloadSource = std::function<QByteArray(int index)>;
 
     explicit HostLink(Options options);
     ~HostLink();
@@ -69,6 +72,8 @@ public:
                    int attempts);
     // Requests of one type with up to `window` in flight; each lost one is
     // sent again on its own. A window of 1 is stop and wait.
+    BatchResult requestAll(const QHostAddress& to, quint16 port, MsgType type, int count, const PayloadSource& payloadOf,
+                           int window, const AnswerHandler& onAnswer);
     BatchResult requestAll(const QHostAddress& to, quint16 port, MsgType type, const QList<QByteArray>& payloads,
                            int window, const AnswerHandler& onAnswer);
 
@@ -85,8 +90,9 @@ public:
 
 private:
     struct Pending;
-    BatchResult run(const QHostAddress& to, const QList<quint16>& ports, MsgType type, const QList<QByteArray>& payloads,
-                    int window, int attempts, const std::function<bool(int, const Message&, quint16)>& onAnswer);
+    BatchResult run(const QHostAddress& to, const QList<quint16>& ports, MsgType type, int count,
+                    const PayloadSource& payloadOf, int window, int attempts,
+                    const std::function<bool(int, const Message&, quint16)>& onAnswer);
 
     Options m_options;
     std::unique_ptr<QUdpSocket> m_socket;
