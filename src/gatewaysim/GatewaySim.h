@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/common/Status.h"
-#include "updater/protocol/DeviceSession.h"
+#include "DeviceSession.h"
 
 #include <QHostAddress>
 #include <QObject>
