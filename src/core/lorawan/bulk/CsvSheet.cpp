@@ -54,7 +54,7 @@ bool blankLine(QByteArrayView line, char separator)
 
 bool emptyRecord(const QStringList& cells)
 {
-    return std::all_of(cells.begin(), cells.end(), [](const QString& s) { return s.trimmed().isEmpty(); });
+    return std::all_of(cells.begin(), cells.end(), [](const QString& s) { return QStringView(s).trimmed().isEmpty(); });
 }
 } // namespace
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include <QHash>
-
 #include <QSet>
 
 namespace {
@@ -216,6 +216,13 @@ bool acceptsDefault(DeviceField field)
 
 QString normalizeHex(const QString& text)
 {
+    // Most values are bare digits already: no new text for them.
+    const auto hexDigit = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
+    };
+    if (std::all_of(text.begin(), text.end(), hexDigit))
+        return text.toUpper();
     QString s = text.trimmed();
     if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         s.remove(0, 2);
@@ -314,13 +321,13 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
 
     // A Device EUI twice in the file; a session (address and network key) twice
     // among the devices the list will hold.
+    using Session = std::pair<QString, QString>; // address, network session key; empty when either is
     QHash<QString, int> euiLine;
-    QHash<QString, int> sessionLine;
-    QHash<QString, int> sessionDevice;
+    QHash<Session, int> sessionLine;
+    QHash<Session, int> sessionDevice;
     const auto sessionOf = [](const TDeviceLoRa& d) {
-        const QString address = sameKey(d.FDevAdd);
-        const QString key = sameKey(d.FNetSessKey);
-        return address.isEmpty() || key.isEmpty() ? QString() : address + QLatin1Char('/') + key;
+        Session s{sameKey(d.FDevAdd), sameKey(d.FNetSessKey)};
+        return s.first.isEmpty() || s.second.isEmpty() ? Session() : s;
     };
     if (mode != ImportMode::Replace) {
         QSet<int> updated;
@@ -329,7 +336,7 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
                 updated.insert(known[i]);
         for (int s = 0; s < current.size(); ++s)
             if (current[s].inUse() && !updated.contains(s))
-                if (const QString session = sessionOf(current[s]); !session.isEmpty() && !sessionDevice.contains(session))
+                if (const Session session = sessionOf(current[s]); !session.first.isEmpty() && !sessionDevice.contains(session))
                     sessionDevice.insert(session, s + 1);
     }
     for (qsizetype i = 0; i < plan.rows.size(); ++i) {
@@ -340,8 +347,8 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
             else
                 euiLine.insert(eui[i], row.line);
         }
-        const QString session = sessionOf(row.device);
-        if (session.isEmpty())
+        const Session session = sessionOf(row.device);
+        if (session.first.isEmpty())
             continue;
         const QString address = source(sources[i], DeviceField::DeviceAddress);
         if (sessionDevice.contains(session))
