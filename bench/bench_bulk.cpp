@@ -5,6 +5,7 @@
 // syncs the file and its folder as every save of the program does, and the
 // share of the import that goes to writing the project file.
 
+#include "GeneratedDevice.h"
 #include "core/lorawan/LoRaWANChecks.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
 #include "core/lorawan/bulk/DeviceImport.h"
@@ -39,20 +40,11 @@ LoRaDeviceList makeList()
     LoRaDeviceList list;
     for (int i = 0; i < LoRaDeviceList::kSlots; ++i) {
         TDeviceLoRa& d = list[i];
-        d.FDeviceEUI = QStringLiteral("70B3D5%1").arg(i, 10, 16, QLatin1Char('0')).toUpper();
-        d.FJoinEUI = QStringLiteral("0000000000000001");
-        d.FDeviceName = QStringLiteral("Meter %1").arg(i + 1);
-        const bool otaa = i % 2 == 0;
-        d.FActMethod = QLatin1String(otaa ? kActMethodOTAA : kActMethodABP);
-        const QString key = QStringLiteral("2B7E151628AED2A6ABF7158809CF%1").arg(i, 4, 16, QLatin1Char('0')).toUpper();
-        (otaa ? d.FAppKey : d.FNetSessKey) = key;
-        if (!otaa)
-            d.FAppSessKey = key;
-        d.FDevAdd = QStringLiteral("2601%1").arg(i, 4, 16, QLatin1Char('0')).toUpper();
-        d.FClassLoRa = QStringLiteral("A");
-        d.FDiagTimeOut = QStringLiteral("3600000");
-        d.FRX2Datarate = QStringLiteral("SF12BW125");
-        d.FMnemonic = QStringLiteral("Building %1; floor %2").arg(i / 50).arg(i % 50); // quoted in the file
+        fillGeneratedDevice(d, i);
+        // Upper-case digits as the import stores them, and a description the CSV must quote.
+        for (QString* hex : {&d.FNetSessKey, &d.FAppSessKey, &d.FAppKey, &d.FDevAdd})
+            *hex = hex->toUpper();
+        d.FMnemonic = QStringLiteral("Building %1; floor %2").arg(i / 50).arg(i % 50);
     }
     return list;
 }
