@@ -4,6 +4,11 @@
 // Prints both times and their ratio; then the same against a plain save that
 // syncs the file and its folder as every save of the program does, and the
 // share of the import that goes to writing the project file.
+//
+// Each run touches a few megabytes that the C library hands back to the system
+// afterwards, so the next run takes fresh pages again; on a virtual machine a
+// fresh page can cost over 10 us. To see the figures with the memory kept, run
+// with GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456:glibc.malloc.mmap_threshold=268435456
 
 #include "GeneratedDevice.h"
 #include "core/lorawan/LoRaWANChecks.h"
