@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GeneratedDevice.h"
 #include "core/lorawan/DeviceLoRa.h"
 #include "core/lorawan/LoRaDeviceList.h"
 
@@ -13,20 +14,8 @@ inline LoRaDeviceList makeNearFullList()
     LoRaDeviceList list;
     for (int i = 0; i < LoRaDeviceList::kSlots; ++i) {
         TDeviceLoRa& d = list[i];
-        d.FDeviceEUI = QStringLiteral("70B3D5%1").arg(i, 10, 16, QLatin1Char('0')).toUpper();
-        d.FJoinEUI = QStringLiteral("0000000000000001");
-        d.FDeviceName = QStringLiteral("Meter %1").arg(i + 1);
-        const bool otaa = i % 2 == 0;
-        d.FActMethod = QLatin1String(otaa ? kActMethodOTAA : kActMethodABP);
-        const QString key = QStringLiteral("2B7E151628AED2A6ABF7158809CF%1").arg(i, 4, 16, QLatin1Char('0'));
-        (otaa ? d.FAppKey : d.FNetSessKey) = key;
-        if (!otaa)
-            d.FAppSessKey = key;
-        d.FDevAdd = QStringLiteral("2601%1").arg(i, 4, 16, QLatin1Char('0'));
+        fillGeneratedDevice(d, i);
         d.FClassLoRa = i % 3 == 0 ? QStringLiteral("C") : QStringLiteral("A");
-        d.FDiagTimeOut = QStringLiteral("3600000");
-        d.FRX2Datarate = QStringLiteral("SF12BW125");
-        d.FMnemonic = QStringLiteral("Building %1, floor %2").arg(i / 50).arg(i % 50);
         for (int k = 0; k < 12; ++k) {
             TRuleLoRa r;
             r.FPort = QString::number(k + 1);

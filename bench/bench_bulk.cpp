@@ -1,14 +1,24 @@
 // Importing a 1000-row device list (our own CSV, keys included) into an empty
 // project and writing LoRaWAN_Gateway.xml, against a plain read of the CSV
 // (libcsv, fields only) plus a plain pugixml save of the resulting file.
-// Prints both times and their ratio.
+// Prints both times and their ratio; then the same against a plain save that
+// syncs the file and its folder as every save of the program does, and the
+// share of the import that goes to writing the project file.
+//
+// Each run touches a few megabytes that the C library hands back to the system
+// afterwards, so the next run takes fresh pages again; on a virtual machine a
+// fresh page can cost over 10 us. To see the figures with the memory kept, run
+// with GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456:glibc.malloc.mmap_threshold=268435456
 
+#include "GeneratedDevice.h"
+#include "core/lorawan/LoRaWANChecks.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
 #include "core/lorawan/bulk/DeviceImport.h"
 #include "core/lorawan/bulk/DeviceListFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -19,6 +29,9 @@
 #include <cstdio>
 #include <map>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 constexpr double kMaxTimeRatio = 3.0;
@@ -32,20 +45,11 @@ LoRaDeviceList makeList()
     LoRaDeviceList list;
     for (int i = 0; i < LoRaDeviceList::kSlots; ++i) {
         TDeviceLoRa& d = list[i];
-        d.FDeviceEUI = QStringLiteral("70B3D5%1").arg(i, 10, 16, QLatin1Char('0')).toUpper();
-        d.FJoinEUI = QStringLiteral("0000000000000001");
-        d.FDeviceName = QStringLiteral("Meter %1").arg(i + 1);
-        const bool otaa = i % 2 == 0;
-        d.FActMethod = QLatin1String(otaa ? kActMethodOTAA : kActMethodABP);
-        const QString key = QStringLiteral("2B7E151628AED2A6ABF7158809CF%1").arg(i, 4, 16, QLatin1Char('0')).toUpper();
-        (otaa ? d.FAppKey : d.FNetSessKey) = key;
-        if (!otaa)
-            d.FAppSessKey = key;
-        d.FDevAdd = QStringLiteral("2601%1").arg(i, 4, 16, QLatin1Char('0')).toUpper();
-        d.FClassLoRa = QStringLiteral("A");
-        d.FDiagTimeOut = QStringLiteral("3600000");
-        d.FRX2Datarate = QStringLiteral("SF12BW125");
-        d.FMnemonic = QStringLiteral("Building %1; floor %2").arg(i / 50).arg(i % 50); // quoted in the file
+        fillGeneratedDevice(d, i);
+        // Upper-case digits as the import stores them, and a description the CSV must quote.
+        for (QString* hex : {&d.FNetSessKey, &d.FAppSessKey, &d.FAppKey, &d.FDevAdd})
+            *hex = hex->toUpper();
+        d.FMnemonic = QStringLiteral("Building %1; floor %2").arg(i / 50).arg(i % 50);
     }
     return list;
 }
@@ -58,7 +62,9 @@ bool importOnce()
     ImportRequest request;
     request.mapping = ColumnMapping::recognise(sheet);
     const ImportPlan plan = planImport(LoRaDeviceList(), sheet, request);
-    return plan.canApply() && plan.imported == LoRaDeviceList::kSlots && Save_Configuration(g_xml, plan.result);
+    // As the command does: the whole list passes the editor's checks before it is written.
+    return plan.canApply() && plan.imported == LoRaDeviceList::kSlots && !Check_Data(plan.result, true)
+           && Save_Configuration(g_xml, plan.result);
 }
 
 void BM_Import(benchmark::State& state)
@@ -98,6 +104,33 @@ void BM_PugiSave(benchmark::State& state)
             state.SkipWithError("save failed");
 }
 
+// The plain save made durable the way the program's writes are: the file and
+// then its folder synced (no temporary file and rename).
+void BM_PugiSaveSynced(benchmark::State& state)
+{
+    pugi::xml_document doc;
+    doc.load_file(g_xml.toStdString().c_str(), pugi::parse_default | pugi::parse_comments);
+    const std::string out = g_out.toStdString();
+    const std::string folder = QFileInfo(g_out).absolutePath().toStdString();
+    for (auto _ : state) {
+        FILE* f = std::fopen(out.c_str(), "wb");
+        if (!f) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        pugi::xml_writer_file writer(f);
+        doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration);
+        const bool written = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
+        const bool closed = std::fclose(f) == 0;
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        const bool synced = dir >= 0 && ::fsync(dir) == 0;
+        if (dir >= 0)
+            ::close(dir);
+        if (!written || !closed || !synced)
+            state.SkipWithError("save failed");
+    }
+}
+
 // The parts of the import, for finding where its time goes.
 void BM_ReadList(benchmark::State& state)
 {
@@ -119,6 +152,13 @@ void BM_PlanImport(benchmark::State& state)
         benchmark::DoNotOptimize(planImport(empty, sheet, request).imported);
 }
 
+void BM_CheckResult(benchmark::State& state)
+{
+    const LoRaDeviceList list = makeList();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Check_Data(list, true));
+}
+
 void BM_SaveResult(benchmark::State& state)
 {
     const LoRaDeviceList list = makeList();
@@ -130,9 +170,11 @@ void BM_SaveResult(benchmark::State& state)
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckResult)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveResult)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCsvRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugiSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugiSaveSynced)->Unit(benchmark::kMillisecond);
 
 class Recorder : public benchmark::ConsoleReporter {
 public:
@@ -178,13 +220,28 @@ int main(int argc, char** argv)
     if (!ms.count("BM_Import") || !ms.count("BM_PlainCsvRead") || !ms.count("BM_PugiSave"))
         return 0;
     const auto ours = ms.at("BM_Import");
-    const double plainReal = ms.at("BM_PlainCsvRead").real + ms.at("BM_PugiSave").real;
-    const double plainCpu = ms.at("BM_PlainCsvRead").cpu + ms.at("BM_PugiSave").cpu;
-    const double real = ours.real / plainReal;
-    const double cpu = ours.cpu / plainCpu;
-    std::printf("\nimport wall %8.2f ms vs plain CSV read + pugixml save %8.2f ms: ratio %5.2f | cpu %8.2f ms vs "
-                "%8.2f ms: ratio %5.2f (limit %.0f) %s\n",
-                ours.real, plainReal, real, ours.cpu, plainCpu, cpu, kMaxTimeRatio,
-                std::max(real, cpu) <= kMaxTimeRatio ? "ok" : "OVER LIMIT");
+    const auto compare = [&ours](const char* against, double plainReal, double plainCpu) {
+        const double real = ours.real / plainReal;
+        const double cpu = ours.cpu / plainCpu;
+        std::printf("import wall %8.2f ms vs %s %8.2f ms: ratio %5.2f | cpu %8.2f ms vs %8.2f ms: ratio %5.2f (limit "
+                    "%.0f) %s\n",
+                    ours.real, against, plainReal, real, ours.cpu, plainCpu, cpu, kMaxTimeRatio,
+                    std::max(real, cpu) <= kMaxTimeRatio ? "ok" : "OVER LIMIT");
+    };
+    const auto read = ms.at("BM_PlainCsvRead");
+    std::printf("\n");
+    compare("plain CSV read + pugixml save", read.real + ms.at("BM_PugiSave").real,
+            read.cpu + ms.at("BM_PugiSave").cpu);
+    if (ms.count("BM_PugiSaveSynced")) {
+        const auto synced = ms.at("BM_PugiSaveSynced");
+        compare("plain CSV read + pugixml save, file and folder synced", read.real + synced.real,
+                read.cpu + synced.cpu);
+    }
+    if (ms.count("BM_SaveResult")) {
+        const auto save = ms.at("BM_SaveResult");
+        std::printf("writing the project file (Save_Configuration): wall %8.2f ms (%.0f%% of the import) | cpu %8.2f "
+                    "ms (%.0f%%)\n",
+                    save.real, 100 * save.real / ours.real, save.cpu, 100 * save.cpu / ours.cpu);
+    }
     return 0;
 }

@@ -84,6 +84,10 @@ private slots:
         QTest::newRow("inner blank") << "0011 ABB" << 8 << 2;
         QTest::newRow("length before characters") << "XYZ" << 8 << 1;
         QTest::newRow("empty wanted empty") << "  " << 0 << 0;
+        QTest::newRow("non-ASCII letter") << QString::fromUtf8("0011AAB\u00C4") << 8 << 2;
+        // Upper case of the sharp s is two letters: the length is counted after it.
+        QTest::newRow("sharp s upper-cased to two") << QString::fromUtf8("\u00DF011AAB") << 8 << 2;
+        QTest::newRow("padded with a non-ASCII blank") << QString::fromUtf8("\u00A00011AABB\u00A0") << 8 << 0;
     }
     void hexString()
     {

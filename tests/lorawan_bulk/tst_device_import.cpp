@@ -114,6 +114,10 @@ private slots:
         QTest::newRow("0X too") << "0X12" << "12";
         QTest::newRow("x elsewhere stays") << "120x" << "120X";
         QTest::newRow("wrong length stays") << "ABC" << "ABC";
+        QTest::newRow("already normal") << "70B3D57E" << "70B3D57E";
+        QTest::newRow("digits, lower case") << "70b3d57e" << "70B3D57E";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("other letters kept, upper case") << "00gz" << "00GZ";
     }
     void hexNormalised()
     {

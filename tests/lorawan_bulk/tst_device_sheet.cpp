@@ -53,6 +53,10 @@ private slots:
             << QByteArray("a;b\n 1 \n") << ab << Rows{{"1", ""}} << QList<int>{2};
         QTest::newRow("UTF-8 value") << QByteArray("a;b\nGru\xC3\x9F;2\n") << ab << Rows{{"Gru\u00DF", "2"}}
                                      << QList<int>{2};
+        QTest::newRow("values repeated, lengthened, shortened and emptied down a column")
+            << QByteArray("a;b\n1;x\n1;xy\n2;x\n12;x\n;x\n1;\n1;\xC3\xA8\n")
+            << ab << Rows{{"1", "x"}, {"1", "xy"}, {"2", "x"}, {"12", "x"}, {"", "x"}, {"1", ""}, {"1", "\u00E8"}}
+            << QList<int>{2, 3, 4, 5, 6, 7, 8};
     }
     void csvRecords()
     {

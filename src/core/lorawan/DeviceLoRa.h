@@ -31,7 +31,7 @@ struct TDeviceLoRa {
     QList<TRuleLoRa> UpLinkRules;
     QList<TRuleLoRa> DownLinkRules;
 
-    bool inUse() const { return !FDeviceEUI.trimmed().isEmpty(); }
+    bool inUse() const { return !QStringView(FDeviceEUI).trimmed().isEmpty(); }
     // Back to a freshly constructed device: enabled, empty texts, no rules.
     void clear() { *this = TDeviceLoRa(); }
 

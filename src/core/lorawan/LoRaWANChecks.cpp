@@ -4,6 +4,7 @@
 #include "core/lorawan/table/DeviceTable.h"
 #include "core/lorawan/table/GatewayEditor.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -128,6 +129,19 @@ std::optional<CheckFailure> checkDownlink(const TRuleLoRa& r, qint64 dev, qint64
 
 int CheckStringHex(const QString& text, int n)
 {
+    // Plain ASCII (nearly every value) is checked in place; other text can
+    // change length when upper-cased, so it takes the long way.
+    const QStringView v = QStringView(text).trimmed();
+    if (std::all_of(v.begin(), v.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        if (v.size() != n)
+            return 1;
+        for (QChar c : v) {
+            const char16_t u = c.unicode();
+            if (!((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f')))
+                return 2;
+        }
+        return 0;
+    }
     const QString s = text.trimmed().toUpper();
     if (s.size() != n)
         return 1;

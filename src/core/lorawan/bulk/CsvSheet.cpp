@@ -3,6 +3,10 @@
 #include <csv.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr char kBom[] = "\xEF\xBB\xBF";
@@ -29,11 +33,23 @@ struct Collector {
     QStringList fields;
     int recordLine = 0;
     bool inRecord = false;
+    // Columns repeat their value row after row (flags, methods, classes, time-outs):
+    // a cell equal to the one above shares its text instead of a new copy.
+    std::vector<std::pair<std::string, QString>> above;
 
     static void onField(void* data, size_t len, void* self)
     {
         auto* c = static_cast<Collector*>(self);
-        c->fields << QString::fromUtf8(static_cast<const char*>(data), static_cast<qsizetype>(len));
+        const char* bytes = static_cast<const char*>(data);
+        const size_t column = static_cast<size_t>(c->fields.size());
+        if (column >= c->above.size())
+            c->above.resize(column + 1);
+        auto& [raw, text] = c->above[column];
+        if (raw.size() != len || (len > 0 && std::memcmp(raw.data(), bytes, len) != 0)) {
+            raw.assign(bytes, len);
+            text = QString::fromUtf8(bytes, static_cast<qsizetype>(len));
+        }
+        c->fields << text;
     }
     static void onRecord(int, void* self)
     {
@@ -54,7 +70,7 @@ bool blankLine(QByteArrayView line, char separator)
 
 bool emptyRecord(const QStringList& cells)
 {
-    return std::all_of(cells.begin(), cells.end(), [](const QString& s) { return s.trimmed().isEmpty(); });
+    return std::all_of(cells.begin(), cells.end(), [](const QString& s) { return QStringView(s).trimmed().isEmpty(); });
 }
 } // namespace
 

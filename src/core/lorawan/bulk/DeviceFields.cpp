@@ -38,11 +38,11 @@ QString deviceFieldValue(const TDeviceLoRa& device, DeviceField field)
     return device.*f.text;
 }
 
-void setDeviceFieldValue(TDeviceLoRa& device, DeviceField field, const QString& value)
+void setDeviceFieldValue(TDeviceLoRa& device, DeviceField field, QString value)
 {
     const DeviceFieldInfo& f = deviceFieldInfo(field);
     if (f.text)
-        device.*f.text = value;
+        device.*f.text = std::move(value);
     else
         device.FEnable = value == QLatin1String("Y");
 }

@@ -43,4 +43,4 @@ DeviceField deviceFieldAt(int index);
 // The field as it is written in a list: Enable as "Y"/"N", the rest as stored.
 QString deviceFieldValue(const TDeviceLoRa& device, DeviceField field);
 // Stores an already converted value ("Y"/"N" for Enable).
-void setDeviceFieldValue(TDeviceLoRa& device, DeviceField field, const QString& value);
+void setDeviceFieldValue(TDeviceLoRa& device, DeviceField field, QString value);

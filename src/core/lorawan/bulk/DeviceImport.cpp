@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include <QHash>
-
 #include <QSet>
 
 namespace {
@@ -70,13 +70,6 @@ bool blank(const QString& text)
 // The column each field of a row came from, -1 for none.
 using Sources = std::array<qsizetype, kDeviceFieldCount>;
 
-// One row turned into a device, with the problems of its conversion.
-struct Built {
-    TDeviceLoRa device;
-    QList<ImportProblem> problems;
-    Sources sourceOf;
-};
-
 class RowBuilder {
 public:
     RowBuilder(const DeviceSheet& sheet, const ImportRequest& request) : m_sheet(sheet)
@@ -119,68 +112,68 @@ public:
 
     QString deviceEUI(const SheetRow& row) const { return normalizeHex(value(row, DeviceField::DeviceEUI)); }
 
-    // `base` is the device the row starts from: an empty one, or the table's
-    // device that the row updates.
-    Built build(const SheetRow& row, TDeviceLoRa base) const
+    // Turns the row into `device`, which holds what the row starts from: an
+    // empty device, or the table's device that the row updates. Built in
+    // place: a thousand rows would otherwise move each device twice.
+    void build(const SheetRow& row, TDeviceLoRa& device, Sources& sourceOf, QList<ImportProblem>& problems) const
     {
-        Built b;
-        b.device = std::move(base);
         bool methodGiven = false;
         bool appKeyGiven = false;
         bool sessionKeyGiven = false;
         for (int i = 0; i < kDeviceFieldCount; ++i) {
             const DeviceField f = deviceFieldAt(i);
-            const QString& raw = value(row, f, &b.sourceOf[i]);
+            const QString& raw = value(row, f, &sourceOf[i]);
             if (raw.isEmpty())
                 continue; // an empty cell keeps what the device has
-            setDeviceFieldValue(b.device, f, convert(f, raw, b, b.problems));
+            setDeviceFieldValue(device, f, convert(f, raw, sourceOf, problems));
             methodGiven |= f == DeviceField::ActivationMethod;
             appKeyGiven |= f == DeviceField::ApplicationKey;
             sessionKeyGiven |= f == DeviceField::NetworkSessionKey || f == DeviceField::ApplicationSessionKey;
         }
         // Without a method column, the keys a row carries tell it.
         if (!methodGiven && (appKeyGiven || sessionKeyGiven))
-            b.device.FActMethod = appKeyGiven ? kOTAA : kABP;
+            device.FActMethod = appKeyGiven ? kOTAA : kABP;
         for (auto it = m_defaults.cbegin(); it != m_defaults.cend(); ++it) {
-            if (!acceptsDefault(it.key()) || !blank(deviceFieldValue(b.device, it.key())))
+            if (!acceptsDefault(it.key()) || !blank(deviceFieldValue(device, it.key())))
                 continue;
-            setDeviceFieldValue(b.device, it.key(), convert(it.key(), it.value(), b, b.problems));
+            setDeviceFieldValue(device, it.key(), convert(it.key(), it.value(), sourceOf, problems));
         }
-        return b;
     }
 
 private:
-    QString convert(DeviceField f, const QString& raw, const Built& b, QList<ImportProblem>& problems) const
+    QString convert(DeviceField f, const QString& raw, const Sources& sourceOf, QList<ImportProblem>& problems) const
     {
         if (deviceFieldInfo(f).hexDigits > 0)
             return normalizeHex(raw);
+        if (f == DeviceField::DeviceName || f == DeviceField::Mnemonic)
+            return raw; // names and descriptions as written
         const QString t = raw.trimmed();
         switch (f) {
         case DeviceField::Enable:
             if (t.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
                 return QStringLiteral("Y");
             if (t.compare(QLatin1String("N"), Qt::CaseInsensitive) != 0)
-                problems.append({heading(b.sourceOf, f), {ImportText::kBadEnable, {}}});
+                problems.append({heading(sourceOf, f), {ImportText::kBadEnable, {}}});
             return QStringLiteral("N");
         case DeviceField::ActivationMethod:
             if (t.compare(kABP, Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("ABP"), Qt::CaseInsensitive) == 0)
                 return kABP;
             if (t.compare(kOTAA, Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("OTAA"), Qt::CaseInsensitive) == 0)
                 return kOTAA;
-            problems.append({heading(b.sourceOf, f), {ImportText::kBadMethod, {}}});
+            problems.append({heading(sourceOf, f), {ImportText::kBadMethod, {}}});
             return t;
         case DeviceField::Class:
             if (t.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
                 return QStringLiteral("A");
             if (t.compare(QLatin1String("C"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
                 return QStringLiteral("C");
-            problems.append({heading(b.sourceOf, f), {ImportText::kBadClass, {}}});
+            problems.append({heading(sourceOf, f), {ImportText::kBadClass, {}}});
             return t;
         case DeviceField::DiagTimeOut:
         case DeviceField::RX2_Datarate:
             return t;
         default:
-            return raw; // names and descriptions as written
+            return raw;
         }
     }
 
@@ -216,6 +209,13 @@ bool acceptsDefault(DeviceField field)
 
 QString normalizeHex(const QString& text)
 {
+    // Most values are bare digits already: no new text for them.
+    const auto hexDigit = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
+    };
+    if (std::all_of(text.begin(), text.end(), hexDigit))
+        return text.toUpper();
     QString s = text.trimmed();
     if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         s.remove(0, 2);
@@ -253,30 +253,30 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
     QList<QString> eui;         // the row's Device EUI as compared
     QList<int> known;           // table slot of the row's Device EUI, -1 when new
     QList<Sources> sources;     // the columns of the row's fields
+    eui.reserve(sheet.rows.size());
+    known.reserve(sheet.rows.size());
+    sources.reserve(sheet.rows.size());
     for (const SheetRow& r : sheet.rows) {
-        eui << builder.deviceEUI(r);
-        const int k = tableSlot.value(eui.last(), -1);
-        TDeviceLoRa base;
+        QString e = builder.deviceEUI(r);
+        const int k = tableSlot.value(e, -1);
+        ImportRow& row = plan.rows.emplace_back();
         if (k >= 0 && mode == ImportMode::Update) {
-            base = current[k];
+            row.device = current[k];
         } else if (k >= 0 && mode == ImportMode::Replace) {
-            base.UpLinkRules = current[k].UpLinkRules;
-            base.DownLinkRules = current[k].DownLinkRules;
+            row.device.UpLinkRules = current[k].UpLinkRules;
+            row.device.DownLinkRules = current[k].DownLinkRules;
         }
-        Built b = builder.build(r, std::move(base));
-        ImportRow row;
+        Sources& from = sources.emplace_back();
+        builder.build(r, row.device, from, row.problems);
         row.line = r.line;
         row.updates = k >= 0 && mode != ImportMode::Append;
-        row.problems = std::move(b.problems);
         if (k >= 0 && mode == ImportMode::Append)
-            row.problems.append({source(b.sourceOf, DeviceField::DeviceEUI), {ImportText::kAlreadyInTable, {k + 1}}});
+            row.problems.append({source(from, DeviceField::DeviceEUI), {ImportText::kAlreadyInTable, {k + 1}}});
         for (DeviceField f : kKeyFields)
-            if (allZero(deviceFieldValue(b.device, f)))
-                row.problems.append({source(b.sourceOf, f), {ImportText::kZeroKey, {}}});
-        row.device = std::move(b.device);
-        plan.rows.append(std::move(row));
+            if (allZero(row.device.*deviceFieldInfo(f).text))
+                row.problems.append({source(from, f), {ImportText::kZeroKey, {}}});
         known << k;
-        sources << b.sourceOf;
+        eui << std::move(e);
     }
 
     // Slots: an updated device stays where it is, the others take free slots in
@@ -314,13 +314,13 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
 
     // A Device EUI twice in the file; a session (address and network key) twice
     // among the devices the list will hold.
+    using Session = std::pair<QString, QString>; // address, network session key; empty when either is
     QHash<QString, int> euiLine;
-    QHash<QString, int> sessionLine;
-    QHash<QString, int> sessionDevice;
+    QHash<Session, int> sessionLine;
+    QHash<Session, int> sessionDevice;
     const auto sessionOf = [](const TDeviceLoRa& d) {
-        const QString address = sameKey(d.FDevAdd);
-        const QString key = sameKey(d.FNetSessKey);
-        return address.isEmpty() || key.isEmpty() ? QString() : address + QLatin1Char('/') + key;
+        Session s{sameKey(d.FDevAdd), sameKey(d.FNetSessKey)};
+        return s.first.isEmpty() || s.second.isEmpty() ? Session() : s;
     };
     if (mode != ImportMode::Replace) {
         QSet<int> updated;
@@ -329,7 +329,7 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
                 updated.insert(known[i]);
         for (int s = 0; s < current.size(); ++s)
             if (current[s].inUse() && !updated.contains(s))
-                if (const QString session = sessionOf(current[s]); !session.isEmpty() && !sessionDevice.contains(session))
+                if (const Session session = sessionOf(current[s]); !session.first.isEmpty() && !sessionDevice.contains(session))
                     sessionDevice.insert(session, s + 1);
     }
     for (qsizetype i = 0; i < plan.rows.size(); ++i) {
@@ -340,8 +340,8 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
             else
                 euiLine.insert(eui[i], row.line);
         }
-        const QString session = sessionOf(row.device);
-        if (session.isEmpty())
+        const Session session = sessionOf(row.device);
+        if (session.first.isEmpty())
             continue;
         const QString address = source(sources[i], DeviceField::DeviceAddress);
         if (sessionDevice.contains(session))
