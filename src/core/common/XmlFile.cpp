@@ -144,3 +144,11 @@ pugi::xml_node firstElement(const pugi::xml_document& doc)
             return n;
     return {};
 }
+
+qsizetype elementChildCount(pugi::xml_node parent)
+{
+    qsizetype n = 0;
+    for (pugi::xml_node x = parent.first_child(); x; x = x.next_sibling())
+        n += x.type() == pugi::node_element;
+    return n;
+}

@@ -24,6 +24,15 @@ Status saveXmlFile(const QString& path, const pugi::xml_document& doc);
 // would otherwise read every value as missing).
 pugi::xml_node firstElement(const pugi::xml_document& doc);
 
+// Flags of the files that keep values as element text (ParGen.xml, settings,
+// job file): written as "1" or "0"; set only by exactly "1".
+inline bool isSetFlagText(QStringView text) { return text == u"1"; }
+inline bool isSetFlagText(const char* text) { return text[0] == '1' && text[1] == '\0'; }
+inline const char* flagText(bool set) { return set ? "1" : "0"; }
+
+// The element children of `parent`: the entries a list element holds.
+qsizetype elementChildCount(pugi::xml_node parent);
+
 inline QString xmlText(const pugi::xml_node& node) { return QString::fromUtf8(node.child_value()); }
 inline QString xmlAttr(const pugi::xml_node& node, const char* name)
 {
