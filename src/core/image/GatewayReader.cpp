@@ -57,13 +57,13 @@ private:
         return Status::Ok();
     }
 
-    Status requiredHex(pugi::xml_node n, const char* name, int digits, bool reversed, uint8_t* out) const
+    Status requiredHex(pugi::xml_node n, const char* name, HexForm form, uint8_t* out) const
     {
         QString text;
         Status st = required(n, name, text);
         if (!st)
             return st;
-        if (const QString fault = hexValueInto(QLatin1String(name), text, digits, reversed, out); !fault.isEmpty())
+        if (const QString fault = hexValueInto(QLatin1String(name), text, form, out); !fault.isEmpty())
             return fail(QStringLiteral("the attribute ") + fault);
         return Status::Ok();
     }
@@ -88,9 +88,9 @@ private:
             const pugi::xml_attribute cls = dev.attribute(gw::Class);
             if (cls && std::strcmp(cls.value(), "C") == 0)
                 d.options |= kDeviceClassC;
-            Status st = requiredHex(dev, gw::DeviceEUI, 16, true, d.DevEUI.data());
+            Status st = requiredHex(dev, gw::DeviceEUI, kEuiHex, d.DevEUI.data());
             if (st)
-                st = requiredHex(dev, gw::JoinEUI, 16, true, d.JoinEUI.data());
+                st = requiredHex(dev, gw::JoinEUI, kEuiHex, d.JoinEUI.data());
             QString text;
             if (st)
                 st = required(dev, gw::DeviceName, text);
@@ -102,14 +102,17 @@ private:
             }
             if (st && isOtaaMethod(text))
                 d.options |= kDeviceOtaa;
-            if (st)
-                st = requiredHex(dev, gw::NetworkSessionKey, 32, false, d.NwkSKey.data());
-            if (st)
-                st = requiredHex(dev, gw::ApplicationSessionKey, 32, false, d.AppSKey.data());
-            if (st)
-                st = requiredHex(dev, gw::ApplicationKey, 32, false, d.AppKey.data());
-            if (st)
-                st = requiredHex(dev, gw::DeviceAddress, 8, true, d.DevADDR.data());
+            const struct {
+                const char* name;
+                HexForm form;
+                uint8_t* out;
+            } keys[] = {{gw::NetworkSessionKey, kKeyHex, d.NwkSKey.data()},
+                        {gw::ApplicationSessionKey, kKeyHex, d.AppSKey.data()},
+                        {gw::ApplicationKey, kKeyHex, d.AppKey.data()},
+                        {gw::DeviceAddress, kAddressHex, d.DevADDR.data()}};
+            for (const auto& k : keys)
+                if (st)
+                    st = requiredHex(dev, k.name, k.form, k.out);
             if (!st)
                 return st;
             d.timeout = timeout(xmlAttr(dev, gw::DiagTimeOut));

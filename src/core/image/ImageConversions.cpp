@@ -98,11 +98,11 @@ QString dataRateName(int index, int band)
     return i >= 0 && size_t(i) < rates.names.size() ? QLatin1String(rates.names[size_t(i)]) : QString();
 }
 
-QString hexValueInto(const QString& name, const QString& text, int digits, bool reversed, uint8_t* out)
+QString hexValueInto(const QString& name, const QString& text, HexForm form, uint8_t* out)
 {
-    if (reversed ? hexToBytesReversed(text, digits, out) : hexToBytes(text, digits, out))
+    if (form.reversed ? hexToBytesReversed(text, form.digits, out) : hexToBytes(text, form.digits, out))
         return {};
-    return QStringLiteral("%1 \"%2\" has more than %3 hexadecimal digits").arg(name, text).arg(digits);
+    return QStringLiteral("%1 \"%2\" has more than %3 hexadecimal digits").arg(name, text).arg(form.digits);
 }
 
 bool isOtaaMethod(const QString& method)

@@ -18,9 +18,18 @@ bool hexToBytes(QStringView text, int digits, uint8_t* out);
 // The same with the first pair in the last byte: least significant byte first.
 bool hexToBytesReversed(QStringView text, int digits, uint8_t* out);
 
-// Either of the two into `out` by `reversed`. Empty when it fits, else the
-// fault, naming the value as `name`: `NAME "text" has more than N hexadecimal digits`.
-QString hexValueInto(const QString& name, const QString& text, int digits, bool reversed, uint8_t* out);
+// How the image holds an EUI, a key and a device address.
+struct HexForm {
+    int digits;
+    bool reversed; // least significant byte first
+};
+inline constexpr HexForm kEuiHex{16, true};
+inline constexpr HexForm kKeyHex{32, false};
+inline constexpr HexForm kAddressHex{8, true};
+
+// The text into `out` in `form`. Empty when it fits, else the fault, naming the
+// value as `name`: `NAME "text" has more than N hexadecimal digits`.
+QString hexValueInto(const QString& name, const QString& text, HexForm form, uint8_t* out);
 
 // The test value of a rule written in hexadecimal: an odd-length text gets one
 // '0' in front, then each pair gives one byte in text order.

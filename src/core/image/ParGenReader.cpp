@@ -12,6 +12,7 @@
 #include "core/image/ParamBlock.h"
 
 #include <algorithm>
+#include <span>
 
 TLoRaWAN_ParGen TLoRaWAN_ParGen::defaults()
 {
@@ -98,9 +99,16 @@ void readParamBlock(const Elements& e, ParamBlock& block)
     block.setNumber(PF_SerialDataBits, 8);
 }
 
-Status hexElement(const Elements& e, E id, int digits, bool reversed, uint8_t* out)
+struct HexElement {
+    E id;
+    HexForm form;
+    uint8_t* out;
+};
+
+// A missing element counts as an empty text: all-zero bytes.
+Status hexElement(const Elements& e, E id, HexForm form, uint8_t* out)
 {
-    const QString fault = hexValueInto(QLatin1String(parGenElementName(id)), e.text(id), digits, reversed, out);
+    const QString fault = hexValueInto(QLatin1String(parGenElementName(id)), e.text(id), form, out);
     return fault.isEmpty() ? Status::Ok() : Status::Fail(fault);
 }
 
@@ -119,22 +127,18 @@ Status readEndNode(const Elements& e, TLoRaWAN_ParGen& par, TLoRaWAN_Infos& info
     par.AppKey.fill(0);
     par.Activation_method = 0;
 
-    Status st = hexElement(e, E::LoRaWAN_Join_EUI, 16, true, par.JoinEUI.data());
-    if (!st)
+    if (const Status st = hexElement(e, E::LoRaWAN_Join_EUI, kEuiHex, par.JoinEUI.data()); !st)
         return st;
     const bool otaa = isOtaaMethod(e.text(E::LoRaWAN_Activation_Method));
     par.Activation_method = otaa ? 1 : 0;
-    if (otaa) {
-        st = hexElement(e, E::LoRaWAN_Application_Key, 32, false, par.AppKey.data());
-    } else {
-        st = hexElement(e, E::LoRaWAN_Device_Address, 8, true, par.Dev_Address.data());
-        if (st)
-            st = hexElement(e, E::LoRaWAN_Network_Session_Key, 32, false, par.NwkSKey.data());
-        if (st)
-            st = hexElement(e, E::LoRaWAN_Application_Session_Key, 32, false, par.AppSKey.data());
-    }
-    if (!st)
-        return st;
+    // Over the air the device needs the application key only; else its address and session keys.
+    const HexElement otaaKeys[] = {{E::LoRaWAN_Application_Key, kKeyHex, par.AppKey.data()}};
+    const HexElement abpKeys[] = {{E::LoRaWAN_Device_Address, kAddressHex, par.Dev_Address.data()},
+                                  {E::LoRaWAN_Network_Session_Key, kKeyHex, par.NwkSKey.data()},
+                                  {E::LoRaWAN_Application_Session_Key, kKeyHex, par.AppSKey.data()}};
+    for (const HexElement& k : otaa ? std::span<const HexElement>(otaaKeys) : std::span<const HexElement>(abpKeys))
+        if (const Status st = hexElement(e, k.id, k.form, k.out); !st)
+            return st;
 
     const QString cls = e.text(E::LoRaWAN_Class).trimmed().toUpper();
     par.LoRaWAN_Class = cls == QLatin1String("B") ? 1 : cls == QLatin1String("C") ? 2 : 0;
