@@ -4,7 +4,6 @@
 #include "core/comm/ParGenElements.h"
 #include "core/comm/ParGenFields.h"
 #include "core/comm/ParGenForm.h"
-#include "core/common/FileRead.h"
 #include "core/common/IntConv.h"
 #include "core/common/XmlFile.h"
 
@@ -99,16 +98,17 @@ void apply(const pugi::xml_document& doc, ParGenForm& form)
 
 Status read(const QString& path, ParGenForm& form)
 {
-    if (fileKind(path) == FileKind::Missing) {
-        applyDefaults(form);
-        return Status::Ok();
-    }
     pugi::xml_document doc;
+    bool present = false;
     // Keep a text of blanks alone in an element: text fields read back verbatim.
-    const Status loaded = loadXmlFile(path, doc, pugi::parse_default | pugi::parse_comments | pugi::parse_ws_pcdata_single);
+    const Status loaded = loadProjectXmlFile(path, doc, present,
+                                             pugi::parse_default | pugi::parse_comments | pugi::parse_ws_pcdata_single);
     if (!loaded)
         return loaded;
-    apply(doc, form);
+    if (present)
+        apply(doc, form);
+    else
+        applyDefaults(form);
     return Status::Ok();
 }
 

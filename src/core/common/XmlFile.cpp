@@ -32,6 +32,12 @@ Status loadXmlFile(const QString& path, pugi::xml_document& doc, unsigned option
     return plainUtf8(bytes) ? Status::Ok() : checkUtf8Text(doc, path);
 }
 
+Status loadProjectXmlFile(const QString& path, pugi::xml_document& doc, bool& present, unsigned options)
+{
+    present = fileKind(path) != FileKind::Missing;
+    return present ? loadXmlFile(path, doc, options) : Status::Ok();
+}
+
 bool plainUtf8(QByteArrayView bytes)
 {
     const char* p = bytes.data();

@@ -11,6 +11,10 @@
 // written without declaration or indentation, UTF-8, atomically.
 Status loadXmlFile(const QString& path, pugi::xml_document& doc,
                    unsigned options = pugi::parse_default | pugi::parse_comments);
+// A project file that may not exist yet: `present` tells whether it was
+// there. Only a missing file is taken as absent; a folder or FIFO in its place
+// is refused as by loadXmlFile.
+Status loadProjectXmlFile(const QString& path, pugi::xml_document& doc, bool& present, unsigned options);
 // Text that is not valid UTF-8 would turn into replacement characters: the
 // first such element or attribute is named in the error.
 Status checkUtf8Text(const pugi::xml_document& doc, const QString& path);

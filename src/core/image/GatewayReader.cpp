@@ -1,5 +1,4 @@
 #include "core/image/GatewayReader.h"
-#include "core/common/FileRead.h"
 #include "core/common/ProjectLayout.h"
 
 #include "core/common/IntConv.h"
@@ -305,12 +304,9 @@ Status Read_LoRaWAN_Gateway(const QString& path, const TLoRaWAN_ParGen& par, TLo
     infos.Num_Rules = 0;
     infos.Devices_List.clear();
     infos.Rules_List.clear();
-    if (fileKind(path) == FileKind::Missing)
-        return Status::Ok();
-
     pugi::xml_document doc;
-    const Status loaded = loadXmlFile(path, doc, pugi::parse_default);
-    if (!loaded)
+    bool present = false;
+    if (const Status loaded = loadProjectXmlFile(path, doc, present, pugi::parse_default); !loaded || !present)
         return loaded;
     pugi::xml_node list;
     if (const Status found = gatewayDeviceList(doc, kFileName, list); !found)

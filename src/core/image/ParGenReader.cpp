@@ -3,7 +3,6 @@
 #include "core/comm/BandLists.h"
 #include "core/comm/NetworkServerDefaults.h"
 #include "core/comm/ParGenElements.h"
-#include "core/common/FileRead.h"
 #include "core/common/IntConv.h"
 #include "core/common/XmlFile.h"
 #include "core/image/ImageConversions.h"
@@ -187,12 +186,9 @@ Status readLoRaWAN(const Elements& e, TLoRaWAN_ParGen& par, TLoRaWAN_Infos& info
 
 Status Read_ParGen(const QString& path, ParamBlock& block, TLoRaWAN_ParGen& par, TLoRaWAN_Infos& infos)
 {
-    // Only a missing file gives the defaults; a folder or FIFO in its place is refused.
-    if (fileKind(path) == FileKind::Missing)
-        return Status::Ok();
     pugi::xml_document doc;
-    const Status loaded = loadXmlFile(path, doc, pugi::parse_default);
-    if (!loaded)
+    bool present = false;
+    if (const Status loaded = loadProjectXmlFile(path, doc, present, pugi::parse_default); !loaded || !present)
         return loaded;
     const Elements e(firstElement(doc));
     readParamBlock(e, block);

@@ -2,7 +2,6 @@
 
 #include "core/comm/BandLists.h"
 #include "core/comm/ParGenElements.h"
-#include "core/common/FileRead.h"
 #include "core/common/IntConv.h"
 #include "core/common/XmlFile.h"
 
@@ -10,10 +9,10 @@ namespace {
 // Text of `name` under the first top-level node; false when it cannot be read.
 bool readParGenElement(const QString& parGenFile, ParGenElementId id, QString& text)
 {
-    if (parGenFile.isEmpty() || fileKind(parGenFile) == FileKind::Missing)
-        return false;
     pugi::xml_document doc;
-    if (!loadXmlFile(parGenFile, doc))
+    bool present = false;
+    if (parGenFile.isEmpty() || !loadProjectXmlFile(parGenFile, doc, present, pugi::parse_default | pugi::parse_comments)
+        || !present)
         return false;
     const pugi::xml_node element = firstElement(doc).child(parGenElementName(id));
     if (!element)
