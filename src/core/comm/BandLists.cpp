@@ -40,19 +40,33 @@ QStringList dataRates(const QString& band)
     return {};
 }
 
+namespace {
+constexpr const char* kRx2Eu[] = {"SF12BW125", "SF11BW125", "SF10BW125", "SF9BW125",
+                                  "SF8BW125",  "SF7BW125",  "SF7BW250"};
+constexpr const char* kRx2Us[] = {"SF12BW500", "SF11BW500", "SF10BW500", "SF9BW500", "SF8BW500", "SF7BW500"};
+// KR920 and AS923: the EU868 list without its 250 kHz rate.
+constexpr std::span<const char* const> kRx2Kr(kRx2Eu, 6);
+} // namespace
+
+Rx2Rates rx2Rates(int band)
+{
+    switch (band) {
+    case 1: return {kRx2Us, 8};
+    case 2:
+    case 3: return {kRx2Kr, 0};
+    default: return {kRx2Eu, 0};
+    }
+}
+
 QStringList rx2DataRates(const QString& band)
 {
-    if (band == QLatin1String(kEU868))
-        return {QStringLiteral("SF12BW125"), QStringLiteral("SF11BW125"), QStringLiteral("SF10BW125"),
-                QStringLiteral("SF9BW125"), QStringLiteral("SF8BW125"), QStringLiteral("SF7BW125"),
-                QStringLiteral("SF7BW250")};
-    if (band == QLatin1String(kUS915))
-        return {QStringLiteral("SF12BW500"), QStringLiteral("SF11BW500"), QStringLiteral("SF10BW500"),
-                QStringLiteral("SF9BW500"), QStringLiteral("SF8BW500"), QStringLiteral("SF7BW500")};
-    if (band == QLatin1String(kKR920) || band == QLatin1String(kAS923))
-        return {QStringLiteral("SF12BW125"), QStringLiteral("SF11BW125"), QStringLiteral("SF10BW125"),
-                QStringLiteral("SF9BW125"), QStringLiteral("SF8BW125"), QStringLiteral("SF7BW125")};
-    return {};
+    const qsizetype position = names().indexOf(band);
+    if (position < 0)
+        return {};
+    QStringList out;
+    for (const char* name : rx2Rates(int(position)).names)
+        out << QLatin1String(name);
+    return out;
 }
 
 } // namespace bands

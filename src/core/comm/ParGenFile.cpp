@@ -4,19 +4,16 @@
 #include "core/comm/ParGenElements.h"
 #include "core/comm/ParGenFields.h"
 #include "core/comm/ParGenForm.h"
-#include "core/common/FileRead.h"
 #include "core/common/IntConv.h"
 #include "core/common/XmlFile.h"
 
 namespace ParGenFile {
 namespace {
 
-bool isElement(const ParGenElement& e, const char* name) { return qstrcmp(e.element, name) == 0; }
-
 void applyDefault(const ParGenElement& e, FormField& f)
 {
     switch (e.form) {
-    case ValueForm::Flag: f.checked = qstrcmp(e.defaultText, "1") == 0; break;
+    case ValueForm::Flag: f.checked = isSetFlagText(e.defaultText); break;
     case ValueForm::Text: f.text = QString::fromUtf8(e.defaultText); break;
     case ValueForm::TextChoice:
     case ValueForm::IndexChoice: f.select(e.defaultIndex); break;
@@ -27,7 +24,7 @@ void applyDefault(const ParGenElement& e, FormField& f)
 bool applyValue(const ParGenElement& e, const QString& value, FormField& f)
 {
     switch (e.form) {
-    case ValueForm::Flag: f.checked = value == QLatin1String("1"); return true;
+    case ValueForm::Flag: f.checked = isSetFlagText(value); return true;
     case ValueForm::Text: f.text = value; return true;
     case ValueForm::TextChoice:
         f.index = -1;
@@ -64,9 +61,9 @@ bool plainText(const pugi::xml_node& node, QString& out)
 // Both the band-dependent lists and the mode follow the element just applied.
 void afterElement(const ParGenElement& e, ParGenForm& form)
 {
-    if (isElement(e, "LoRaWAN_Mode"))
+    if (e.id == ParGenElementId::LoRaWAN_Mode)
         form.field(pg::Mode).select(0);
-    else if (isElement(e, "LoRaWAN_RF_Band"))
+    else if (e.id == ParGenElementId::LoRaWAN_RF_Band)
         form.Change_LoRaWAN_DataRate();
 }
 
@@ -74,7 +71,7 @@ void applyElements(const pugi::xml_node* root, ParGenForm& form)
 {
     for (const ParGenElement& e : parGenElements()) {
         FormField& f = form.field(e.field);
-        if (isElement(e, "Eth_Conn_DHCP_WiFi")) {
+        if (e.id == ParGenElementId::Eth_Conn_DHCP_WiFi) {
             // Written but never read back: this product keeps the box unticked.
             f.checked = false;
             continue;
@@ -101,30 +98,31 @@ void apply(const pugi::xml_document& doc, ParGenForm& form)
 
 Status read(const QString& path, ParGenForm& form)
 {
-    if (fileKind(path) == FileKind::Missing) {
-        applyDefaults(form);
-        return Status::Ok();
-    }
     pugi::xml_document doc;
+    bool present = false;
     // Keep a text of blanks alone in an element: text fields read back verbatim.
-    const Status loaded = loadXmlFile(path, doc, pugi::parse_default | pugi::parse_comments | pugi::parse_ws_pcdata_single);
+    const Status loaded = loadProjectXmlFile(path, doc, present,
+                                             pugi::parse_default | pugi::parse_comments | pugi::parse_ws_pcdata_single);
     if (!loaded)
         return loaded;
-    apply(doc, form);
+    if (present)
+        apply(doc, form);
+    else
+        applyDefaults(form);
     return Status::Ok();
 }
 
 void build(const ParGenForm& form, pugi::xml_document& doc)
 {
     doc.reset();
-    pugi::xml_node root = doc.append_child("Par_Gen");
+    pugi::xml_node root = doc.append_child(kParGenRoot);
     const QByteArray version = QByteArrayLiteral("SW_VERSION = ") + kSwVersion;
     doc.append_child(pugi::node_comment).set_value(version.constData());
     for (const ParGenElement& e : parGenElements()) {
         const FormField& f = form.field(e.field);
         QString value;
         switch (e.form) {
-        case ValueForm::Flag: value = f.checked ? QStringLiteral("1") : QStringLiteral("0"); break;
+        case ValueForm::Flag: value = QLatin1String(flagText(f.checked)); break;
         case ValueForm::Text: value = f.text; break;
         case ValueForm::TextChoice: value = f.selectedText(); break;
         case ValueForm::IndexChoice: value = QString::number(f.index); break;

@@ -5,6 +5,7 @@
 #include "core/comm/ParGenFile.h"
 #include "core/common/HostName.h"
 #include "core/common/IntConv.h"
+#include "core/lorawan/DeviceLoRa.h"
 
 namespace {
 using K = FormField::Kind;
@@ -63,8 +64,7 @@ ParGenForm::ParGenForm()
     add(pg::DataRate, K::Choice);
     add(pg::Transmission_Type, K::Choice, list({"Unconfirmed", "Confirmed"}));
     add(pg::Join_EUI, K::Text, {}, 16);
-    add(pg::Activation_Method, K::Choice,
-        list({"Activation by Personalization [ABP]", "Over-the-Air Activation [OTAA]"}));
+    add(pg::Activation_Method, K::Choice, list({kActMethodABP, kActMethodOTAA}));
     add(pg::Device_Address, K::Text, {}, 8);
     add(pg::Network_Session_Key, K::Text, {}, 32);
     add(pg::Application_Session_Key, K::Text, {}, 32);

@@ -32,6 +32,12 @@ Status loadXmlFile(const QString& path, pugi::xml_document& doc, unsigned option
     return plainUtf8(bytes) ? Status::Ok() : checkUtf8Text(doc, path);
 }
 
+Status loadProjectXmlFile(const QString& path, pugi::xml_document& doc, bool& present, unsigned options)
+{
+    present = fileKind(path) != FileKind::Missing;
+    return present ? loadXmlFile(path, doc, options) : Status::Ok();
+}
+
 bool plainUtf8(QByteArrayView bytes)
 {
     const char* p = bytes.data();
@@ -143,4 +149,12 @@ pugi::xml_node firstElement(const pugi::xml_document& doc)
         if (n.type() == pugi::node_element)
             return n;
     return {};
+}
+
+qsizetype elementChildCount(pugi::xml_node parent)
+{
+    qsizetype n = 0;
+    for (pugi::xml_node x = parent.first_child(); x; x = x.next_sibling())
+        n += x.type() == pugi::node_element;
+    return n;
 }

@@ -1,5 +1,4 @@
 #include "core/image/GatewayReader.h"
-#include "core/common/FileRead.h"
 #include "core/common/ProjectLayout.h"
 
 #include "core/common/IntConv.h"
@@ -8,32 +7,14 @@
 #include "core/image/LoRaWANParameterSet.h"
 #include "core/image/LoRaWANTables.h"
 #include "core/lorawan/DeviceLoRa.h"
+#include "core/lorawan/GatewayFileNames.h"
+#include "core/lorawan/GatewayFileReading.h"
 #include "core/lorawan/LoRaDeviceList.h"
 
 #include <cstring>
 
 namespace {
 const QString kFileName = ProjectLayout::loRaWANGatewayFileName();
-
-// Where in the file a value came from, for the error texts.
-struct Place {
-    int device = 0;        // 1-based position in the device list
-    const char* list = nullptr;
-    int rule = 0;          // 1-based position in its rule list
-
-    QString text() const
-    {
-        QString s = QStringLiteral("%1, device %2").arg(kFileName).arg(device);
-        if (list)
-            s += QStringLiteral(", %1 rule %2").arg(QLatin1String(list)).arg(rule);
-        return s;
-    }
-};
-
-Status missingElement(const Place& at, const char* name)
-{
-    return Status::Fail(QStringLiteral("%1: the element %2 is missing").arg(at.text(), QLatin1String(name)));
-}
 
 class Reader {
 public:
@@ -42,20 +23,16 @@ public:
     Status readList(pugi::xml_node list)
     {
         // The editor has no room for more, and the device would get a cut list.
-        if (const qsizetype count = elementCount(list); count > LoRaDeviceList::kSlots)
-            return Status::Fail(QStringLiteral("%1: %2 devices, more than the %3 allowed")
-                                    .arg(kFileName)
-                                    .arg(count)
-                                    .arg(LoRaDeviceList::kSlots));
+        if (const qsizetype count = elementChildCount(list); count > LoRaDeviceList::kSlots)
+            return tooManyGatewayDevices(kFileName, count);
         for (pugi::xml_node dev = list.first_child(); dev; dev = dev.next_sibling()) {
             if (dev.type() != pugi::node_element)
                 continue;
             ++m_at.device;
-            m_at.list = nullptr;
+            m_at.direction = nullptr;
             m_at.rule = 0;
-            // The editor writes exactly "Y"; the gateway's own device in end-node
-            // mode is always taken.
-            if (m_par.ModeMaster && std::strcmp(dev.attribute("Enable").value(), "Y") != 0)
+            // The gateway's own device in end-node mode is always taken.
+            if (m_par.ModeMaster && !isDeviceEnabled(dev.attribute(gw::Enable).value()))
                 continue;
             Status st = readDevice(dev);
             if (st)
@@ -68,36 +45,25 @@ public:
     }
 
 private:
-    static qsizetype elementCount(pugi::xml_node parent)
-    {
-        qsizetype n = 0;
-        for (pugi::xml_node x = parent.first_child(); x; x = x.next_sibling())
-            n += x.type() == pugi::node_element;
-        return n;
-    }
-
-    Status fail(const QString& what) const { return Status::Fail(m_at.text() + QStringLiteral(": ") + what); }
+    Status fail(const QString& what) const { return gatewayError(kFileName, m_at, what); }
 
     Status required(pugi::xml_node n, const char* name, QString& value) const
     {
         const pugi::xml_attribute a = n.attribute(name);
         if (!a)
-            return fail(QStringLiteral("the attribute %1 is missing").arg(QLatin1String(name)));
+            return missingGatewayAttribute(kFileName, m_at, name);
         value = QString::fromUtf8(a.value());
         return Status::Ok();
     }
 
-    Status requiredHex(pugi::xml_node n, const char* name, int digits, bool reversed, uint8_t* out) const
+    Status requiredHex(pugi::xml_node n, const char* name, HexForm form, uint8_t* out) const
     {
         QString text;
         Status st = required(n, name, text);
         if (!st)
             return st;
-        const bool ok = reversed ? hexToBytesReversed(text, digits, out) : hexToBytes(text, digits, out);
-        if (!ok)
-            return fail(QStringLiteral("the attribute %1 \"%2\" has more than %3 hexadecimal digits")
-                            .arg(QLatin1String(name), text)
-                            .arg(digits));
+        if (const QString fault = hexValueInto(QLatin1String(name), text, form, out); !fault.isEmpty())
+            return fail(QStringLiteral("the attribute ") + fault);
         return Status::Ok();
     }
 
@@ -118,35 +84,38 @@ private:
     {
         TLoRaWAN_Device d;
         if (m_par.ModeMaster) {
-            const pugi::xml_attribute cls = dev.attribute("Class");
+            const pugi::xml_attribute cls = dev.attribute(gw::Class);
             if (cls && std::strcmp(cls.value(), "C") == 0)
                 d.options |= kDeviceClassC;
-            Status st = requiredHex(dev, "DeviceEUI", 16, true, d.DevEUI.data());
+            Status st = requiredHex(dev, gw::DeviceEUI, kEuiHex, d.DevEUI.data());
             if (st)
-                st = requiredHex(dev, "JoinEUI", 16, true, d.JoinEUI.data());
+                st = requiredHex(dev, gw::JoinEUI, kEuiHex, d.JoinEUI.data());
             QString text;
             if (st)
-                st = required(dev, "DeviceName", text);
+                st = required(dev, gw::DeviceName, text);
             if (st) {
                 // The field has no room for more; the name is only a label on the device.
                 const QByteArray name = narrowText(QStringView(text).left(16));
                 std::memcpy(d.DevNAME.data(), name.constData(), static_cast<std::size_t>(name.size()));
-                st = required(dev, "ActivationMethod", text);
+                st = required(dev, gw::ActivationMethod, text);
             }
-            if (st && text.trimmed().toUpper() == QLatin1String("OVER-THE-AIR ACTIVATION [OTAA]"))
+            if (st && isOtaaMethod(text))
                 d.options |= kDeviceOtaa;
-            if (st)
-                st = requiredHex(dev, "NetworkSessionKey", 32, false, d.NwkSKey.data());
-            if (st)
-                st = requiredHex(dev, "ApplicationSessionKey", 32, false, d.AppSKey.data());
-            if (st)
-                st = requiredHex(dev, "ApplicationKey", 32, false, d.AppKey.data());
-            if (st)
-                st = requiredHex(dev, "DeviceAddress", 8, true, d.DevADDR.data());
+            const struct {
+                const char* name;
+                HexForm form;
+                uint8_t* out;
+            } keys[] = {{gw::NetworkSessionKey, kKeyHex, d.NwkSKey.data()},
+                        {gw::ApplicationSessionKey, kKeyHex, d.AppSKey.data()},
+                        {gw::ApplicationKey, kKeyHex, d.AppKey.data()},
+                        {gw::DeviceAddress, kAddressHex, d.DevADDR.data()}};
+            for (const auto& k : keys)
+                if (st)
+                    st = requiredHex(dev, k.name, k.form, k.out);
             if (!st)
                 return st;
-            d.timeout = timeout(xmlAttr(dev, "DiagTimeOut"));
-            d.DL_settings = static_cast<uint8_t>(dataRateIndex(xmlAttr(dev, "RX2_Datarate"), m_par.RF_Band, m_infos.DataRate));
+            d.timeout = timeout(xmlAttr(dev, gw::DiagTimeOut));
+            d.DL_settings = static_cast<uint8_t>(dataRateIndex(xmlAttr(dev, gw::RX2_Datarate), m_par.RF_Band, m_infos.DataRate));
         } else {
             d.options = m_par.LoRaWAN_Class;
             d.JoinEUI = m_par.JoinEUI;
@@ -164,19 +133,19 @@ private:
 
     Status readRules(pugi::xml_node dev)
     {
-        const pugi::xml_node rules = dev.child("LoRaWAN_Rules");
+        const pugi::xml_node rules = dev.child(gw::Rules);
         if (!rules)
-            return missingElement(m_at, "LoRaWAN_Rules");
-        const pugi::xml_node up = rules.child("LoRaWAN_UpLink_Rules");
+            return missingGatewayElement(kFileName, m_at, gw::Rules, gw::Device);
+        const pugi::xml_node up = rules.child(gw::UpLink_Rules);
         if (!up)
-            return missingElement(m_at, "LoRaWAN_UpLink_Rules");
-        Status st = readRuleList(up, "uplink", false);
+            return missingGatewayElement(kFileName, m_at, gw::UpLink_Rules, gw::Rules);
+        Status st = readRuleList(up, gw::Uplink, false);
         if (!st)
             return st;
-        const pugi::xml_node down = rules.child("LoRaWAN_DownLink_Rules");
+        const pugi::xml_node down = rules.child(gw::DownLink_Rules);
         if (!down)
-            return missingElement(m_at, "LoRaWAN_DownLink_Rules");
-        return readRuleList(down, "downlink", true);
+            return missingGatewayElement(kFileName, m_at, gw::DownLink_Rules, gw::Rules);
+        return readRuleList(down, gw::Downlink, true);
     }
 
     // The attributes of a rule, looked up in one pass (a project has tens of
@@ -187,8 +156,8 @@ private:
         const char* v[kRuleAttrs] = {};
     };
     static constexpr const char* kRuleAttrNames[kRuleAttrs] = {
-        "Enable", "Port", "StartTest", "LenTest", "HexTest", "ValueTest", "StartBit",
-        "NumberBits", "PositionBit", "OnChange", "OnCommand", "OnTimer", "Time"};
+        gw::Enable, gw::Port, gw::StartTest, gw::LenTest, gw::HexTest, gw::ValueTest, gw::StartBit,
+        gw::NumberBits, gw::PositionBit, gw::OnChange, gw::OnCommand, gw::OnTimer, gw::Time};
 
     static RuleAttrs ruleAttributes(pugi::xml_node n)
     {
@@ -235,10 +204,7 @@ private:
         return true;
     }
 
-    Status missingAttr(RuleAttr a) const
-    {
-        return fail(QStringLiteral("the attribute %1 is missing").arg(QLatin1String(attrName(a))));
-    }
+    Status missingAttr(RuleAttr a) const { return missingGatewayAttribute(kFileName, m_at, attrName(a)); }
     Status ruleNumber(const RuleAttrs& at, RuleAttr a, uint16_t& value) const
     {
         if (!at.v[a])
@@ -251,16 +217,12 @@ private:
         return Status::Ok();
     }
 
-    Status readRuleList(pugi::xml_node list, const char* name, bool downlink)
+    Status readRuleList(pugi::xml_node list, const char* direction, bool downlink)
     {
-        m_at.list = nullptr;
+        m_at.direction = direction;
         m_at.rule = 0;
-        if (const qsizetype count = elementCount(list); count > TDeviceLoRa::kMaxRules)
-            return fail(QStringLiteral("%1 %2 rules, more than the %3 allowed")
-                            .arg(count)
-                            .arg(QLatin1String(name))
-                            .arg(TDeviceLoRa::kMaxRules));
-        m_at.list = name;
+        if (const qsizetype count = elementChildCount(list); count > TDeviceLoRa::kMaxRules)
+            return tooManyGatewayRules(kFileName, m_at, count);
         for (pugi::xml_node n = list.first_child(); n; n = n.next_sibling()) {
             if (n.type() != pugi::node_element)
                 continue;
@@ -268,7 +230,7 @@ private:
             const RuleAttrs at = ruleAttributes(n);
             if (!at.v[Enable])
                 return missingAttr(Enable);
-            if (!isYes(at.v[Enable]))
+            if (!isRuleFlagSet(at.v[Enable]))
                 continue;
             TLoRaWAN_Rule r;
             r.num_device = static_cast<uint16_t>(m_infos.Num_Devices);
@@ -278,7 +240,7 @@ private:
             m_infos.Rules_List.push_back(std::move(r));
             ++m_infos.Num_Rules;
         }
-        m_at.list = nullptr;
+        m_at.direction = nullptr;
         return Status::Ok();
     }
 
@@ -290,7 +252,7 @@ private:
         r.start_test = at.v[StartTest] ? static_cast<uint16_t>(toIntDef(at.v[StartTest], kNoTest)) : kNoTest;
         r.len_test = at.v[LenTest] ? static_cast<uint16_t>(toIntDef(at.v[LenTest], kNoTest)) : kNoTest;
         const char* value = at.v[ValueTest] ? at.v[ValueTest] : "";
-        const bool hex = at.v[HexTest] && isYes(at.v[HexTest]);
+        const bool hex = at.v[HexTest] && isRuleFlagSet(at.v[HexTest]);
         if (isAscii(value))
             r.data_test = hex ? hexTestBytes(QLatin1StringView(value)) : QByteArray(value);
         else
@@ -318,7 +280,7 @@ private:
         for (const auto& f : flags) {
             if (st && !at.v[f.attr])
                 st = missingAttr(f.attr);
-            if (st && isYes(at.v[f.attr]))
+            if (st && isRuleFlagSet(at.v[f.attr]))
                 r.options |= f.bit;
         }
         if (st && !at.v[Time])
@@ -332,7 +294,7 @@ private:
 
     const TLoRaWAN_ParGen& m_par;
     TLoRaWAN_Infos& m_infos;
-    Place m_at;
+    GatewayPlace m_at;
 };
 } // namespace
 
@@ -342,18 +304,12 @@ Status Read_LoRaWAN_Gateway(const QString& path, const TLoRaWAN_ParGen& par, TLo
     infos.Num_Rules = 0;
     infos.Devices_List.clear();
     infos.Rules_List.clear();
-    if (fileKind(path) == FileKind::Missing)
-        return Status::Ok();
-
     pugi::xml_document doc;
-    const Status loaded = loadXmlFile(path, doc, pugi::parse_default);
-    if (!loaded)
+    bool present = false;
+    if (const Status loaded = loadProjectXmlFile(path, doc, present, pugi::parse_default); !loaded || !present)
         return loaded;
-    const pugi::xml_node root = doc.child("LoRaWAN_Gateway");
-    if (!root)
-        return Status::Fail(QStringLiteral("%1: the element LoRaWAN_Gateway is missing").arg(kFileName));
-    const pugi::xml_node list = root.child("LoRaWAN_Devices_List");
-    if (!list)
-        return Status::Fail(QStringLiteral("%1: the element LoRaWAN_Devices_List is missing").arg(kFileName));
+    pugi::xml_node list;
+    if (const Status found = gatewayDeviceList(doc, kFileName, list); !found)
+        return found;
     return Reader(par, infos).readList(list);
 }

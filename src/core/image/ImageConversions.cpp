@@ -1,5 +1,8 @@
 #include "core/image/ImageConversions.h"
 
+#include "core/comm/BandLists.h"
+#include "core/lorawan/DeviceLoRa.h"
+
 #include <array>
 
 QByteArray narrowText(QStringView text)
@@ -78,71 +81,32 @@ QByteArray hexTestBytes(QLatin1StringView text)
     return hexTest(text);
 }
 
-namespace {
-struct DataRateRow {
-    const char* name;
-    int eu;  // EU868 and unknown bands
-    int us;  // US915
-    int kr;  // KR920 and AS923
-};
-constexpr int kNoRate = -1;
-// One table, read by name when building and by index when inspecting.
-constexpr std::array<DataRateRow, 13> kDataRates = {{
-    {"SF12BW125", 0, kNoRate, 0},
-    {"SF11BW125", 1, kNoRate, 1},
-    {"SF10BW125", 2, kNoRate, 2},
-    {"SF9BW125", 3, kNoRate, 3},
-    {"SF8BW125", 4, kNoRate, 4},
-    {"SF7BW125", 5, kNoRate, 5},
-    {"SF7BW250", 6, kNoRate, kNoRate},
-    {"SF12BW500", kNoRate, 8, kNoRate},
-    {"SF11BW500", kNoRate, 9, kNoRate},
-    {"SF10BW500", kNoRate, 10, kNoRate},
-    {"SF9BW500", kNoRate, 11, kNoRate},
-    {"SF8BW500", kNoRate, 12, kNoRate},
-    {"SF7BW500", kNoRate, 13, kNoRate},
-}};
-
-int rateOfBand(const DataRateRow& r, int band)
-{
-    return band == 1 ? r.us : (band == 2 || band == 3) ? r.kr : r.eu;
-}
-} // namespace
-
 int dataRateIndex(const QString& text, int band, int def)
 {
     const QString key = text.trimmed().toUpper();
-    for (const DataRateRow& r : kDataRates) {
-        if (key != QLatin1String(r.name))
-            continue;
-        const int v = rateOfBand(r, band);
-        return v == kNoRate ? def : v;
-    }
+    const bands::Rx2Rates rates = bands::rx2Rates(band);
+    for (size_t i = 0; i < rates.names.size(); ++i)
+        if (key == QLatin1String(rates.names[i]))
+            return rates.firstIndex + int(i);
     return def;
 }
 
 QString dataRateName(int index, int band)
 {
-    for (const DataRateRow& r : kDataRates)
-        if (rateOfBand(r, band) == index)
-            return QLatin1String(r.name);
-    return QString();
+    const bands::Rx2Rates rates = bands::rx2Rates(band);
+    const int i = index - rates.firstIndex;
+    return i >= 0 && size_t(i) < rates.names.size() ? QLatin1String(rates.names[size_t(i)]) : QString();
 }
 
-bool isYes(const QString& text)
+QString hexValueInto(const QString& name, const QString& text, HexForm form, uint8_t* out)
 {
-    return text.trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
+    if (form.reversed ? hexToBytesReversed(text, form.digits, out) : hexToBytes(text, form.digits, out))
+        return {};
+    return QStringLiteral("%1 \"%2\" has more than %3 hexadecimal digits").arg(name, text).arg(form.digits);
 }
 
-bool isYes(const char* utf8)
+bool isOtaaMethod(const QString& method)
 {
-    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (*utf8 && blank(*utf8))
-        ++utf8;
-    if (*utf8 != 'Y' && *utf8 != 'y')
-        return false;
-    ++utf8;
-    while (*utf8 && blank(*utf8))
-        ++utf8;
-    return *utf8 == '\0';
+    static const QString otaa = QString::fromLatin1(kActMethodOTAA).toUpper();
+    return method.trimmed().toUpper() == otaa;
 }

@@ -18,18 +18,31 @@ bool hexToBytes(QStringView text, int digits, uint8_t* out);
 // The same with the first pair in the last byte: least significant byte first.
 bool hexToBytesReversed(QStringView text, int digits, uint8_t* out);
 
+// How the image holds an EUI, a key and a device address.
+struct HexForm {
+    int digits;
+    bool reversed; // least significant byte first
+};
+inline constexpr HexForm kEuiHex{16, true};
+inline constexpr HexForm kKeyHex{32, false};
+inline constexpr HexForm kAddressHex{8, true};
+
+// The text into `out` in `form`. Empty when it fits, else the fault, naming the
+// value as `name`: `NAME "text" has more than N hexadecimal digits`.
+QString hexValueInto(const QString& name, const QString& text, HexForm form, uint8_t* out);
+
 // The test value of a rule written in hexadecimal: an odd-length text gets one
 // '0' in front, then each pair gives one byte in text order.
 QByteArray hexTestBytes(QStringView text);
 // The same for a text that is plain ASCII.
 QByteArray hexTestBytes(QLatin1StringView text);
 
+// True when an activation method text, trimmed and upper-cased, names
+// over-the-air activation.
+bool isOtaaMethod(const QString& method);
+
 // Index of a data-rate name ("SF9BW125"...) for a band (0 EU868, 1 US915,
 // 2 KR920, 3 AS923, any other value as EU868); `def` when the band has no such name.
 int dataRateIndex(const QString& text, int band, int def);
 // The name of a data-rate index in a band; empty when the band has no such index.
 QString dataRateName(int index, int band);
-
-// True for a text that is "Y" once trimmed and upper-cased.
-bool isYes(const QString& text);
-bool isYes(const char* utf8);

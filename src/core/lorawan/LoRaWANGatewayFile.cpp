@@ -3,6 +3,8 @@
 #include "core/app/AppState.h"
 #include "core/common/FileRead.h"
 #include "core/common/XmlFile.h"
+#include "core/lorawan/GatewayFileNames.h"
+#include "core/lorawan/GatewayFileReading.h"
 
 #include <QDir>
 
@@ -34,7 +36,7 @@ public:
     }
     static void flag(pugi::xml_node element, const char* name, bool value)
     {
-        element.append_attribute(name).set_value(value ? "Y" : "N");
+        element.append_attribute(name).set_value(value ? gw::Yes : gw::No);
     }
 
 private:
@@ -43,70 +45,53 @@ private:
 
 void writeDevice(Writer& w, pugi::xml_node list, const TDeviceLoRa& d)
 {
-    pugi::xml_node e = list.append_child("LoRaWAN_Device");
-    Writer::flag(e, "Enable", d.FEnable);
-    w.text(e, "DeviceEUI", d.FDeviceEUI);
-    w.text(e, "JoinEUI", d.FJoinEUI);
-    w.text(e, "DeviceName", d.FDeviceName);
-    w.text(e, "ActivationMethod", d.FActMethod);
-    w.text(e, "NetworkSessionKey", d.FNetSessKey);
-    w.text(e, "ApplicationSessionKey", d.FAppSessKey);
-    w.text(e, "ApplicationKey", d.FAppKey);
-    w.text(e, "DeviceAddress", d.FDevAdd);
-    w.text(e, "Class", d.FClassLoRa);
-    w.text(e, "DiagTimeOut", d.FDiagTimeOut);
-    w.text(e, "RX2_Datarate", d.FRX2Datarate);
-    w.text(e, "Mnemonic", d.FMnemonic);
+    pugi::xml_node e = list.append_child(gw::Device);
+    Writer::flag(e, gw::Enable, d.FEnable);
+    w.text(e, gw::DeviceEUI, d.FDeviceEUI);
+    w.text(e, gw::JoinEUI, d.FJoinEUI);
+    w.text(e, gw::DeviceName, d.FDeviceName);
+    w.text(e, gw::ActivationMethod, d.FActMethod);
+    w.text(e, gw::NetworkSessionKey, d.FNetSessKey);
+    w.text(e, gw::ApplicationSessionKey, d.FAppSessKey);
+    w.text(e, gw::ApplicationKey, d.FAppKey);
+    w.text(e, gw::DeviceAddress, d.FDevAdd);
+    w.text(e, gw::Class, d.FClassLoRa);
+    w.text(e, gw::DiagTimeOut, d.FDiagTimeOut);
+    w.text(e, gw::RX2_Datarate, d.FRX2Datarate);
+    w.text(e, gw::Mnemonic, d.FMnemonic);
 
-    pugi::xml_node rules = e.append_child("LoRaWAN_Rules");
-    pugi::xml_node up = rules.append_child("LoRaWAN_UpLink_Rules");
+    pugi::xml_node rules = e.append_child(gw::Rules);
+    pugi::xml_node up = rules.append_child(gw::UpLink_Rules);
     for (const TRuleLoRa& r : d.UpLinkRules) {
-        pugi::xml_node x = up.append_child("Rule");
-        Writer::flag(x, "Enable", r.FEnable);
-        w.text(x, "Port", r.FPort);
-        w.text(x, "StartTest", r.FStartTest);
-        w.text(x, "LenTest", r.FLenTest);
-        Writer::flag(x, "HexTest", r.FHexTest);
-        w.text(x, "ValueTest", r.FValueTest);
-        w.text(x, "StartBit", r.FStartBit);
-        w.text(x, "NumberBits", r.FNumBits);
-        w.text(x, "PositionBit", r.FPosBit);
-        w.text(x, "Mnemonic", r.FMnemonic);
+        pugi::xml_node x = up.append_child(gw::Rule);
+        Writer::flag(x, gw::Enable, r.FEnable);
+        w.text(x, gw::Port, r.FPort);
+        w.text(x, gw::StartTest, r.FStartTest);
+        w.text(x, gw::LenTest, r.FLenTest);
+        Writer::flag(x, gw::HexTest, r.FHexTest);
+        w.text(x, gw::ValueTest, r.FValueTest);
+        w.text(x, gw::StartBit, r.FStartBit);
+        w.text(x, gw::NumberBits, r.FNumBits);
+        w.text(x, gw::PositionBit, r.FPosBit);
+        w.text(x, gw::Mnemonic, r.FMnemonic);
     }
-    pugi::xml_node down = rules.append_child("LoRaWAN_DownLink_Rules");
+    pugi::xml_node down = rules.append_child(gw::DownLink_Rules);
     for (const TRuleLoRa& r : d.DownLinkRules) {
-        pugi::xml_node x = down.append_child("Rule");
-        Writer::flag(x, "Enable", r.FEnable);
-        w.text(x, "Port", r.FPort);
-        w.text(x, "StartBit", r.FStartBit);
-        w.text(x, "NumberBits", r.FNumBits);
-        Writer::flag(x, "OnChange", r.FOnChange);
-        Writer::flag(x, "OnCommand", r.FOnCMD);
-        Writer::flag(x, "OnTimer", r.FOnTimer);
-        w.text(x, "Time", r.FTime);
-        w.text(x, "PositionBit", r.FPosBit);
-        w.text(x, "Mnemonic", r.FMnemonic);
+        pugi::xml_node x = down.append_child(gw::Rule);
+        Writer::flag(x, gw::Enable, r.FEnable);
+        w.text(x, gw::Port, r.FPort);
+        w.text(x, gw::StartBit, r.FStartBit);
+        w.text(x, gw::NumberBits, r.FNumBits);
+        Writer::flag(x, gw::OnChange, r.FOnChange);
+        Writer::flag(x, gw::OnCommand, r.FOnCMD);
+        Writer::flag(x, gw::OnTimer, r.FOnTimer);
+        w.text(x, gw::Time, r.FTime);
+        w.text(x, gw::PositionBit, r.FPosBit);
+        w.text(x, gw::Mnemonic, r.FMnemonic);
     }
 }
 
 // ---- reading ----
-
-// Where a reading error happened, for its text.
-struct Place {
-    int device = 0;          // 1-based, 0: not in a device
-    const char* direction = nullptr; // "uplink" / "downlink"
-    int rule = 0;            // 1-based
-
-    QString describe() const
-    {
-        QString s;
-        if (device > 0)
-            s = QStringLiteral("device %1").arg(device);
-        if (direction)
-            s += QStringLiteral(", %1 rule %2").arg(QLatin1String(direction)).arg(rule);
-        return s;
-    }
-};
 
 // Rules repeat the same short values (ports, sizes, positions) thousands of
 // times: one shared copy of each saves an allocation per attribute. Texts are
@@ -159,40 +144,26 @@ private:
     std::vector<Slot> m_slots;
 };
 
+using Place = GatewayPlace;
+
 class Reader {
 public:
     explicit Reader(const QString& path) : m_path(QDir::toNativeSeparators(path)) {}
 
     Status missingElement(const char* name, const char* parent, const Place& at) const
     {
-        QString where = QStringLiteral("in \"%1\"").arg(QLatin1String(parent));
-        if (at.device > 0)
-            where += QStringLiteral(" of ") + at.describe();
-        return Status::Fail(QStringLiteral("%1: required element \"%2\" is missing %3")
-                                .arg(m_path, QLatin1String(name), where));
+        return missingGatewayElement(m_path, at, name, parent);
     }
     Status missingAttribute(const char* name, const Place& at) const
     {
-        return Status::Fail(QStringLiteral("%1: %2: required attribute \"%3\" is missing")
-                                .arg(m_path, at.describe(), QLatin1String(name)));
-    }
-    Status tooManyDevices(qsizetype count) const
-    {
-        return Status::Fail(QStringLiteral("%1: %2 devices, more than the %3 allowed")
-                                .arg(m_path)
-                                .arg(count)
-                                .arg(LoRaDeviceList::kSlots));
+        return missingGatewayAttribute(m_path, at, name);
     }
     // The editor's tables have no row for more: they would be lost on the next save.
     bool tooManyRules(qsizetype count, const Place& at)
     {
         if (count <= TDeviceLoRa::kMaxRules)
             return false;
-        m_error = Status::Fail(QStringLiteral("%1: %2: %3 %4 rules, more than the %5 allowed")
-                                   .arg(m_path, Place{at.device}.describe())
-                                   .arg(count)
-                                   .arg(QLatin1String(at.direction))
-                                   .arg(TDeviceLoRa::kMaxRules));
+        m_error = tooManyGatewayRules(m_path, at, count);
         return true;
     }
 
@@ -217,15 +188,6 @@ public:
             ++a, ++b;
         return *a == *b;
     }
-    // Element children: the rules or devices a list holds.
-    static qsizetype childCount(pugi::xml_node parent)
-    {
-        qsizetype n = 0;
-        for (pugi::xml_node x = parent.first_child(); x; x = x.next_sibling())
-            n += x.type() == pugi::node_element;
-        return n;
-    }
-
     // Required text attribute; false (and m_error set) when missing.
     bool required(pugi::xml_node e, const char* name, QString& field, const Place& at)
     {
@@ -250,24 +212,6 @@ public:
         const char* v = a.value();
         return *v ? QString::fromUtf8(v) : QString();
     }
-    // Rule flags are forgiving: " y " counts as set.
-    static bool ruleFlag(const pugi::xml_attribute& a)
-    {
-        const char* v = a.value();
-        // Plain ASCII (the usual case) is decided here, other text the slow way.
-        for (const char* p = v; *p; ++p)
-            if (static_cast<unsigned char>(*p) >= 0x80)
-                return QString::fromUtf8(v).trimmed().toUpper() == QLatin1String("Y");
-        const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-        while (blank(*v))
-            ++v;
-        if (*v != 'Y' && *v != 'y')
-            return false;
-        ++v;
-        while (blank(*v))
-            ++v;
-        return *v == 0;
-    }
     bool requiredFlag(pugi::xml_node e, const char* name, bool& field, const Place& at)
     {
         const pugi::xml_attribute a = find(e, name);
@@ -275,31 +219,31 @@ public:
             m_error = missingAttribute(name, at);
             return false;
         }
-        field = ruleFlag(a);
+        field = isRuleFlagSet(a.value());
         return true;
     }
     bool readUplink(pugi::xml_node x, TRuleLoRa& r, const Place& at)
     {
         m_inRule = true;
-        if (!requiredFlag(x, "Enable", r.FEnable, at) || !required(x, "Port", r.FPort, at))
+        if (!requiredFlag(x, gw::Enable, r.FEnable, at) || !required(x, gw::Port, r.FPort, at))
             return false;
-        optional(x, "StartTest", r.FStartTest);
-        optional(x, "LenTest", r.FLenTest);
-        if (const pugi::xml_attribute a = find(x, "HexTest"))
-            r.FHexTest = ruleFlag(a);
-        optional(x, "ValueTest", r.FValueTest);
-        return required(x, "StartBit", r.FStartBit, at) && required(x, "NumberBits", r.FNumBits, at)
-               && required(x, "PositionBit", r.FPosBit, at) && required(x, "Mnemonic", r.FMnemonic, at);
+        optional(x, gw::StartTest, r.FStartTest);
+        optional(x, gw::LenTest, r.FLenTest);
+        if (const pugi::xml_attribute a = find(x, gw::HexTest))
+            r.FHexTest = isRuleFlagSet(a.value());
+        optional(x, gw::ValueTest, r.FValueTest);
+        return required(x, gw::StartBit, r.FStartBit, at) && required(x, gw::NumberBits, r.FNumBits, at)
+               && required(x, gw::PositionBit, r.FPosBit, at) && required(x, gw::Mnemonic, r.FMnemonic, at);
     }
 
     bool readDownlink(pugi::xml_node x, TRuleLoRa& r, const Place& at)
     {
         m_inRule = true;
-        return requiredFlag(x, "Enable", r.FEnable, at) && required(x, "Port", r.FPort, at)
-               && required(x, "StartBit", r.FStartBit, at) && required(x, "NumberBits", r.FNumBits, at)
-               && requiredFlag(x, "OnChange", r.FOnChange, at) && requiredFlag(x, "OnCommand", r.FOnCMD, at)
-               && requiredFlag(x, "OnTimer", r.FOnTimer, at) && required(x, "Time", r.FTime, at)
-               && required(x, "PositionBit", r.FPosBit, at) && required(x, "Mnemonic", r.FMnemonic, at);
+        return requiredFlag(x, gw::Enable, r.FEnable, at) && required(x, gw::Port, r.FPort, at)
+               && required(x, gw::StartBit, r.FStartBit, at) && required(x, gw::NumberBits, r.FNumBits, at)
+               && requiredFlag(x, gw::OnChange, r.FOnChange, at) && requiredFlag(x, gw::OnCommand, r.FOnCMD, at)
+               && requiredFlag(x, gw::OnTimer, r.FOnTimer, at) && required(x, gw::Time, r.FTime, at)
+               && required(x, gw::PositionBit, r.FPosBit, at) && required(x, gw::Mnemonic, r.FMnemonic, at);
     }
 
     bool readDevice(pugi::xml_node e, TDeviceLoRa& d, int number)
@@ -308,31 +252,31 @@ public:
         start(e);
         m_inRule = false;
         // The device flag is compared as stored: " Y" is not set.
-        d.FEnable = std::strcmp(find(e, "Enable").value(), "Y") == 0;
-        if (!required(e, "DeviceEUI", d.FDeviceEUI, at) || !required(e, "JoinEUI", d.FJoinEUI, at)
-            || !required(e, "DeviceName", d.FDeviceName, at) || !required(e, "ActivationMethod", d.FActMethod, at)
-            || !required(e, "NetworkSessionKey", d.FNetSessKey, at)
-            || !required(e, "ApplicationSessionKey", d.FAppSessKey, at)
-            || !required(e, "ApplicationKey", d.FAppKey, at) || !required(e, "DeviceAddress", d.FDevAdd, at))
+        d.FEnable = isDeviceEnabled(find(e, gw::Enable).value());
+        if (!required(e, gw::DeviceEUI, d.FDeviceEUI, at) || !required(e, gw::JoinEUI, d.FJoinEUI, at)
+            || !required(e, gw::DeviceName, d.FDeviceName, at) || !required(e, gw::ActivationMethod, d.FActMethod, at)
+            || !required(e, gw::NetworkSessionKey, d.FNetSessKey, at)
+            || !required(e, gw::ApplicationSessionKey, d.FAppSessKey, at)
+            || !required(e, gw::ApplicationKey, d.FAppKey, at) || !required(e, gw::DeviceAddress, d.FDevAdd, at))
             return false;
-        optional(e, "Class", d.FClassLoRa);
-        optional(e, "DiagTimeOut", d.FDiagTimeOut);
-        optional(e, "RX2_Datarate", d.FRX2Datarate);
-        if (!required(e, "Mnemonic", d.FMnemonic, at))
+        optional(e, gw::Class, d.FClassLoRa);
+        optional(e, gw::DiagTimeOut, d.FDiagTimeOut);
+        optional(e, gw::RX2_Datarate, d.FRX2Datarate);
+        if (!required(e, gw::Mnemonic, d.FMnemonic, at))
             return false;
 
-        const pugi::xml_node rules = e.child("LoRaWAN_Rules");
+        const pugi::xml_node rules = e.child(gw::Rules);
         if (!rules) {
-            m_error = missingElement("LoRaWAN_Rules", "LoRaWAN_Device", at);
+            m_error = missingElement(gw::Rules, gw::Device, at);
             return false;
         }
-        const pugi::xml_node up = rules.child("LoRaWAN_UpLink_Rules");
+        const pugi::xml_node up = rules.child(gw::UpLink_Rules);
         if (!up) {
-            m_error = missingElement("LoRaWAN_UpLink_Rules", "LoRaWAN_Rules", at);
+            m_error = missingElement(gw::UpLink_Rules, gw::Rules, at);
             return false;
         }
-        at.direction = "uplink";
-        const qsizetype ups = childCount(up);
+        at.direction = gw::Uplink;
+        const qsizetype ups = elementChildCount(up);
         if (tooManyRules(ups, at))
             return false;
         // Room for every rule at once: growing the list step by step moves each rule several times.
@@ -352,13 +296,13 @@ public:
 
         at.direction = nullptr;
         at.rule = 0;
-        const pugi::xml_node down = rules.child("LoRaWAN_DownLink_Rules");
+        const pugi::xml_node down = rules.child(gw::DownLink_Rules);
         if (!down) {
-            m_error = missingElement("LoRaWAN_DownLink_Rules", "LoRaWAN_Rules", at);
+            m_error = missingElement(gw::DownLink_Rules, gw::Rules, at);
             return false;
         }
-        at.direction = "downlink";
-        const qsizetype downs = childCount(down);
+        at.direction = gw::Downlink;
+        const qsizetype downs = elementChildCount(down);
         if (tooManyRules(downs, at))
             return false;
         d.DownLinkRules.reserve(d.DownLinkRules.size() + downs);
@@ -378,22 +322,16 @@ public:
 
     Status read(const pugi::xml_document& doc, LoRaDeviceList& list, bool modeMaster)
     {
-        pugi::xml_node root;
-        for (pugi::xml_node n = doc.first_child(); n && !root; n = n.next_sibling())
-            if (n.type() == pugi::node_element && std::strcmp(n.name(), "LoRaWAN_Gateway") == 0)
-                root = n;
-        if (!root)
-            return Status::Fail(QStringLiteral("%1: required element \"LoRaWAN_Gateway\" is missing").arg(m_path));
-        const pugi::xml_node devices = root.child("LoRaWAN_Devices_List");
-        if (!devices)
-            return missingElement("LoRaWAN_Devices_List", "LoRaWAN_Gateway", Place{});
+        pugi::xml_node devices;
+        if (const Status found = gatewayDeviceList(doc, m_path, devices); !found)
+            return found;
 
         int slot = 0;
         for (pugi::xml_node e = devices.first_child(); e; e = e.next_sibling()) {
             if (e.type() != pugi::node_element)
                 continue;
             if (slot == LoRaDeviceList::kSlots)
-                return tooManyDevices(childCount(devices));
+                return tooManyGatewayDevices(m_path, elementChildCount(devices));
             // The slot is filled in place, so a failing device keeps what it had read.
             if (!readDevice(e, list[slot], slot + 1))
                 return m_error;
@@ -416,10 +354,10 @@ private:
 Status Save_Configuration(const QString& path, const LoRaDeviceList& list)
 {
     pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child("LoRaWAN_Gateway");
+    pugi::xml_node root = doc.append_child(gw::Root);
     doc.append_child(pugi::node_comment)
         .set_value(QStringLiteral("SW_VERSION = %1").arg(QLatin1String(kSwVersion)).toUtf8().constData());
-    pugi::xml_node devices = root.append_child("LoRaWAN_Devices_List");
+    pugi::xml_node devices = root.append_child(gw::Devices_List);
     Writer w;
     // Every device in use, gaps skipped: a gap must not lose the devices after it.
     for (const TDeviceLoRa& d : list)

@@ -1,19 +1,20 @@
 #include "core/lorawan/LoRaWANParGen.h"
 
-#include "core/common/FileRead.h"
+#include "core/comm/BandLists.h"
+#include "core/comm/ParGenElements.h"
 #include "core/common/IntConv.h"
 #include "core/common/XmlFile.h"
 
 namespace {
 // Text of `name` under the first top-level node; false when it cannot be read.
-bool readParGenElement(const QString& parGenFile, const char* name, QString& text)
+bool readParGenElement(const QString& parGenFile, ParGenElementId id, QString& text)
 {
-    if (parGenFile.isEmpty() || fileKind(parGenFile) == FileKind::Missing)
-        return false;
     pugi::xml_document doc;
-    if (!loadXmlFile(parGenFile, doc))
+    bool present = false;
+    if (parGenFile.isEmpty() || !loadProjectXmlFile(parGenFile, doc, present, pugi::parse_default | pugi::parse_comments)
+        || !present)
         return false;
-    const pugi::xml_node element = firstElement(doc).child(name);
+    const pugi::xml_node element = firstElement(doc).child(parGenElementName(id));
     if (!element)
         return false;
     text = xmlText(element);
@@ -24,25 +25,20 @@ bool readParGenElement(const QString& parGenFile, const char* name, QString& tex
 bool Is_a_Master(const QString& parGenFile)
 {
     QString mode;
-    if (!readParGenElement(parGenFile, "LoRaWAN_Mode", mode))
-        return true;
-    return mode.toUpper() != QLatin1String("END NODE");
+    return !readParGenElement(parGenFile, ParGenElementId::LoRaWAN_Mode, mode) || !isEndNodeMode(mode);
 }
 
 QStringList RX2_Choices(const QString& parGenFile)
 {
     QString band;
-    if (readParGenElement(parGenFile, "LoRaWAN_RF_Band", band) && band == QLatin1String("US915"))
-        return {QStringLiteral("SF12BW500"), QStringLiteral("SF11BW500"), QStringLiteral("SF10BW500"),
-                QStringLiteral("SF9BW500"),  QStringLiteral("SF8BW500"),  QStringLiteral("SF7BW500"),
-                QString()};
-    return {QStringLiteral("SF12BW125"), QStringLiteral("SF11BW125"), QStringLiteral("SF10BW125"),
-            QStringLiteral("SF9BW125"),  QStringLiteral("SF8BW125"),  QStringLiteral("SF7BW125"),
-            QStringLiteral("SF7BW250"),  QString()};
+    // Every band but US915 is offered the EU868 list.
+    if (!readParGenElement(parGenFile, ParGenElementId::LoRaWAN_RF_Band, band) || band != QLatin1String(bands::kUS915))
+        band = QLatin1String(bands::kEU868);
+    return bands::rx2DataRates(band) << QString();
 }
 
 int Diagnostic_Position(const QString& parGenFile)
 {
     QString text;
-    return readParGenElement(parGenFile, "LoRaWAN_Diagostic_Position", text) ? StrToIntDef(text, 0) : 0;
+    return readParGenElement(parGenFile, ParGenElementId::LoRaWAN_Diagostic_Position, text) ? StrToIntDef(text, 0) : 0;
 }

@@ -7,8 +7,11 @@
 #include "core/common/Paths.h"
 #include "core/common/XmlFile.h"
 #include "core/projects/ProjectNames.h"
+#include "core/settings/SettingsNames.h"
 
 namespace {
+namespace sx = settingsxml;
+
 // group, leaf, member: the file's order is this table's order.
 struct TextField {
     const char* group;
@@ -16,21 +19,20 @@ struct TextField {
     QString Settings::*field;
 };
 const TextField kTextFields[] = {
-    {"lastproj", "projectname", &Settings::Project_Name},
-    {"lastipadd", "ipaddress", &Settings::Last_IP_Address},
-    {"lastlang", "language", &Settings::Language},
+    {sx::LastProject, sx::ProjectName, &Settings::Project_Name},
+    {sx::LastIpAddress, sx::IpAddress, &Settings::Last_IP_Address},
+    {sx::LastLanguage, sx::Language, &Settings::Language},
 };
 
 struct FlagField {
     const char* leaf;
     bool Settings::*field;
 };
-const char* const kFlagGroup = "lastinternet";
 const FlagField kFlagFields[] = {
-    {"enable_internet", &Settings::Enable_Internet},
-    {"enable_update", &Settings::Enable_Update},
-    {"enable_jump_field_tables", &Settings::Enable_Jump_Field_Tables},
-    {"Double_Click_Auto_Size", &Settings::Double_Click_Auto_Size},
+    {sx::Enable_Internet, &Settings::Enable_Internet},
+    {sx::Enable_Update, &Settings::Enable_Update},
+    {sx::Enable_Jump_Field_Tables, &Settings::Enable_Jump_Field_Tables},
+    {sx::Double_Click_Auto_Size, &Settings::Double_Click_Auto_Size},
 };
 
 void addLeaf(pugi::xml_node group, const char* leaf, const QString& text)
@@ -82,9 +84,9 @@ Settings parseSettings(const QByteArray& bytes)
         if (leaf)
             out.*f.field = xmlText(leaf);
     }
-    const pugi::xml_node flags = root.child(kFlagGroup);
+    const pugi::xml_node flags = root.child(sx::Internet);
     for (const FlagField& f : kFlagFields)
-        out.*f.field = xmlText(flags.child(f.leaf)) == QLatin1String("1");
+        out.*f.field = isSetFlagText(flags.child(f.leaf).child_value());
 
     // A name from the file becomes part of a path: one that is not a plain
     // folder or file name would open something outside PROJECTS or LANGUAGE.
@@ -113,12 +115,12 @@ Settings readSettings(const QString& path, Status* status)
 QByteArray settingsToXml(const Settings& settings)
 {
     pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child("Conf_Settings");
+    pugi::xml_node root = doc.append_child(sx::Root);
     for (const TextField& f : kTextFields)
         addLeaf(root.append_child(f.group), f.leaf, settings.*f.field);
-    pugi::xml_node flags = root.append_child(kFlagGroup);
+    pugi::xml_node flags = root.append_child(sx::Internet);
     for (const FlagField& f : kFlagFields)
-        addLeaf(flags, f.leaf, settings.*f.field ? QStringLiteral("1") : QStringLiteral("0"));
+        addLeaf(flags, f.leaf, QLatin1String(flagText(settings.*f.field)));
     return xmlToBytes(doc);
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/common/Paths.h"
 #include "core/common/XmlFile.h"
+#include "core/update/JobFileNames.h"
 
 namespace {
 
@@ -19,27 +20,38 @@ struct OperationField {
 };
 
 constexpr OperationField kOperationFields[] = {
-    {"Ope_Protection_Enabled", {"", "", ""}},
-    {"Ope_GoToBoot_Before", {"0", "0", "0"}},
-    {"Ope_GoToApp_Before", {"0", "0", "0"}},
-    {"Ope_IP_Address", {"", "", ""}},
-    {"Ope_Port", {"2008", "2008", "2008"}},
-    {"Ope_Port_Sec", {"2007", "2007", "2007"}},
-    {"Ope_Erase_Memory", {"0", "0", "0"}},
-    {"Ope_FileName", {kFileName, kFileName, kFileName}},
-    {"Ope_Start_Address", {"0x8000", "0x07000", "0x80000"}},
-    {"Ope_Memory_Type", {"0", "0", "0"}},
-    {"Ope_Bank_Type", {"1", "2", "2"}},
-    {"Ope_Read_Back", {kReadBack, kReadBack, kReadBack}},
-    {"Ope_Write_CSS", {"1", "0", "0"}},
-    {"Ope_Address_CSS", {"0x07A00", "0x07A00", "0x07A00"}},
-    {"Ope_Command_CSS", {"0x02", "0x02", "0x02"}},
-    {"Ope_Write_Internal_Data", {"0", "0", "0"}},
-    {"Ope_WID_Address", {"0x07810", "0x07810", "0x07810"}},
-    {"Ope_WID_Command", {"0x02", "0x02", "0x02"}},
-    {"Ope_WID_Data", {"0x00, 0x00, 0x00, 0x01", "0x00, 0x00, 0x00, 0x01", "0x00, 0x00, 0x00, 0x01"}},
-    {"Ope_GoToApp_After", {kGoToAppAfter, "0", "1"}},
+    {jobxml::Ope_Protection_Enabled, {"", "", ""}},
+    {jobxml::Ope_GoToBoot_Before, {"0", "0", "0"}},
+    {jobxml::Ope_GoToApp_Before, {"0", "0", "0"}},
+    {jobxml::Ope_IP_Address, {"", "", ""}},
+    {jobxml::Ope_Port, {"2008", "2008", "2008"}},
+    {jobxml::Ope_Port_Sec, {"2007", "2007", "2007"}},
+    {jobxml::Ope_Erase_Memory, {"0", "0", "0"}},
+    {jobxml::Ope_FileName, {kFileName, kFileName, kFileName}},
+    {jobxml::Ope_Start_Address, {"0x8000", "0x07000", "0x80000"}},
+    {jobxml::Ope_Memory_Type, {"0", "0", "0"}},
+    {jobxml::Ope_Bank_Type, {"1", "2", "2"}},
+    {jobxml::Ope_Read_Back, {kReadBack, kReadBack, kReadBack}},
+    {jobxml::Ope_Write_CSS, {"1", "0", "0"}},
+    {jobxml::Ope_Address_CSS, {"0x07A00", "0x07A00", "0x07A00"}},
+    {jobxml::Ope_Command_CSS, {"0x02", "0x02", "0x02"}},
+    {jobxml::Ope_Write_Internal_Data, {"0", "0", "0"}},
+    {jobxml::Ope_WID_Address, {"0x07810", "0x07810", "0x07810"}},
+    {jobxml::Ope_WID_Command, {"0x02", "0x02", "0x02"}},
+    {jobxml::Ope_WID_Data, {"0x00, 0x00, 0x00, 0x01", "0x00, 0x00, 0x00, 0x01", "0x00, 0x00, 0x00, 0x01"}},
+    {jobxml::Ope_GoToApp_After, {kGoToAppAfter, "0", "1"}},
 };
+
+constexpr bool inWrittenOrder()
+{
+    if (std::size(kOperationFields) != std::size(jobxml::kOperationElements))
+        return false;
+    for (size_t i = 0; i < std::size(kOperationFields); ++i)
+        if (kOperationFields[i].element != jobxml::kOperationElements[i])
+            return false;
+    return true;
+}
+static_assert(inWrittenOrder(), "the updater checks the elements in this order");
 
 QString operationFile(const UpdateJob& job, OperationKind kind)
 {
@@ -64,7 +76,7 @@ void addText(pugi::xml_node parent, const char* name, const QString& text)
 
 void addOperation(pugi::xml_node operations, const UpdateJob& job, OperationKind kind)
 {
-    pugi::xml_node op = operations.append_child("Operation");
+    pugi::xml_node op = operations.append_child(jobxml::Operation);
     const bool firmwareOnly = job.Update_Option == static_cast<int>(UpdateOption::Firmware);
     for (const OperationField& f : kOperationFields) {
         const char* v = f.value[kind];
@@ -72,9 +84,9 @@ void addOperation(pugi::xml_node operations, const UpdateJob& job, OperationKind
         if (v == kFileName)
             text = operationFile(job, kind);
         else if (v == kReadBack)
-            text = job.Read_Back ? QStringLiteral("1") : QStringLiteral("0");
+            text = QLatin1String(flagText(job.Read_Back));
         else if (v == kGoToAppAfter)
-            text = firmwareOnly ? QStringLiteral("1") : QStringLiteral("0");
+            text = QLatin1String(flagText(firmwareOnly));
         else
             text = QString::fromLatin1(v);
         addText(op, f.element, text);
@@ -101,17 +113,17 @@ QString updaterProgramPath(const QString& exePath)
 void buildUpdateJob(const UpdateJob& job, pugi::xml_document& doc)
 {
     doc.reset();
-    pugi::xml_node root = doc.append_child("Ethernet_Update");
-    addText(root, "Version", QStringLiteral("1000"));
-    addText(root, "Title", QStringLiteral("Tarvex - KX48R21 Ethernet Update"));
-    addText(root, "IP_Address_Dev", job.IP_Address_Dev);
-    addText(root, "Application_Port", QStringLiteral("10000"));
-    addText(root, "Boot_Port", QStringLiteral("2008"));
-    addText(root, "Boot_Port_Sec", QStringLiteral("2007"));
-    addText(root, "Address_Protection", QStringLiteral("0x07800"));
-    addText(root.append_child("Protections"), "Protection", QString::fromLatin1(kUpdateProtectionCode));
+    pugi::xml_node root = doc.append_child(jobxml::Root);
+    addText(root, jobxml::Version, QLatin1String(jobxml::kFormatVersion));
+    addText(root, jobxml::Title, QStringLiteral("Tarvex - KX48R21 Ethernet Update"));
+    addText(root, jobxml::IP_Address_Dev, job.IP_Address_Dev);
+    addText(root, jobxml::Application_Port, QStringLiteral("10000"));
+    addText(root, jobxml::Boot_Port, QStringLiteral("2008"));
+    addText(root, jobxml::Boot_Port_Sec, QStringLiteral("2007"));
+    addText(root, jobxml::Address_Protection, QStringLiteral("0x07800"));
+    addText(root.append_child(jobxml::Protections), jobxml::Protection, QString::fromLatin1(kUpdateProtectionCode));
 
-    pugi::xml_node operations = root.append_child("Operations");
+    pugi::xml_node operations = root.append_child(jobxml::Operations);
     const auto option = static_cast<UpdateOption>(job.Update_Option);
     if (option == UpdateOption::FirmwareAndConfiguration || option == UpdateOption::Firmware)
         addOperation(operations, job, Firmware);

@@ -3,18 +3,13 @@
 #include "core/common/FileRead.h"
 #include "core/common/IntConv.h"
 #include "core/common/XmlFile.h"
+#include "core/update/JobFileNames.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-const char* const kOperationElements[] = {
-    "Ope_Protection_Enabled", "Ope_GoToBoot_Before", "Ope_GoToApp_Before", "Ope_IP_Address",
-    "Ope_Port", "Ope_Port_Sec", "Ope_Erase_Memory", "Ope_FileName",
-    "Ope_Start_Address", "Ope_Memory_Type", "Ope_Bank_Type", "Ope_Read_Back",
-    "Ope_Write_CSS", "Ope_Address_CSS", "Ope_Command_CSS", "Ope_Write_Internal_Data",
-    "Ope_WID_Address", "Ope_WID_Command", "Ope_WID_Data", "Ope_GoToApp_After",
-};
+namespace jx = jobxml;
 
 // Collects the first fault; every getter returns a harmless value after it.
 class Checker {
@@ -115,6 +110,93 @@ QString checkFile(const QString& jobFolder, QString& name)
         return QStringLiteral("names an empty file: %1").arg(QDir::toNativeSeparators(name));
     return {};
 }
+
+// The document's root, when the file can be read and is a job file at all.
+QString loadJob(const QString& path, pugi::xml_document& doc, pugi::xml_node& root)
+{
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("the file does not exist");
+    if (const Status s = loadXmlFile(path, doc); !s)
+        return fileKind(path) == FileKind::Regular ? QStringLiteral("not well-formed XML (%1)").arg(s.error) : s.error;
+    root = firstElement(doc);
+    if (QLatin1String(root.name()) != QLatin1String(jx::Root))
+        return QStringLiteral("the root element is \"%1\", not %2")
+            .arg(QString::fromUtf8(root.name()), QLatin1String(jx::Root));
+    return {};
+}
+
+// The elements before the operations.
+void readHeader(pugi::xml_node root, Checker& c, TransferJob& j)
+{
+    j.version = c.text(jx::Version);
+    if (c.error().isEmpty() && j.version != QLatin1String(jx::kFormatVersion))
+        c.fail(jx::Version, QStringLiteral("holds \"%1\"; this updater reads version %2")
+                                .arg(j.version, QLatin1String(jx::kFormatVersion)));
+    j.title = c.text(jx::Title);
+    j.ipAddress = c.address(jx::IP_Address_Dev, false);
+    j.applicationPort = c.port(jx::Application_Port);
+    j.bootPort = c.port(jx::Boot_Port);
+    j.bootPortSec = c.port(jx::Boot_Port_Sec);
+    j.addressProtection = c.number(jx::Address_Protection);
+    if (c.has(jx::Protections)) {
+        Checker p(root.child(jx::Protections), QStringLiteral("Protections: "));
+        j.protection = p.number(jx::Protection);
+        c.error() = p.error();
+    }
+}
+
+// One operation, its file looked up from `jobFolder`; the first fault in `e`.
+TransferOperation readOperation(Checker& e, const QString& jobFolder)
+{
+    for (const char* name : jx::kOperationElements)
+        e.has(name);
+    TransferOperation op;
+    op.protectionEnabled = e.flag(jx::Ope_Protection_Enabled, true);
+    op.goToBootBefore = e.flag(jx::Ope_GoToBoot_Before);
+    op.goToAppBefore = e.flag(jx::Ope_GoToApp_Before);
+    op.ipAddress = e.address(jx::Ope_IP_Address, true);
+    op.port = e.port(jx::Ope_Port);
+    op.portSec = e.port(jx::Ope_Port_Sec);
+    op.eraseMemory = e.flag(jx::Ope_Erase_Memory);
+    op.fileName = e.text(jx::Ope_FileName);
+    op.startAddress = e.number(jx::Ope_Start_Address);
+    op.memoryType = uint8_t(e.number(jx::Ope_Memory_Type, 255));
+    op.bankType = uint8_t(e.number(jx::Ope_Bank_Type, 255));
+    op.readBack = e.flag(jx::Ope_Read_Back);
+    op.writeCss = e.flag(jx::Ope_Write_CSS);
+    op.addressCss = e.number(jx::Ope_Address_CSS);
+    op.commandCss = uint8_t(e.number(jx::Ope_Command_CSS, 255));
+    op.writeInternalData = e.flag(jx::Ope_Write_Internal_Data);
+    op.widAddress = e.number(jx::Ope_WID_Address);
+    op.widCommand = uint8_t(e.number(jx::Ope_WID_Command, 255));
+    op.widData = e.bytes(jx::Ope_WID_Data);
+    if (e.error().isEmpty() && op.writeInternalData && op.widData.isEmpty())
+        e.fail(jx::Ope_WID_Data, QStringLiteral("is empty but %1 is \"1\"").arg(QLatin1String(jx::Ope_Write_Internal_Data)));
+    op.goToAppAfter = e.flag(jx::Ope_GoToApp_After);
+    if (e.error().isEmpty()) {
+        if (const QString why = checkFile(jobFolder, op.fileName); !why.isEmpty())
+            e.fail(jx::Ope_FileName, why);
+        else if (uint64_t(op.startAddress) + uint64_t(QFileInfo(op.fileName).size()) > 0x100000000ull)
+            e.fail(jx::Ope_FileName, QStringLiteral("does not fit in the device's address range"));
+    }
+    return op;
+}
+
+void readOperations(pugi::xml_node root, Checker& c, const QString& jobFolder, TransferJob& j)
+{
+    if (!c.has(jx::Operations))
+        return;
+    int index = 0;
+    for (pugi::xml_node o = root.child(jx::Operations).child(jx::Operation); o && c.error().isEmpty();
+         o = o.next_sibling(jx::Operation)) {
+        ++index;
+        Checker e(o, QStringLiteral("operation %1: ").arg(index));
+        j.operations.append(readOperation(e, jobFolder));
+        c.error() = e.error();
+    }
+    if (c.error().isEmpty() && index == 0)
+        c.fail(jx::Operations, QStringLiteral("holds no %1").arg(QLatin1String(jx::Operation)));
+}
 } // namespace
 
 bool isValidIPv4(const QString& text)
@@ -146,79 +228,17 @@ QString canonicalIPv4(const QString& text)
 
 Status readTransferJob(const QString& path, TransferJob& job)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    auto refuse = [&](const QString& why) {
-        return Status::Fail(QStringLiteral("Job file %1 refused: %2").arg(shown, why));
+    const auto refuse = [&](const QString& why) {
+        return Status::Fail(QStringLiteral("Job file %1 refused: %2").arg(QDir::toNativeSeparators(path), why));
     };
-    if (!QFileInfo::exists(path))
-        return refuse(QStringLiteral("the file does not exist"));
     pugi::xml_document doc;
-    if (const Status s = loadXmlFile(path, doc); !s)
-        return fileKind(path) == FileKind::Regular ? refuse(QStringLiteral("not well-formed XML (%1)").arg(s.error))
-                                                   : refuse(s.error);
-    const pugi::xml_node root = firstElement(doc);
-    if (QLatin1String(root.name()) != QLatin1String("Ethernet_Update"))
-        return refuse(QStringLiteral("the root element is \"%1\", not Ethernet_Update").arg(QString::fromUtf8(root.name())));
-
+    pugi::xml_node root;
+    if (const QString why = loadJob(path, doc, root); !why.isEmpty())
+        return refuse(why);
     TransferJob j;
     Checker c(root, QString());
-    j.version = c.text("Version");
-    if (c.error().isEmpty() && j.version != QLatin1String("1000"))
-        c.fail("Version", QStringLiteral("holds \"%1\"; this updater reads version 1000").arg(j.version));
-    j.title = c.text("Title");
-    j.ipAddress = c.address("IP_Address_Dev", false);
-    j.applicationPort = c.port("Application_Port");
-    j.bootPort = c.port("Boot_Port");
-    j.bootPortSec = c.port("Boot_Port_Sec");
-    j.addressProtection = c.number("Address_Protection");
-    if (c.has("Protections")) {
-        Checker p(root.child("Protections"), QStringLiteral("Protections: "));
-        j.protection = p.number("Protection");
-        c.error() = p.error();
-    }
-    if (c.has("Operations")) {
-        int index = 0;
-        for (pugi::xml_node o = root.child("Operations").child("Operation"); o && c.error().isEmpty();
-             o = o.next_sibling("Operation")) {
-            ++index;
-            Checker e(o, QStringLiteral("operation %1: ").arg(index));
-            for (const char* name : kOperationElements)
-                e.has(name);
-            TransferOperation op;
-            op.protectionEnabled = e.flag("Ope_Protection_Enabled", true);
-            op.goToBootBefore = e.flag("Ope_GoToBoot_Before");
-            op.goToAppBefore = e.flag("Ope_GoToApp_Before");
-            op.ipAddress = e.address("Ope_IP_Address", true);
-            op.port = e.port("Ope_Port");
-            op.portSec = e.port("Ope_Port_Sec");
-            op.eraseMemory = e.flag("Ope_Erase_Memory");
-            op.fileName = e.text("Ope_FileName");
-            op.startAddress = e.number("Ope_Start_Address");
-            op.memoryType = uint8_t(e.number("Ope_Memory_Type", 255));
-            op.bankType = uint8_t(e.number("Ope_Bank_Type", 255));
-            op.readBack = e.flag("Ope_Read_Back");
-            op.writeCss = e.flag("Ope_Write_CSS");
-            op.addressCss = e.number("Ope_Address_CSS");
-            op.commandCss = uint8_t(e.number("Ope_Command_CSS", 255));
-            op.writeInternalData = e.flag("Ope_Write_Internal_Data");
-            op.widAddress = e.number("Ope_WID_Address");
-            op.widCommand = uint8_t(e.number("Ope_WID_Command", 255));
-            op.widData = e.bytes("Ope_WID_Data");
-            if (e.error().isEmpty() && op.writeInternalData && op.widData.isEmpty())
-                e.fail("Ope_WID_Data", QStringLiteral("is empty but Ope_Write_Internal_Data is \"1\""));
-            op.goToAppAfter = e.flag("Ope_GoToApp_After");
-            if (e.error().isEmpty()) {
-                if (const QString why = checkFile(QFileInfo(path).absolutePath(), op.fileName); !why.isEmpty())
-                    e.fail("Ope_FileName", why);
-                else if (uint64_t(op.startAddress) + uint64_t(QFileInfo(op.fileName).size()) > 0x100000000ull)
-                    e.fail("Ope_FileName", QStringLiteral("does not fit in the device's address range"));
-            }
-            c.error() = e.error();
-            j.operations.append(op);
-        }
-        if (c.error().isEmpty() && index == 0)
-            c.fail("Operations", QStringLiteral("holds no Operation"));
-    }
+    readHeader(root, c, j);
+    readOperations(root, c, QFileInfo(path).absolutePath(), j);
     if (!c.error().isEmpty())
         return refuse(c.error());
     job = std::move(j);

@@ -1,20 +1,22 @@
 #include "core/lorawan/bulk/DeviceFields.h"
 
+#include "core/lorawan/GatewayFileNames.h"
+
 namespace {
 const DeviceFieldInfo kFields[kDeviceFieldCount] = {
-    {DeviceField::Enable, "Enable", 5419, 0, nullptr},
-    {DeviceField::DeviceEUI, "DeviceEUI", 5420, 16, &TDeviceLoRa::FDeviceEUI},
-    {DeviceField::JoinEUI, "JoinEUI", 5421, 16, &TDeviceLoRa::FJoinEUI},
-    {DeviceField::DeviceName, "DeviceName", 5422, 0, &TDeviceLoRa::FDeviceName},
-    {DeviceField::ActivationMethod, "ActivationMethod", 5423, 0, &TDeviceLoRa::FActMethod},
-    {DeviceField::NetworkSessionKey, "NetworkSessionKey", 5424, 32, &TDeviceLoRa::FNetSessKey},
-    {DeviceField::ApplicationSessionKey, "ApplicationSessionKey", 5425, 32, &TDeviceLoRa::FAppSessKey},
-    {DeviceField::ApplicationKey, "ApplicationKey", 5426, 32, &TDeviceLoRa::FAppKey},
-    {DeviceField::DeviceAddress, "DeviceAddress", 5427, 8, &TDeviceLoRa::FDevAdd},
-    {DeviceField::Class, "Class", 5428, 0, &TDeviceLoRa::FClassLoRa},
-    {DeviceField::DiagTimeOut, "DiagTimeOut", 5429, 0, &TDeviceLoRa::FDiagTimeOut},
-    {DeviceField::RX2_Datarate, "RX2_Datarate", 5515, 0, &TDeviceLoRa::FRX2Datarate},
-    {DeviceField::Mnemonic, "Mnemonic", 5430, 0, &TDeviceLoRa::FMnemonic},
+    {DeviceField::Enable, gw::Enable, 5419, 0, nullptr},
+    {DeviceField::DeviceEUI, gw::DeviceEUI, 5420, 16, &TDeviceLoRa::FDeviceEUI},
+    {DeviceField::JoinEUI, gw::JoinEUI, 5421, 16, &TDeviceLoRa::FJoinEUI},
+    {DeviceField::DeviceName, gw::DeviceName, 5422, 0, &TDeviceLoRa::FDeviceName},
+    {DeviceField::ActivationMethod, gw::ActivationMethod, 5423, 0, &TDeviceLoRa::FActMethod},
+    {DeviceField::NetworkSessionKey, gw::NetworkSessionKey, 5424, 32, &TDeviceLoRa::FNetSessKey},
+    {DeviceField::ApplicationSessionKey, gw::ApplicationSessionKey, 5425, 32, &TDeviceLoRa::FAppSessKey},
+    {DeviceField::ApplicationKey, gw::ApplicationKey, 5426, 32, &TDeviceLoRa::FAppKey},
+    {DeviceField::DeviceAddress, gw::DeviceAddress, 5427, 8, &TDeviceLoRa::FDevAdd},
+    {DeviceField::Class, gw::Class, 5428, 0, &TDeviceLoRa::FClassLoRa},
+    {DeviceField::DiagTimeOut, gw::DiagTimeOut, 5429, 0, &TDeviceLoRa::FDiagTimeOut},
+    {DeviceField::RX2_Datarate, gw::RX2_Datarate, 5515, 0, &TDeviceLoRa::FRX2Datarate},
+    {DeviceField::Mnemonic, gw::Mnemonic, 5430, 0, &TDeviceLoRa::FMnemonic},
 };
 } // namespace
 
@@ -34,7 +36,7 @@ QString deviceFieldValue(const TDeviceLoRa& device, DeviceField field)
 {
     const DeviceFieldInfo& f = deviceFieldInfo(field);
     if (!f.text)
-        return device.FEnable ? QStringLiteral("Y") : QStringLiteral("N");
+        return QLatin1String(device.FEnable ? gw::Yes : gw::No);
     return device.*f.text;
 }
 
@@ -44,5 +46,5 @@ void setDeviceFieldValue(TDeviceLoRa& device, DeviceField field, QString value)
     if (f.text)
         device.*f.text = std::move(value);
     else
-        device.FEnable = value == QLatin1String("Y");
+        device.FEnable = value == QLatin1String(gw::Yes);
 }
