@@ -10,4 +10,4 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   qt6-base-dev qt6-base-dev-tools libgl-dev libpugixml-dev \
   libbenchmark-dev libcsv-dev zlib1g-dev iproute2 \
   dpkg-dev desktop-file-utils appstream \
-  clang-14 libclang-rt-14-dev >/dev/null
+  clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14 >/dev/null
