@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -14,6 +15,11 @@ struct ByteWriter : pugi::xml_writer {
     QByteArray bytes;
     void write(const void* data, size_t size) override
     {
+        // Appending at the end grows the array only by what is added: without
+        // doubling its room here, each of pugixml's chunks would copy the whole text.
+        const qsizetype need = bytes.size() + static_cast<qsizetype>(size);
+        if (need > bytes.capacity())
+            bytes.reserve(std::max(need, 2 * bytes.capacity()));
         bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
     }
 };
