@@ -435,20 +435,9 @@ Status Load_Configuration(const QString& path, LoRaDeviceList& list, bool modeMa
             list[0].FDeviceEUI = QLatin1String(kEndNodePlaceholderEUI);
         return Status::Ok();
     }
-    // Parsed in place: the document points into `bytes`, which saves a copy of the file.
-    QByteArray bytes;
-    if (const Status read = readRegularFile(path, bytes); !read)
-        return read;
-    const bool plain = plainUtf8(bytes); // asked before the parser rewrites the bytes
     pugi::xml_document doc;
-    const pugi::xml_parse_result r = doc.load_buffer_inplace(bytes.data(), static_cast<size_t>(bytes.size()));
-    if (!r)
-        return Status::Fail(QStringLiteral("%1: %2 at offset %3")
-                                .arg(QDir::toNativeSeparators(path), QString::fromUtf8(r.description()))
-                                .arg(r.offset));
-    if (!plain)
-        if (const Status text = checkUtf8Text(doc, path); !text)
-            return text;
+    if (const Status loaded = loadXmlFile(path, doc, pugi::parse_default); !loaded)
+        return loaded;
     const Status read = Reader(path).read(doc, list, modeMaster);
     // END NODE rules live on device 1; without a device in use they would be
     // typed into the table and then silently not written.
