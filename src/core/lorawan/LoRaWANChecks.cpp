@@ -145,31 +145,35 @@ std::optional<CheckFailure> Check_Device(const TDeviceLoRa& device, qint64 numbe
     return checkDevice(device, number);
 }
 
+std::optional<CheckFailure> Check_Device_And_Rules(const TDeviceLoRa& d, qint64 dev, bool modeMaster)
+{
+    if (!d.inUse())
+        return std::nullopt;
+    if (modeMaster) {
+        if (auto f = checkDevice(d, dev))
+            return f;
+    }
+    for (qsizetype k = 0; k < d.UpLinkRules.size(); ++k) {
+        const TRuleLoRa& r = d.UpLinkRules.at(k);
+        if (!r.FEnable)
+            continue;
+        if (auto f = checkUplink(r, dev, k + 1))
+            return f;
+    }
+    for (qsizetype k = 0; k < d.DownLinkRules.size(); ++k) {
+        const TRuleLoRa& r = d.DownLinkRules.at(k);
+        if (!r.FEnable)
+            continue;
+        if (auto f = checkDownlink(r, dev, k + 1))
+            return f;
+    }
+    return std::nullopt;
+}
+
 std::optional<CheckFailure> Check_Data(const LoRaDeviceList& list, bool modeMaster)
 {
-    for (int slot = 0; slot < list.size(); ++slot) {
-        const TDeviceLoRa& d = list[slot];
-        if (!d.inUse())
-            continue;
-        const qint64 dev = slot + 1;
-        if (modeMaster) {
-            if (auto f = checkDevice(d, dev))
-                return f;
-        }
-        for (qsizetype k = 0; k < d.UpLinkRules.size(); ++k) {
-            const TRuleLoRa& r = d.UpLinkRules.at(k);
-            if (!r.FEnable)
-                continue;
-            if (auto f = checkUplink(r, dev, k + 1))
-                return f;
-        }
-        for (qsizetype k = 0; k < d.DownLinkRules.size(); ++k) {
-            const TRuleLoRa& r = d.DownLinkRules.at(k);
-            if (!r.FEnable)
-                continue;
-            if (auto f = checkDownlink(r, dev, k + 1))
-                return f;
-        }
-    }
+    for (int slot = 0; slot < list.size(); ++slot)
+        if (auto f = Check_Device_And_Rules(list[slot], slot + 1, modeMaster))
+            return f;
     return std::nullopt;
 }

@@ -159,6 +159,25 @@ private:
     std::vector<Slot> m_slots;
 };
 
+// Where the devices read go: the whole list, or one device handed on and reused.
+class DeviceSink {
+public:
+    virtual ~DeviceSink() = default;
+    // The empty device that slot's element is read into.
+    virtual TDeviceLoRa& device(int slot) = 0;
+    // Slot's device was read whole.
+    virtual void read(int /*slot*/) {}
+};
+
+class ListSink : public DeviceSink {
+public:
+    explicit ListSink(LoRaDeviceList& list) : m_list(list) {}
+    TDeviceLoRa& device(int slot) override { return m_list[slot]; }
+
+private:
+    LoRaDeviceList& m_list;
+};
+
 class Reader {
 public:
     explicit Reader(const QString& path) : m_path(QDir::toNativeSeparators(path)) {}
@@ -376,7 +395,7 @@ public:
         return true;
     }
 
-    Status read(const pugi::xml_document& doc, LoRaDeviceList& list, bool modeMaster)
+    Status read(const pugi::xml_document& doc, DeviceSink& sink, bool modeMaster)
     {
         pugi::xml_node root;
         for (pugi::xml_node n = doc.first_child(); n && !root; n = n.next_sibling())
@@ -395,8 +414,9 @@ public:
             if (slot == LoRaDeviceList::kSlots)
                 return tooManyDevices(childCount(devices));
             // The slot is filled in place, so a failing device keeps what it had read.
-            if (!readDevice(e, list[slot], slot + 1))
+            if (!readDevice(e, sink.device(slot), slot + 1))
                 return m_error;
+            sink.read(slot);
             ++slot;
             if (!modeMaster)
                 break; // an end node carries one device
@@ -438,10 +458,69 @@ Status Load_Configuration(const QString& path, LoRaDeviceList& list, bool modeMa
     pugi::xml_document doc;
     if (const Status loaded = loadXmlFile(path, doc, pugi::parse_default); !loaded)
         return loaded;
-    const Status read = Reader(path).read(doc, list, modeMaster);
+    ListSink sink(list);
+    const Status read = Reader(path).read(doc, sink, modeMaster);
     // END NODE rules live on device 1; without a device in use they would be
     // typed into the table and then silently not written.
     if (read && !modeMaster && !list[0].inUse())
         list[0].FDeviceEUI = QLatin1String(kEndNodePlaceholderEUI);
+    return read;
+}
+
+namespace {
+// One device at a time: its rule lists keep their room for the next device.
+class VisitSink : public DeviceSink {
+public:
+    VisitSink(bool modeMaster, const DeviceVisitor& visit) : m_modeMaster(modeMaster), m_visit(visit) {}
+
+    TDeviceLoRa& device(int /*slot*/) override
+    {
+        QList<TRuleLoRa> up = std::move(m_device.UpLinkRules);
+        QList<TRuleLoRa> down = std::move(m_device.DownLinkRules);
+        up.clear();
+        down.clear();
+        m_device = TDeviceLoRa();
+        m_device.UpLinkRules = std::move(up);
+        m_device.DownLinkRules = std::move(down);
+        return m_device;
+    }
+    void read(int slot) override
+    {
+        // An end node reads only device 1, so what is read is all there is.
+        if (!m_modeMaster && !m_device.inUse())
+            m_device.FDeviceEUI = QLatin1String(kEndNodePlaceholderEUI);
+        m_visit(slot, m_device);
+        m_visited = true;
+    }
+    // The end node's device when the file gave none.
+    void finish()
+    {
+        if (!m_modeMaster && !m_visited) {
+            device(0);
+            read(0);
+        }
+    }
+
+private:
+    bool m_modeMaster;
+    const DeviceVisitor& m_visit;
+    TDeviceLoRa m_device;
+    bool m_visited = false;
+};
+} // namespace
+
+Status Visit_Configuration(const QString& path, bool modeMaster, const DeviceVisitor& visit)
+{
+    VisitSink sink(modeMaster, visit);
+    if (fileKind(path) == FileKind::Missing) {
+        sink.finish();
+        return Status::Ok();
+    }
+    pugi::xml_document doc;
+    if (const Status loaded = loadXmlFile(path, doc, pugi::parse_default); !loaded)
+        return loaded;
+    const Status read = Reader(path).read(doc, sink, modeMaster);
+    if (read)
+        sink.finish();
     return read;
 }
