@@ -84,6 +84,12 @@ private slots:
         QTest::newRow("inner blank") << "0011 ABB" << 8 << 2;
         QTest::newRow("length before characters") << "XYZ" << 8 << 1;
         QTest::newRow("empty wanted empty") << "  " << 0 << 0;
+        QTest::newRow("other blanks") << "\t0011AABB\u00a0\n" << 8 << 0;
+        QTest::newRow("non-ASCII") << "0011AAB\u00e9" << 8 << 2;
+        // Lengths are those of the upper-cased text: a sharp s becomes two letters.
+        QTest::newRow("sharp s, length") << "0011AAB\u00df" << 8 << 1;
+        QTest::newRow("sharp s, characters") << "0011AAB\u00df" << 9 << 2;
+        QTest::newRow("ff ligature") << "0011AAB\ufb00" << 9 << 0;
     }
     void hexString()
     {

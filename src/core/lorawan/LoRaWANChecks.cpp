@@ -7,6 +7,21 @@
 #include <climits>
 
 namespace {
+// Non-ASCII text: judged upper-cased, where one character may become two.
+int checkUpperCasedHex(const QString& text, int n)
+{
+    const QString s = text.trimmed().toUpper();
+    if (s.size() != n)
+        return 1;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        const bool hex = (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F');
+        if (!hex)
+            return 2;
+    }
+    return 0;
+}
+
 constexpr int kDataAreaSize = 1536;
 constexpr int kMaxStartByte = 500;
 constexpr int kMaxPort = 65535;
@@ -128,16 +143,19 @@ std::optional<CheckFailure> checkDownlink(const TRuleLoRa& r, qint64 dev, qint64
 
 int CheckStringHex(const QString& text, int n)
 {
-    const QString s = text.trimmed().toUpper();
-    if (s.size() != n)
-        return 1;
-    for (QChar c : s) {
+    // ASCII text (every key and EUI typed or imported) is judged where it
+    // lies, without a copy; upper-casing other text can change its length.
+    const QStringView view = QStringView(text).trimmed();
+    bool hex = true;
+    for (QChar c : view) {
         const char16_t u = c.unicode();
-        const bool hex = (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F');
-        if (!hex)
-            return 2;
+        if (u >= 0x80)
+            return checkUpperCasedHex(text, n);
+        hex = hex && ((u >= u'0' && u <= u'9') || ((u | 0x20) >= u'a' && (u | 0x20) <= u'f'));
     }
-    return 0;
+    if (view.size() != n)
+        return 1;
+    return hex ? 0 : 2;
 }
 
 std::optional<CheckFailure> Check_Device(const TDeviceLoRa& device, qint64 number)
