@@ -2,43 +2,26 @@
 
 #include "core/app/AppState.h"
 #include "core/common/FileRead.h"
+#include "core/common/XmlFastPaths.h"
 #include "core/common/XmlFile.h"
 
 #include <QDir>
 
-#include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace {
 // ---- writing ----
 
 class Writer {
 public:
-    void text(pugi::xml_node element, const char* name, const QString& value)
-    {
-        // One reused buffer: a fresh QByteArray per attribute would double the save time.
-        m_utf8.clear();
-        m_utf8.reserve(value.size() * 3);
-        for (QChar c : value) {
-            if (c.unicode() < 0x80) {
-                m_utf8.push_back(static_cast<char>(c.unicode()));
-            } else {
-                m_utf8.clear();
-                const QByteArray all = value.toUtf8();
-                m_utf8.assign(all.constData(), static_cast<size_t>(all.size()));
-                break;
-            }
-        }
-        element.append_attribute(name).set_value(m_utf8.data(), m_utf8.size());
-    }
+    void text(pugi::xml_node element, const char* name, const QString& value) { m_utf8.append(element, name, value); }
     static void flag(pugi::xml_node element, const char* name, bool value)
     {
         element.append_attribute(name).set_value(value ? "Y" : "N");
     }
 
 private:
-    std::string m_utf8;
+    Utf8Buffer m_utf8;
 };
 
 void writeDevice(Writer& w, pugi::xml_node list, const TDeviceLoRa& d)
@@ -108,57 +91,6 @@ struct Place {
     }
 };
 
-// Rules repeat the same short values (ports, sizes, positions) thousands of
-// times: one shared copy of each saves an allocation per attribute. Texts are
-// implicitly shared, so a later edit of one field does not touch the others.
-// The table is kept small so that it stays in the processor's cache.
-class TextCache {
-public:
-    TextCache() : m_slots(kSlots) {}
-
-    QString get(const char* v)
-    {
-        if (!*v)
-            return {};
-        // Up to 15 bytes and the length packed into two words; longer texts are not cached.
-        uint64_t lo = 0, hi = 0;
-        size_t n = 0;
-        for (; v[n] && n < 8; ++n)
-            lo |= static_cast<uint64_t>(static_cast<unsigned char>(v[n])) << (8 * n);
-        for (; v[n] && n < kMaxLength; ++n)
-            hi |= static_cast<uint64_t>(static_cast<unsigned char>(v[n])) << (8 * (n - 8));
-        if (v[n])
-            return QString::fromUtf8(v);
-        hi |= static_cast<uint64_t>(n) << 56; // never 0 in a used slot
-
-        uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ULL)) * 0xFF51AFD7ED558CCDULL;
-        h ^= h >> 31;
-        for (size_t probe = 0; probe < kMaxProbes; ++probe) {
-            Slot& slot = m_slots[(h + probe) & (kSlots - 1)];
-            if (slot.lo == lo && slot.hi == hi)
-                return slot.text;
-            if (slot.hi == 0) {
-                slot.lo = lo;
-                slot.hi = hi;
-                slot.text = QString::fromUtf8(v, static_cast<qsizetype>(n));
-                return slot.text;
-            }
-        }
-        return QString::fromUtf8(v, static_cast<qsizetype>(n));
-    }
-
-private:
-    static constexpr size_t kMaxLength = 15;
-    static constexpr size_t kSlots = 2048; // a power of two
-    static constexpr size_t kMaxProbes = 4;
-    struct Slot {
-        uint64_t lo = 0;
-        uint64_t hi = 0;
-        QString text;
-    };
-    std::vector<Slot> m_slots;
-};
-
 // Where the devices read go: the whole list, or one device handed on and reused.
 class DeviceSink {
 public:
@@ -215,27 +147,8 @@ public:
         return true;
     }
 
-    // Attributes are looked up by name, but files are written in a fixed order:
-    // try the attribute after the previous one first.
-    pugi::xml_attribute find(pugi::xml_node e, const char* name)
-    {
-        if (m_next && sameName(m_next.name(), name)) {
-            const pugi::xml_attribute a = m_next;
-            m_next = a.next_attribute();
-            return a;
-        }
-        const pugi::xml_attribute a = e.attribute(name);
-        if (a)
-            m_next = a.next_attribute();
-        return a;
-    }
-    void start(pugi::xml_node e) { m_next = e.first_attribute(); }
-    static bool sameName(const char* a, const char* b)
-    {
-        while (*a && *a == *b)
-            ++a, ++b;
-        return *a == *b;
-    }
+    pugi::xml_attribute find(pugi::xml_node e, const char* name) { return m_cursor.find(e, name); }
+    void start(pugi::xml_node e) { m_cursor.start(e); }
     // Element children: the rules or devices a list holds.
     static qsizetype childCount(pugi::xml_node parent)
     {
@@ -427,7 +340,7 @@ public:
 private:
     QString m_path;
     Status m_error;
-    pugi::xml_attribute m_next;
+    AttributeCursor m_cursor;
     TextCache m_texts;
     bool m_inRule = false;
 };
