@@ -44,14 +44,16 @@ bool sameName(const char* a, const char* b)
 
 pugi::xml_attribute AttributeCursor::find(pugi::xml_node e, const char* name)
 {
-    if (m_next && sameName(m_next.name(), name)) {
+    if (m_inOrder && m_next && sameName(m_next.name(), name)) {
         const pugi::xml_attribute a = m_next;
         m_next = a.next_attribute();
         return a;
     }
     const pugi::xml_attribute a = e.attribute(name);
+    // Found out of order: an attribute passed over may repeat a later name
+    // (pugixml keeps repeated names), so the rest is looked up by name.
     if (a)
-        m_next = a.next_attribute();
+        m_inOrder = false;
     return a;
 }
 

@@ -34,16 +34,24 @@ private:
 };
 
 // Attributes are looked up by name, but files are written in a fixed order:
-// the attribute after the previous one is tried first.
+// the attribute after the previous one is tried first. Each name is looked up
+// at most once per element.
 class AttributeCursor {
 public:
     // Starts on a new element.
-    void start(pugi::xml_node e) { m_next = e.first_attribute(); }
+    void start(pugi::xml_node e)
+    {
+        m_next = e.first_attribute();
+        m_inOrder = true;
+    }
     // e.attribute(name).
     pugi::xml_attribute find(pugi::xml_node e, const char* name);
 
 private:
     pugi::xml_attribute m_next;
+    // Every attribute before m_next has been found: the guess is then the
+    // first of its name, as a lookup by name gives it.
+    bool m_inOrder = true;
 };
 
 // Attribute values as UTF-8 through one reused buffer: a fresh QByteArray per
