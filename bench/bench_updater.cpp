@@ -252,7 +252,7 @@ private:
 
 BENCHMARK(BM_WriteWithoutWaiting)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Update)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Update)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Update)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 int main(int argc, char** argv)
 {

@@ -5,7 +5,7 @@
 #include "FuzzCheck.h"
 
 #include "updater/protocol/Crc32.h"
-#include "updater/protocol/DeviceSession.h"
+#include "DeviceSession.h"
 
 #include <algorithm>
 

@@ -5,14 +5,15 @@
 #include "core/common/Paths.h"
 
 #include <QDir>
-#include <QNetworkDatagram>
 #include <QPointer>
 #include <QTimer>
 #include <QUdpSocket>
+#include <QVariant>
 
 GatewaySim::GatewaySim(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)),
-      m_random(m_options.seed ? m_options.seed : QRandomGenerator::system()->generate64())
+      m_random(m_options.seed ? m_options.seed : QRandomGenerator::system()->generate64()),
+      m_buffer(wire::kHeaderSize + wire::kMaxPayload + wire::kCrcSize + 1, Qt::Uninitialized)
 {
     m_device.protectionCode = m_options.protection;
     m_device.corruptReadback = m_options.corruptReadback;
@@ -50,6 +51,7 @@ bool GatewaySim::start(QString* error)
                              .arg(socket->errorString());
             return false;
         }
+        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(kSocketBuffer));
         connect(socket, &QUdpSocket::readyRead, this, [this, socket, r = role] { readPending(socket, r); });
         m_sockets.append(socket);
     }
@@ -79,10 +81,14 @@ bool GatewaySim::later(int ms, QUdpSocket* socket, std::function<void(QUdpSocket
 
 void GatewaySim::readPending(QUdpSocket* socket, DeviceSession::Port port)
 {
-    while (socket->hasPendingDatagrams()) {
-        const QNetworkDatagram in = socket->receiveDatagram();
-        const QHostAddress from = in.senderAddress();
-        const quint16 fromPort = quint16(in.senderPort());
+    // Read until the socket is empty: one wake-up serves a whole burst of requests.
+    QHostAddress from;
+    quint16 fromPort = 0;
+    for (;;) {
+        const qint64 size = socket->readDatagram(m_buffer.data(), m_buffer.size(), &from, &fromPort);
+        if (size < 0)
+            return;
+        const QByteArrayView in(m_buffer.constData(), size);
         for (int copy = chance(m_options.duplicate) ? 2 : 1; copy > 0; --copy) {
             if (copy == 2)
                 ++m_duplicated;
@@ -90,15 +96,18 @@ void GatewaySim::readPending(QUdpSocket* socket, DeviceSession::Port port)
                 ++m_dropped;
                 continue;
             }
-            if (!later(jitter(), socket, [this, port, d = in.data(), from, fromPort](QUdpSocket* s) {
-                    deliver(s, port, d, from, fromPort);
-                }))
+            const int ms = jitter();
+            if (ms == 0)
+                deliver(socket, port, in, from, fromPort);
+            else if (!later(ms, socket, [this, port, d = in.toByteArray(), from, fromPort](QUdpSocket* s) {
+                         deliver(s, port, d, from, fromPort);
+                     }))
                 ++m_dropped;
         }
     }
 }
 
-void GatewaySim::deliver(QUdpSocket* socket, DeviceSession::Port port, const QByteArray& datagram,
+void GatewaySim::deliver(QUdpSocket* socket, DeviceSession::Port port, QByteArrayView datagram,
                          const QHostAddress& from, quint16 fromPort)
 {
     const std::optional<QByteArray> answer = m_device.handle(port, datagram, {from, fromPort});
@@ -111,8 +120,10 @@ void GatewaySim::deliver(QUdpSocket* socket, DeviceSession::Port port, const QBy
             ++m_dropped;
             continue;
         }
-        if (!later(m_options.delayMs + jitter(), socket,
-                   [this, a = *answer, from, fromPort](QUdpSocket* s) { send(s, a, from, fromPort); }))
+        const int ms = m_options.delayMs + jitter();
+        if (ms == 0)
+            send(socket, *answer, from, fromPort);
+        else if (!later(ms, socket, [this, a = *answer, from, fromPort](QUdpSocket* s) { send(s, a, from, fromPort); }))
             ++m_dropped;
     }
 }

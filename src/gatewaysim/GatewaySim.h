@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/common/Status.h"
-#include "updater/protocol/DeviceSession.h"
+#include "DeviceSession.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -46,12 +46,14 @@ public:
     int duplicatedDatagrams() const { return m_duplicated; }
     // Delayed datagrams waiting at most; more are lost, as in a full queue.
     static constexpr int kMaxPending = 4096;
+    // Room for a host's whole window and the repeats of a lossy link.
+    static constexpr int kSocketBuffer = 1 << 20;
 
     std::function<void(const QString&)> log;
 
 private:
     void readPending(QUdpSocket* socket, DeviceSession::Port port);
-    void deliver(QUdpSocket* socket, DeviceSession::Port port, const QByteArray& datagram, const QHostAddress& from,
+    void deliver(QUdpSocket* socket, DeviceSession::Port port, QByteArrayView datagram, const QHostAddress& from,
                  quint16 fromPort);
     void send(QUdpSocket* socket, const QByteArray& datagram, const QHostAddress& to, quint16 toPort);
     // Runs `what` after `ms` (at once for 0); false when too much is already waiting.
@@ -63,6 +65,7 @@ private:
     DeviceSession m_device;
     QList<QUdpSocket*> m_sockets;
     QRandomGenerator m_random;
+    QByteArray m_buffer; // one datagram read, reused; a longer one shows by its size
     int m_dropped = 0;
     int m_duplicated = 0;
     int m_pending = 0;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <csignal>
+#include <optional>
 #include <cstdio>
 
 namespace {
@@ -25,12 +26,10 @@ int usage(const QString& why)
     std::fprintf(stderr, "kx48r21-gateway-sim: %s\n", why.toLocal8Bit().constData());
     return 2;
 }
-} // namespace
 
-int main(int argc, char** argv)
+// The emulator's settings from the command line; an error text when they are unusable.
+std::optional<QString> readOptions(const QCoreApplication& app, GatewaySim::Options& o, QString& dumpDir)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("kx48r21-gateway-sim"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Gateway emulator for the Ethernet update."));
     parser.addHelpOption();
@@ -58,11 +57,10 @@ int main(int argc, char** argv)
                        bootPortSec, protection, seed});
     parser.process(app);
 
-    GatewaySim::Options o;
     if (!parser.isSet(address) || !parser.isSet(dump))
-        return usage(QStringLiteral("--address and --dump are required"));
+        return QStringLiteral("--address and --dump are required");
     if (!o.address.setAddress(parser.value(address)) || o.address.protocol() != QAbstractSocket::IPv4Protocol)
-        return usage(QStringLiteral("not an IPv4 address: %1").arg(parser.value(address)));
+        return QStringLiteral("not an IPv4 address: %1").arg(parser.value(address));
     auto share = [&](const QCommandLineOption& opt, double& out) {
         bool ok = true;
         if (parser.isSet(opt))
@@ -70,7 +68,7 @@ int main(int argc, char** argv)
         return ok && out >= 0 && out <= 1;
     };
     if (!share(drop, o.drop) || !share(duplicate, o.duplicate))
-        return usage(QStringLiteral("--drop and --duplicate take a share from 0 to 1"));
+        return QStringLiteral("--drop and --duplicate take a share from 0 to 1");
     auto number = [&](const QCommandLineOption& opt, quint64 max, quint64& out) {
         bool ok = true;
         out = parser.value(opt).toULongLong(&ok, 0);
@@ -79,40 +77,52 @@ int main(int argc, char** argv)
     quint64 v = 0;
     if (parser.isSet(delay)) {
         if (!number(delay, 60000, v))
-            return usage(QStringLiteral("--delay-ms takes 0 to 60000"));
+            return QStringLiteral("--delay-ms takes 0 to 60000");
         o.delayMs = int(v);
     }
     if (parser.isSet(jitterOpt)) {
         if (!number(jitterOpt, 60000, v))
-            return usage(QStringLiteral("--jitter-ms takes 0 to 60000"));
+            return QStringLiteral("--jitter-ms takes 0 to 60000");
         o.jitterMs = int(v);
     }
     if (parser.isSet(corruptAt)) {
         if (!number(corruptAt, 0xFFFFFFFFu, v))
-            return usage(QStringLiteral("bad --corrupt-at"));
+            return QStringLiteral("bad --corrupt-at");
         o.corruptAddress = uint32_t(v);
     }
     if (!number(protocolOpt, 2, v) || v == 0)
-        return usage(QStringLiteral("--protocol takes 1 or 2"));
+        return QStringLiteral("--protocol takes 1 or 2");
     o.protocol = uint8_t(v);
     if (!number(appPort, 65535, v) || v == 0)
-        return usage(QStringLiteral("bad --app-port"));
+        return QStringLiteral("bad --app-port");
     o.appPort = quint16(v);
     if (!number(bootPort, 65535, v))
-        return usage(QStringLiteral("bad --boot-port"));
+        return QStringLiteral("bad --boot-port");
     o.bootPort = quint16(v);
     if (!number(bootPortSec, 65535, v))
-        return usage(QStringLiteral("bad --boot-port-sec"));
+        return QStringLiteral("bad --boot-port-sec");
     o.bootPortSec = quint16(v);
     if (parser.isSet(protection)) {
         if (!number(protection, 0xFFFFFFFFu, v))
-            return usage(QStringLiteral("bad --protection"));
+            return QStringLiteral("bad --protection");
         o.protection = uint32_t(v);
     }
     if (parser.isSet(seed) && !number(seed, ~quint64(0), o.seed))
-        return usage(QStringLiteral("bad --seed"));
+        return QStringLiteral("bad --seed");
     o.corruptReadback = parser.isSet(corrupt);
-    const QString dumpDir = parser.value(dump);
+    dumpDir = parser.value(dump);
+    return std::nullopt;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kx48r21-gateway-sim"));
+    GatewaySim::Options o;
+    QString dumpDir;
+    if (const auto error = readOptions(app, o, dumpDir))
+        return usage(*error);
 
     GatewaySim sim(o);
     sim.log = print;

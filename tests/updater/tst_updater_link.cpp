@@ -2,10 +2,12 @@
 // transmissions, the bounded silence, and datagrams that are not the answer.
 #include "ScriptedDevice.h"
 #include "updater/protocol/HostLink.h"
+#include "updater/protocol/Payloads.h"
 #include "updater/protocol/RtoEstimator.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
+#include <atomic>
 
 namespace {
 constexpr quint16 kPort = 2008;
@@ -30,6 +32,7 @@ private slots:
     void sendsExactlyTheCap();
     void givesUpAfterSilence();
     void batchTakesEachAnswerOnce();
+    void lostRequestGoesAgainOnLaterAnswers();
 };
 
 void TestUpdaterLink::timeoutFollowsRoundTrips_data()
@@ -101,30 +104,37 @@ void TestUpdaterLink::takesOnlyTheDevicesAnswer()
 
 void TestUpdaterLink::sendsExactlyTheCap_data()
 {
+    QTest::addColumn<int>("type");
     QTest::addColumn<int>("optionsCap");
     QTest::addColumn<int>("callCap");
     QTest::addColumn<int>("transmissions");
-    QTest::newRow("one transmission") << 1 << 0 << 1;
-    QTest::newRow("cap of the options") << 4 << 0 << 4;
-    QTest::newRow("cap of the call") << 10 << 2 << 2;
+    QTest::addColumn<int>("datagrams");
+    const int unlock = int(MsgType::Unlock);
+    QTest::newRow("one transmission") << unlock << 1 << 0 << 1 << 1;
+    QTest::newRow("cap of the options") << unlock << 4 << 0 << 4 << 4;
+    QTest::newRow("cap of the call") << unlock << 10 << 2 << 2 << 2;
+    // HELLO goes in copies; the cap counts transmissions.
+    QTest::newRow("hello") << int(MsgType::Hello) << 10 << 2 << 2 << 2 * HostLink::kHelloCopies;
 }
 
 void TestUpdaterLink::sendsExactlyTheCap()
 {
+    QFETCH(int, type);
     QFETCH(int, optionsCap);
     QFETCH(int, callCap);
     QFETCH(int, transmissions);
+    QFETCH(int, datagrams);
     ScriptedDevice device({kPort}, {}); // hears, never answers
     QVERIFY(device.listening());
     HostLink link({5, optionsCap});
-    const HostLink::Result r = link.request(QHostAddress(device.address()), kPort, MsgType::Unlock, {}, callCap);
+    const HostLink::Result r = link.request(QHostAddress(device.address()), kPort, MsgType(type), {}, callCap);
     QVERIFY(!r.answered);
     QCOMPARE(r.failure, HostLink::Failure::Attempts);
     QCOMPARE(r.transmissions, transmissions);
-    QCOMPARE(link.sent(), transmissions);
-    QTRY_COMPARE(device.received(kPort), transmissions);
+    QCOMPARE(link.sent(), datagrams);
+    QTRY_COMPARE(device.received(kPort), datagrams);
     QTest::qWait(50);
-    QCOMPARE(device.received(kPort), transmissions);
+    QCOMPARE(device.received(kPort), datagrams);
 }
 
 void TestUpdaterLink::givesUpAfterSilence()
@@ -171,6 +181,46 @@ void TestUpdaterLink::batchTakesEachAnswerOnce()
     QVERIFY(r.ok());
     // Repeated answers (and those to a repeated request, should a slow moment cause one) count once.
     QCOMPARE(seen, QList<int>(payloads.size(), 1));
+}
+
+void TestUpdaterLink::lostRequestGoesAgainOnLaterAnswers()
+{
+    // A slow HELLO first sets a time-out of about a second; then the first
+    // transmission of the batch's first write is lost and every other request
+    // is answered at once.
+    constexpr int kSlowMs = 300;
+    std::atomic<int> firstWriteSeen = 0;
+    bool slowed = false;
+    ScriptedDevice device({kPort}, [&](QUdpSocket& socket, const QNetworkDatagram& in) {
+        Message req;
+        if (decodeMessage(in.data(), req) != DecodeError::None)
+            return;
+        if (req.baseType() == MsgType::Hello && !std::exchange(slowed, true))
+            QThread::msleep(kSlowMs);
+        else if (DataBlock::decode(req.payload)->address == 0 && firstWriteSeen++ == 0)
+            return;
+        Message answer = req.reply(MsgStatus::Ok);
+        answer.flags = req.flags;
+        socket.writeDatagram(encodeMessage(answer), in.senderAddress(), in.senderPort());
+    });
+    QVERIFY(device.listening());
+    HostLink link({2000});
+    const QHostAddress to(device.address());
+    QVERIFY(link.request(to, kPort, MsgType::Hello).answered);
+    QVERIFY(link.rto().timeoutMs() >= 2 * kSlowMs);
+
+    QList<QByteArray> payloads;
+    for (uint32_t i = 0; i < 8; ++i)
+        payloads.append(DataBlock{i, "x"}.encode());
+    QElapsedTimer clock;
+    clock.start();
+    const HostLink::BatchResult r =
+        link.requestAll(to, kPort, MsgType::Write, payloads, 8, [](int, const Message&) { return true; });
+    QVERIFY(r.ok());
+    QCOMPARE(firstWriteSeen.load(), 2);
+    QCOMPARE(link.retransmissions(), 1);
+    // Long before the time-out would have sent it again.
+    QVERIFY2(clock.elapsed() < kSlowMs, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestUpdaterLink)

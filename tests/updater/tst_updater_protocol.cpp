@@ -3,7 +3,7 @@
 #include "GatewaySim.h"
 #include "ParameterBlock.h"
 #include "updater/protocol/Crc32.h"
-#include "updater/protocol/DeviceSession.h"
+#include "DeviceSession.h"
 #include "updater/protocol/Message.h"
 #include "updater/protocol/Payloads.h"
 

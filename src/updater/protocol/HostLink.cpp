@@ -1,22 +1,37 @@
 #include "HostLink.h"
 
-#include <QNetworkDatagram>
 #include <QRandomGenerator>
+#include <QVariant>
+#include <QVarLengthArray>
 
 #include <cmath>
+#include <vector>
 
 struct HostLink::Pending {
-    int index = 0;
-    Message request;
-    QList<qint64> sentNs; // time of each transmission
+    struct Sent {
+        qint64 ns;      // when
+        quint64 order;  // place among every transmission of the batch
+    };
+    QVarLengthArray<Sent, 4> sent; // one per transmission
     int transmissions = 0;
-    qint64 lastSentNs() const { return sentNs.last(); }
+    int passed = 0; // answers to later transmissions since this one's last
+    bool answered = false;
+    const Sent& last() const { return sent.back(); }
 };
 
+namespace {
+// Room for the largest datagram and one byte more, so a longer one shows by its size.
+constexpr int kReceiveBuffer = wire::kHeaderSize + wire::kMaxPayload + wire::kCrcSize + 1;
+// Enough for a full window of writes and the repeats of a lossy link.
+constexpr int kSocketBuffer = 1 << 20;
+} // namespace
+
 HostLink::HostLink(Options options)
-    : m_options(options), m_socket(std::make_unique<QUdpSocket>()), m_rto(options.timeoutMs)
+    : m_options(options), m_socket(std::make_unique<QUdpSocket>()), m_buffer(kReceiveBuffer, Qt::Uninitialized),
+      m_rto(options.timeoutMs)
 {
     m_socket->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
+    m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(kSocketBuffer));
     m_clock.start();
     // A fresh session number per run: answers meant for an earlier run are refused.
     do
@@ -38,7 +53,7 @@ HostLink::Result HostLink::request(const QHostAddress& to, const QList<quint16>&
                                    const QByteArray& payload, int attempts)
 {
     Result result;
-    const BatchResult batch = run(to, ports, type, {payload}, 1, attempts,
+    const BatchResult batch = run(to, ports, type, 1, [&](int) { return payload; }, 1, attempts,
                                   [&](int, const Message& reply, quint16 from) {
                                       result.answered = true;
                                       result.reply = reply;
@@ -50,16 +65,23 @@ HostLink::Result HostLink::request(const QHostAddress& to, const QList<quint16>&
     return result;
 }
 
+HostLink::BatchResult HostLink::requestAll(const QHostAddress& to, quint16 port, MsgType type, int count,
+                                           const PayloadSource& payloadOf, int window, const AnswerHandler& onAnswer)
+{
+    return run(to, {port}, type, count, payloadOf, window, 0,
+               [&](int index, const Message& reply, quint16) { return onAnswer(index, reply); });
+}
+
 HostLink::BatchResult HostLink::requestAll(const QHostAddress& to, quint16 port, MsgType type,
                                            const QList<QByteArray>& payloads, int window,
                                            const AnswerHandler& onAnswer)
 {
-    return run(to, {port}, type, payloads, window, 0,
-               [&](int index, const Message& reply, quint16) { return onAnswer(index, reply); });
+    return requestAll(to, port, type, int(payloads.size()), [&](int index) { return payloads[index]; }, window,
+                      onAnswer);
 }
 
-HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>& ports, MsgType type,
-                                    const QList<QByteArray>& payloads, int window, int attempts,
+HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>& ports, MsgType type, int count,
+                                    const PayloadSource& payloadOf, int window, int attempts,
                                     const std::function<bool(int, const Message&, quint16)>& onAnswer)
 {
     BatchResult out;
@@ -72,91 +94,126 @@ HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>
     const int cap = attempts > 0 ? attempts : std::max(0, m_options.attempts);
     const qint64 silenceNs = qint64(std::max(1, m_options.silenceMs)) * 1000000;
     const uint8_t replyType = uint8_t(type) | kReplyFlag;
-    QList<Pending> inFlight;
+    // Requests go out in index order, so a sequence number finds its request at once.
+    const uint32_t firstSeq = m_seq + 1;
+    std::vector<Pending> requests(static_cast<size_t>(count));
+    QVarLengthArray<int, 64> inFlight; // indexes, in the order first sent
+    quint64 order = 0;
     int next = 0;
     int answered = 0;
     qint64 lastHeard = m_clock.nsecsElapsed();
 
-    auto transmit = [&](Pending& p, qint64 now) {
+    auto transmit = [&](int index, qint64 now) {
+        Pending& p = requests[size_t(index)];
         if (p.transmissions > 0)
             ++m_retransmissions;
-        ++m_sent;
         // The transmission number goes along, so that the answer tells which one it answers.
-        p.request.flags = uint8_t(std::min(p.transmissions + 1, 255));
-        m_socket->writeDatagram(encodeMessage(p.request), to, ports[p.transmissions % ports.size()]);
+        const Message request{uint8_t(type), MsgStatus::Ok, m_session, firstSeq + uint32_t(index), payloadOf(index),
+                              uint8_t(std::min(p.transmissions + 1, 255))};
+        const QByteArray datagram = encodeMessage(request);
+        const quint16 port = ports[p.transmissions % ports.size()];
+        const int copies = type == MsgType::Hello ? kHelloCopies : 1;
+        for (int c = 0; c < copies; ++c) {
+            m_socket->writeDatagram(datagram, to, port);
+            ++m_sent;
+        }
         ++p.transmissions;
-        p.sentNs.append(now);
+        p.passed = 0;
+        p.sent.append({now, ++order});
     };
     // Taken afresh each time: a request sent under a backed-off time-out is
     // repeated soon once round trips are measured short again.
-    auto deadline = [&](const Pending& p) { return p.lastSentNs() + qint64(m_rto.timeoutMs() * 1e6); };
-    auto fail = [&](Failure why, const Pending* p) {
+    auto deadline = [&](int index) {
+        return requests[size_t(index)].last().ns + qint64(m_rto.timeoutMs() * 1e6);
+    };
+    auto fail = [&](Failure why, int index) {
         out.failure = why;
-        out.index = p ? p->index : next;
-        out.transmissions = p ? p->transmissions : 0;
+        out.index = index;
+        out.transmissions = index < next ? requests[size_t(index)].transmissions : 0;
+        m_seq = firstSeq + uint32_t(next) - 1;
         return out;
     };
-
-    while (answered < payloads.size()) {
-        if (cancelled())
-            return fail(Failure::Cancelled, inFlight.isEmpty() ? nullptr : &inFlight.first());
-        qint64 now = m_clock.nsecsElapsed();
-        while (next < payloads.size() && inFlight.size() < window) {
-            Pending p;
-            p.index = next++;
-            p.request = Message{uint8_t(type), MsgStatus::Ok, m_session, ++m_seq, payloads[p.index]};
-            transmit(p, now);
-            inFlight.append(std::move(p));
-        }
-
-        while (m_socket->hasPendingDatagrams()) {
-            const QNetworkDatagram in = m_socket->receiveDatagram();
-            const quint16 fromPort = quint16(in.senderPort());
+    // Every datagram waiting is taken before anything more is sent: one wake-up
+    // serves a whole burst of answers. False when the caller stopped the batch.
+    auto drain = [&](int& stoppedAt) {
+        QHostAddress from;
+        quint16 fromPort = 0;
+        for (;;) {
+            const qint64 size = m_socket->readDatagram(m_buffer.data(), m_buffer.size(), &from, &fromPort);
+            if (size < 0)
+                return true;
             Message reply;
-            if (decodeMessage(in.data(), reply) != DecodeError::None || reply.type != replyType
-                || reply.session != m_session || !ports.contains(fromPort)
-                || !in.senderAddress().isEqual(to, QHostAddress::TolerantConversion))
+            if (decodeMessage(QByteArrayView(m_buffer.constData(), size), reply) != DecodeError::None
+                || reply.type != replyType || reply.session != m_session || !ports.contains(fromPort)
+                || !from.isEqual(to, QHostAddress::TolerantConversion))
                 continue;
-            const auto it = std::find_if(inFlight.begin(), inFlight.end(),
-                                         [&](const Pending& p) { return p.request.seq == reply.seq; });
-            if (it == inFlight.end())
+            const qint64 index = qint64(reply.seq) - qint64(firstSeq);
+            if (index < 0 || index >= next || requests[size_t(index)].answered)
                 continue; // late or repeated: its request was answered already
-            now = m_clock.nsecsElapsed();
+            Pending& p = requests[size_t(index)];
+            const qint64 now = m_clock.nsecsElapsed();
             lastHeard = now;
             // A device of version 1 echoes no transmission number: then only
             // the answer to a request sent once can be timed.
             const int echoed = reply.flags;
-            const int which = echoed >= 1 && echoed <= it->transmissions ? echoed : (it->transmissions == 1 ? 1 : 0);
+            const int which = echoed >= 1 && echoed <= p.transmissions ? echoed : (p.transmissions == 1 ? 1 : 0);
             if (which > 0) {
-                m_rto.sample(double(now - it->sentNs[which - 1]) / 1e6);
+                m_rto.sample(double(now - p.sent[which - 1].ns) / 1e6);
                 m_measuredSinceExpiry = true;
             }
             m_answeredSinceExpiry = true;
-            const Pending done = *it;
-            inFlight.erase(it);
+            p.answered = true;
+            inFlight.removeOne(int(index));
             ++answered;
-            out.transmissions = done.transmissions;
-            if (!onAnswer(done.index, reply, fromPort))
-                return fail(Failure::None, &done);
+            out.transmissions = p.transmissions;
+            // Requests sent before the one answered here and still open were
+            // probably lost: a few such answers send them again at once.
+            if (which > 0) {
+                const quint64 answeredOrder = p.sent[which - 1].order;
+                for (int open : inFlight) {
+                    Pending& q = requests[size_t(open)];
+                    if (q.last().order < answeredOrder && ++q.passed >= kFastRetransmitAfter
+                        && (cap == 0 || q.transmissions < cap))
+                        transmit(open, now);
+                }
+            }
+            if (!onAnswer(int(index), reply, fromPort)) {
+                stoppedAt = int(index);
+                return false;
+            }
         }
-        if (answered == payloads.size())
+    };
+
+    while (answered < count) {
+        if (cancelled())
+            return fail(Failure::Cancelled, inFlight.isEmpty() ? next : inFlight.first());
+        qint64 now = m_clock.nsecsElapsed();
+        // Fill the window in one burst.
+        while (next < count && inFlight.size() < window) {
+            transmit(next, now);
+            inFlight.append(next++);
+        }
+        int stoppedAt = -1;
+        if (!drain(stoppedAt))
+            return fail(Failure::None, stoppedAt);
+        if (answered == count)
             break;
         // Room in the window: fill it before waiting.
-        if (next < payloads.size() && inFlight.size() < window)
+        if (next < count && inFlight.size() < window)
             continue;
 
         now = m_clock.nsecsElapsed();
         if (now - lastHeard >= silenceNs)
-            return fail(Failure::Silence, &inFlight.first());
+            return fail(Failure::Silence, inFlight.first());
         bool expired = false;
         bool firstExpired = false;
-        for (const Pending& p : inFlight)
-            firstExpired = firstExpired || (p.transmissions == 1 && deadline(p) <= now);
-        for (Pending& p : inFlight) {
-            if (deadline(p) > now)
+        for (int open : inFlight)
+            firstExpired = firstExpired || (requests[size_t(open)].transmissions == 1 && deadline(open) <= now);
+        for (int open : inFlight) {
+            if (deadline(open) > now)
                 continue;
-            if (cap > 0 && p.transmissions >= cap)
-                return fail(Failure::Attempts, &p);
+            if (cap > 0 && requests[size_t(open)].transmissions >= cap)
+                return fail(Failure::Attempts, open);
             // Back off when nothing came back since the last expiry (the link is
             // down), or when a first transmission expired and none was answered
             // since (the time-out is shorter than the round trip). While answers
@@ -168,14 +225,17 @@ HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>
                 m_measuredSinceExpiry = false;
                 m_answeredSinceExpiry = false;
             }
-            transmit(p, now);
+            transmit(open, now);
         }
+        if (expired)
+            continue; // what was just sent may be answered at once
         qint64 wake = lastHeard + silenceNs;
-        for (const Pending& p : inFlight)
-            wake = std::min(wake, deadline(p));
+        for (int open : inFlight)
+            wake = std::min(wake, deadline(open));
         // Short slices so that a cancel request is seen promptly.
         const qint64 waitMs = std::clamp<qint64>((wake - now + 999999) / 1000000, 1, 100);
         m_socket->waitForReadyRead(int(waitMs));
     }
+    m_seq = firstSeq + uint32_t(next) - 1;
     return out;
 }

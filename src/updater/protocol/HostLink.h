@@ -25,8 +25,16 @@ public:
         int timeoutMs = 500;     // first time-out, before any round trip is measured
         int attempts = 0;        // transmissions of one request at most; 0: no cap
         int silenceMs = 10000;   // give up after this long without a valid answer
-        int window = 32;         // writes or reads in flight, when the device takes several
+        int window = 64;         // writes or reads in flight, when the device takes several
     };
+    // A request passed by this many answers to requests sent after it is taken
+    // as lost and sent again without waiting for its time-out.
+    static constexpr int kFastRetransmitAfter = 3;
+    // Every transmission of HELLO goes in this many copies: it changes nothing
+    // on the device, and a lost one is dear (the whole first time-out before a
+    // round trip is measured; the detour through the application port while
+    // the boot ports are probed).
+    static constexpr int kHelloCopies = 3;
     enum class Failure { None, Silence, Attempts, Cancelled };
     struct Result {
         bool answered = false;
@@ -48,6 +56,9 @@ public:
     // Called once per request of a batch, in the order the answers come;
     // false stops the batch.
     using AnswerHandler = std::function<bool(int index, const Message& reply)>;
+    // The body of a batch's request, made when it is sent: a whole image is
+    // never held a second time as request bodies.
+    using PayloadSource = std::function<QByteArray(int index)>;
 
     explicit HostLink(Options options);
     ~HostLink();
@@ -61,6 +72,8 @@ public:
                    int attempts);
     // Requests of one type with up to `window` in flight; each lost one is
     // sent again on its own. A window of 1 is stop and wait.
+    BatchResult requestAll(const QHostAddress& to, quint16 port, MsgType type, int count, const PayloadSource& payloadOf,
+                           int window, const AnswerHandler& onAnswer);
     BatchResult requestAll(const QHostAddress& to, quint16 port, MsgType type, const QList<QByteArray>& payloads,
                            int window, const AnswerHandler& onAnswer);
 
@@ -77,11 +90,13 @@ public:
 
 private:
     struct Pending;
-    BatchResult run(const QHostAddress& to, const QList<quint16>& ports, MsgType type, const QList<QByteArray>& payloads,
-                    int window, int attempts, const std::function<bool(int, const Message&, quint16)>& onAnswer);
+    BatchResult run(const QHostAddress& to, const QList<quint16>& ports, MsgType type, int count,
+                    const PayloadSource& payloadOf, int window, int attempts,
+                    const std::function<bool(int, const Message&, quint16)>& onAnswer);
 
     Options m_options;
     std::unique_ptr<QUdpSocket> m_socket;
+    QByteArray m_buffer; // one datagram read, reused
     const std::atomic<bool>* m_cancel = nullptr;
     RtoEstimator m_rto;
     QElapsedTimer m_clock;

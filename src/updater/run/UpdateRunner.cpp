@@ -42,11 +42,11 @@ bool UpdateRunner::call(const Target& to, MsgType type, const QByteArray& payloa
     return true;
 }
 
-bool UpdateRunner::callAll(const Target& to, MsgType type, const QList<QByteArray>& payloads,
+bool UpdateRunner::callAll(const Target& to, MsgType type, int count, const HostLink::PayloadSource& payloadOf,
                            const std::function<QString(int)>& what, const HostLink::AnswerHandler& onAnswer)
 {
-    const HostLink::BatchResult r =
-        m_link.requestAll(to.address, to.port, type, payloads, m_window, [&](int index, const Message& reply) {
+    const HostLink::BatchResult r = m_link.requestAll(
+        to.address, to.port, type, count, payloadOf, m_window, [&](int index, const Message& reply) {
             if (reply.status != MsgStatus::Ok)
                 return fail(QStringLiteral("The device refused %1: %2.").arg(what(index), statusText(reply.status)));
             return onAnswer(index, reply);
@@ -169,25 +169,9 @@ bool UpdateRunner::runOperation(int index, const TransferOperation& op)
         return false;
 
     const int chunks = int((data.size() + m_chunk - 1) / m_chunk);
-    const int total = op.readBack ? 2 * chunks : chunks;
-    int done = 0;
-    m_observer.progress(index, 0, total);
-    QList<QByteArray> writes;
-    for (qsizetype offset = 0; offset < data.size(); offset += m_chunk)
-        writes.append(DataBlock{uint32_t(op.startAddress + offset), data.mid(offset, m_chunk)}.encode());
-    auto chunkAddress = [&](int i) { return uint32_t(op.startAddress + qsizetype(i) * m_chunk); };
-    auto chunkSize = [&](int i) { return int(std::min<qsizetype>(m_chunk, data.size() - qsizetype(i) * m_chunk)); };
-    const bool written = callAll(
-        boot, MsgType::Write, writes,
-        [&](int i) { return QStringLiteral("the write at %1").arg(addressText(chunkAddress(i))); },
-        [&](int i, const Message& reply) {
-            const auto ack = Span::decode(reply.payload);
-            if (!ack || ack->address != chunkAddress(i) || ack->length != chunkSize(i))
-                return fail(QStringLiteral("The device acknowledged the write at %1 wrongly.").arg(addressText(chunkAddress(i))));
-            m_observer.progress(index, ++done, total);
-            return true;
-        });
-    if (!written)
+    Progress progress{index, 0, op.readBack ? 2 * chunks : chunks};
+    m_observer.progress(index, 0, progress.total);
+    if (!writeImage(boot, op.startAddress, data, progress))
         return false;
 
     Message endReply;
@@ -195,29 +179,7 @@ bool UpdateRunner::runOperation(int index, const TransferOperation& op)
         return false;
 
     if (op.readBack) {
-        QList<QByteArray> reads;
-        for (int i = 0; i < writes.size(); ++i)
-            reads.append(Span{chunkAddress(i), uint16_t(chunkSize(i))}.encode());
-        const bool same = callAll(
-            boot, MsgType::Read, reads,
-            [&](int i) { return QStringLiteral("the read at %1").arg(addressText(chunkAddress(i))); },
-            [&](int i, const Message& reply) {
-                const QByteArray expected = data.mid(qsizetype(i) * m_chunk, m_chunk);
-                const uint32_t address = chunkAddress(i);
-                const auto got = DataBlock::decode(reply.payload);
-                if (!got || got->address != address || got->data.size() != expected.size())
-                    return fail(QStringLiteral("The device answered the read at %1 wrongly.").arg(addressText(address)));
-                for (qsizetype b = 0; b < expected.size(); ++b) {
-                    if (got->data[b] != expected[b])
-                        return fail(QStringLiteral("Read-back mismatch at %1: written 0x%2, read 0x%3.")
-                                        .arg(addressText(uint32_t(address + b)))
-                                        .arg(uint8_t(expected[b]), 2, 16, QLatin1Char('0'))
-                                        .arg(uint8_t(got->data[b]), 2, 16, QLatin1Char('0')));
-                }
-                m_observer.progress(index, ++done, total);
-                return true;
-            });
-        if (!same)
+        if (!readBack(boot, op.startAddress, data, progress))
             return false;
         m_observer.log(QStringLiteral("Read-back of %1 bytes matches.").arg(data.size()));
     }
@@ -237,4 +199,47 @@ bool UpdateRunner::runOperation(int index, const TransferOperation& op)
         m_observer.log(QStringLiteral("The device starts its application."));
     }
     return true;
+}
+
+bool UpdateRunner::writeImage(const Target& boot, uint32_t start, const QByteArray& data, Progress& progress)
+{
+    const int chunks = int((data.size() + m_chunk - 1) / m_chunk);
+    auto address = [&](int i) { return uint32_t(start + qsizetype(i) * m_chunk); };
+    auto size = [&](int i) { return int(std::min<qsizetype>(m_chunk, data.size() - qsizetype(i) * m_chunk)); };
+    return callAll(
+        boot, MsgType::Write, chunks,
+        [&](int i) { return DataBlock{address(i), data.mid(qsizetype(i) * m_chunk, m_chunk)}.encode(); },
+        [&](int i) { return QStringLiteral("the write at %1").arg(addressText(address(i))); },
+        [&](int i, const Message& reply) {
+            const auto ack = Span::decode(reply.payload);
+            if (!ack || ack->address != address(i) || ack->length != size(i))
+                return fail(QStringLiteral("The device acknowledged the write at %1 wrongly.").arg(addressText(address(i))));
+            m_observer.progress(progress.operation, ++progress.done, progress.total);
+            return true;
+        });
+}
+
+bool UpdateRunner::readBack(const Target& boot, uint32_t start, const QByteArray& data, Progress& progress)
+{
+    const int chunks = int((data.size() + m_chunk - 1) / m_chunk);
+    auto address = [&](int i) { return uint32_t(start + qsizetype(i) * m_chunk); };
+    auto size = [&](int i) { return int(std::min<qsizetype>(m_chunk, data.size() - qsizetype(i) * m_chunk)); };
+    return callAll(
+        boot, MsgType::Read, chunks, [&](int i) { return Span{address(i), uint16_t(size(i))}.encode(); },
+        [&](int i) { return QStringLiteral("the read at %1").arg(addressText(address(i))); },
+        [&](int i, const Message& reply) {
+            const QByteArrayView expected = QByteArrayView(data).sliced(qsizetype(i) * m_chunk, size(i));
+            const auto got = DataBlock::decode(reply.payload);
+            if (!got || got->address != address(i) || got->data.size() != expected.size())
+                return fail(QStringLiteral("The device answered the read at %1 wrongly.").arg(addressText(address(i))));
+            for (qsizetype b = 0; b < expected.size(); ++b) {
+                if (got->data[b] != expected[b])
+                    return fail(QStringLiteral("Read-back mismatch at %1: written 0x%2, read 0x%3.")
+                                    .arg(addressText(uint32_t(address(i) + b)))
+                                    .arg(uint8_t(expected[b]), 2, 16, QLatin1Char('0'))
+                                    .arg(uint8_t(got->data[b]), 2, 16, QLatin1Char('0')));
+            }
+            m_observer.progress(progress.operation, ++progress.done, progress.total);
+            return true;
+        });
 }

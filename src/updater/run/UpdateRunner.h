@@ -36,14 +36,23 @@ private:
         QHostAddress address;
         quint16 port = 0;
     };
+    // Chunks answered so far of one operation, writes and reads together.
+    struct Progress {
+        int operation = 0;
+        int done = 0;
+        int total = 0;
+    };
     bool runOperation(int index, const TransferOperation& op);
+    bool writeImage(const Target& boot, uint32_t start, const QByteArray& data, Progress& progress);
+    // Every byte read must equal the one written; the first difference fails.
+    bool readBack(const Target& boot, uint32_t start, const QByteArray& data, Progress& progress);
     std::optional<quint16> enterBoot(const QHostAddress& address, const TransferOperation& op);
     std::optional<quint16> probeBoot(const QHostAddress& address, const TransferOperation& op, int rounds,
                                      bool stopOnApplication);
     bool call(const Target& to, MsgType type, const QByteArray& payload, const QString& what,
               Message* reply = nullptr);
     // Writes or reads of one operation, several in flight when the device takes it.
-    bool callAll(const Target& to, MsgType type, const QList<QByteArray>& payloads,
+    bool callAll(const Target& to, MsgType type, int count, const HostLink::PayloadSource& payloadOf,
                  const std::function<QString(int)>& what, const HostLink::AnswerHandler& onAnswer);
     QString noAnswer(const Target& to, const QString& what, HostLink::Failure why, int transmissions) const;
     bool fail(const QString& text);

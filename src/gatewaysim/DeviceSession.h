@@ -2,8 +2,8 @@
 
 #include "DeviceMemory.h"
 #include "MemoryMap.h"
-#include "Message.h"
-#include "Payloads.h"
+#include "updater/protocol/Message.h"
+#include "updater/protocol/Payloads.h"
 
 #include <QHostAddress>
 #include <QList>
