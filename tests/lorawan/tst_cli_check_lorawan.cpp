@@ -126,15 +126,15 @@ private slots:
         LoRaDeviceList list;
         list[0] = validDevice();
         list[0].FJoinEUI = QStringLiteral("00");
-        QVERIFY(Save_Configuration(path("LoRaWAN_Gateway.xml"), list));
-        QFile f(path("LoRaWAN_Gateway.xml"));
+        QVERIFY(Save_Configuration(path(ProjectLayout::loRaWANGatewayFileName()), list));
+        QFile f(path(ProjectLayout::loRaWANGatewayFileName()));
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray xml = f.readAll().replace("</LoRaWAN_Devices_List>",
                                                    "<LoRaWAN_Device Enable=\"Y\"/></LoRaWAN_Devices_List>");
         f.close();
-        QVERIFY(writeFileAtomically(path("LoRaWAN_Gateway.xml"), xml));
-        const Run r = check(m_project.path());
-        QCOMPARE(r.code, 1);
+        QVERIFY(writeFileAtomically(path(ProjectLayout::loRaWANGatewayFileName()), xml));
+        const ProcessRun r = check(m_project.path());
+        QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains("device 2") && r.err.contains("DeviceEUI"), r.err.constData());
     }
 
@@ -146,20 +146,20 @@ private slots:
         list[0].FDeviceEUI = QStringLiteral("X");
         list[0].UpLinkRules = validDevice().UpLinkRules;
         list[0].UpLinkRules[0].FNumBits.clear();
-        QVERIFY(Save_Configuration(path("LoRaWAN_Gateway.xml"), list));
-        QFile f(path("LoRaWAN_Gateway.xml"));
+        QVERIFY(Save_Configuration(path(ProjectLayout::loRaWANGatewayFileName()), list));
+        QFile f(path(ProjectLayout::loRaWANGatewayFileName()));
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray xml = f.readAll().replace("DeviceEUI=\"X\"", "DeviceEUI=\"\"");
         f.close();
-        QVERIFY(writeFileAtomically(path("LoRaWAN_Gateway.xml"), xml));
+        QVERIFY(writeFileAtomically(path(ProjectLayout::loRaWANGatewayFileName()), xml));
 
-        Run r = check(m_project.path());
+        ProcessRun r = check(m_project.path());
         QCOMPARE(r.err, QByteArray());
-        QCOMPARE(r.code, 0);
+        QCOMPARE(r.exitCode, 0);
 
-        QVERIFY(writeFileAtomically(path("ParGen.xml"), "<ParGen><LoRaWAN_Mode>END NODE</LoRaWAN_Mode></ParGen>"));
+        QVERIFY(writeFileAtomically(path(ProjectLayout::parGenFileName()), "<ParGen><LoRaWAN_Mode>END NODE</LoRaWAN_Mode></ParGen>"));
         r = check(m_project.path());
-        QCOMPARE(r.code, 1);
+        QCOMPARE(r.exitCode, 1);
         QCOMPARE(QString::fromUtf8(r.err), formatted(CheckFailure{5505, {1, 1, 1536}}));
     }
 };
