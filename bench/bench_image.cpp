@@ -1,14 +1,18 @@
 // The whole image build (both project files read, both images emitted, no
-// file writes) against a plain pugixml parse of the same two files. The
+// file writes) and the check of the project's files (what `check` and the
+// build run first) against a plain pugixml parse of the same two files. The
 // project nearly fills the 524288 bytes of bank2.bin: 1000 devices, each with
 // 12 uplink rules carrying 6 test bytes and 2 downlink rules.
-// Prints both times and their ratio.
+// Prints the times and the ratios, wall clock and processor; exits 1 when a
+// ratio is over its limit.
 
 #include "NearFullProject.h"
 #include "core/comm/ParGenFile.h"
 #include "core/comm/ParGenForm.h"
+#include "core/common/ProjectLayout.h"
 #include "core/image/ImageBuilder.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
+#include "core/projects/ProjectChecks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,12 +24,14 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace {
-constexpr double kMaxRatio = 8.0;
+constexpr double kMaxRatio = 1.3;
 
 QString g_parGen;
 QString g_gateway;
+QString g_dir;
 
 LoRaDeviceList makeList() { return makeNearFullList(); }
 
@@ -55,29 +61,58 @@ void BM_Build(benchmark::State& state)
     state.counters["bank2_bytes"] = static_cast<double>(builder.bank2().size());
 }
 
+void BM_Check(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (checkProjectFiles(g_dir))
+            state.SkipWithError("the project was refused");
+}
+
 BENCHMARK(BM_PugiParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
 
-// Keeps the real time per iteration of every benchmark for the ratio.
+// Keeps the times per iteration of every benchmark for the ratios.
 class Recorder : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> ms;
+    struct Times {
+        double real = 0;
+        double cpu = 0;
+    };
+    std::map<std::string, Times> ms;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                ms[r.benchmark_name()] = r.GetAdjustedRealTime();
+                ms[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
     }
 };
+
+// Both clocks: on a busy machine the wall clock also counts waiting for the
+// processor, the processor clock only this program's own work. The limit
+// holds for the processor clock.
+bool printRatio(const char* what, const Recorder::Times& ours, const Recorder::Times& parse)
+{
+    if (parse.real <= 0 || parse.cpu <= 0)
+        return true;
+    const double real = ours.real / parse.real;
+    const double cpu = ours.cpu / parse.cpu;
+    const bool within = cpu <= kMaxRatio;
+    std::printf("%-6s wall %7.2f ms vs pugixml parse %7.2f ms: ratio %5.2f | cpu %7.2f ms vs %7.2f ms: ratio %5.2f"
+                " (limit %.1f) %s\n",
+                what, ours.real, parse.real, real, ours.cpu, parse.cpu, cpu, kMaxRatio, within ? "ok" : "OVER LIMIT");
+    return within;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    g_parGen = dir.filePath(QStringLiteral("ParGen.xml"));
-    g_gateway = dir.filePath(QStringLiteral("LoRaWAN_Gateway.xml"));
+    g_dir = dir.path();
+    g_parGen = ProjectLayout::parGenFile(g_dir);
+    g_gateway = ProjectLayout::loRaWANGatewayFile(g_dir);
     if (!ParGenFile::write(g_parGen, ParGenForm()) || !Save_Configuration(g_gateway, makeList())) {
         std::fprintf(stderr, "cannot write the project files\n");
         return 1;
@@ -89,11 +124,11 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     const auto parse = rec.ms.find("BM_PugiParse");
-    const auto build = rec.ms.find("BM_Build");
-    if (parse == rec.ms.end() || build == rec.ms.end() || parse->second <= 0)
-        return 0;  // a filter left one of them out
-    const double ratio = build->second / parse->second;
-    std::printf("pugixml parse %.3f ms, image build %.3f ms, ratio %.2f (limit %.1f)\n", parse->second,
-                build->second, ratio, kMaxRatio);
-    return ratio <= kMaxRatio ? 0 : 1;
+    if (parse == rec.ms.end())
+        return 0; // a filter left it out
+    bool within = true;
+    for (const auto& [name, what] : {std::pair{"BM_Check", "check"}, std::pair{"BM_Build", "build"}})
+        if (const auto ours = rec.ms.find(name); ours != rec.ms.end())
+            within = printRatio(what, ours->second, parse->second) && within;
+    return within ? 0 : 1;
 }

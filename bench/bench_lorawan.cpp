@@ -1,6 +1,8 @@
 // Reading and writing LoRaWAN_Gateway.xml against plain pugixml on the same
 // document: 1000 devices with 16 uplink and 4 downlink rules each.
-// Prints both times, their ratio and the peak memory of one load.
+// Prints both times, their ratio and the peak memory of one load. The save is
+// also compared with a pugixml save made as durable as ours (file synced,
+// renamed into place, folder synced), since plain pugixml does not sync.
 
 #include "GeneratedDevice.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
@@ -10,6 +12,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -21,7 +26,8 @@
 #include <string>
 
 namespace {
-constexpr double kMaxTimeRatio = 5.0;
+constexpr double kMaxLoadRatio = 5.0;
+constexpr double kMaxSaveRatio = 4.0;
 constexpr double kMaxMemoryRatio = 20.0;
 
 QString g_file; // the generated document
@@ -96,6 +102,31 @@ void BM_PugiSave(benchmark::State& state)
             state.SkipWithError("save failed");
 }
 
+// The same save, then the steps of our atomic write: temp file synced, renamed
+// over the target, folder synced.
+void BM_PugiSaveSynced(benchmark::State& state)
+{
+    pugi::xml_document doc;
+    doc.load_file(g_file.toStdString().c_str(), pugi::parse_default | pugi::parse_comments);
+    const std::string out = g_out.toStdString();
+    const std::string temp = out + ".tmp";
+    const std::string folder = QFileInfo(g_out).absolutePath().toStdString();
+    for (auto _ : state) {
+        bool ok = doc.save_file(temp.c_str(), "", pugi::format_raw | pugi::format_no_declaration);
+        const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = ok && fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        ok = ok && std::rename(temp.c_str(), out.c_str()) == 0;
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ok = ok && dir >= 0 && ::fsync(dir) == 0;
+        if (dir >= 0)
+            ::close(dir);
+        if (!ok)
+            state.SkipWithError("synced save failed");
+    }
+}
+
 void BM_Save_Configuration(benchmark::State& state)
 {
     const LoRaDeviceList list = makeList();
@@ -107,6 +138,7 @@ void BM_Save_Configuration(benchmark::State& state)
 BENCHMARK(BM_PugiParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load_Configuration)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugiSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugiSaveSynced)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save_Configuration)->Unit(benchmark::kMillisecond);
 
 // Keeps the real time per iteration of every benchmark for the ratios.
@@ -167,14 +199,16 @@ int measureLoad(const QString& path)
 
 // Both clocks: on a busy machine the wall clock also counts waiting for the
 // processor, the CPU clock only this program's own work.
-void printRatio(const char* what, const Recorder::Times& ours, const Recorder::Times& plain, double limit)
+void printRatio(const char* what, const Recorder::Times& ours, const char* other, const Recorder::Times& plain,
+                double limit)
 {
     const double real = ours.real / plain.real;
     const double cpu = ours.cpu / plain.cpu;
-    std::printf("%-6s wall %8.2f ms vs plain pugixml %8.2f ms: ratio %5.2f | cpu %8.2f ms vs %8.2f ms: ratio %5.2f"
-                " (limit %.0f) %s\n",
-                what, ours.real, plain.real, real, ours.cpu, plain.cpu, cpu, limit,
-                std::max(real, cpu) <= limit ? "ok" : "OVER LIMIT");
+    std::printf("%-6s wall %8.2f ms vs %s %8.2f ms: ratio %5.2f | cpu %8.2f ms vs %8.2f ms: ratio %5.2f", what,
+                ours.real, other, plain.real, real, ours.cpu, plain.cpu, cpu);
+    if (limit > 0)
+        std::printf(" (limit %.0f) %s", limit, std::max(real, cpu) <= limit ? "ok" : "OVER LIMIT");
+    std::printf("\n");
 }
 } // namespace
 
@@ -205,9 +239,12 @@ int main(int argc, char** argv)
     std::printf("\n");
     const auto& ms = recorder.ms;
     if (ms.count("BM_Load_Configuration") && ms.count("BM_PugiParse"))
-        printRatio("load", ms.at("BM_Load_Configuration"), ms.at("BM_PugiParse"), kMaxTimeRatio);
+        printRatio("load", ms.at("BM_Load_Configuration"), "plain pugixml", ms.at("BM_PugiParse"), kMaxLoadRatio);
     if (ms.count("BM_Save_Configuration") && ms.count("BM_PugiSave"))
-        printRatio("save", ms.at("BM_Save_Configuration"), ms.at("BM_PugiSave"), kMaxTimeRatio);
+        printRatio("save", ms.at("BM_Save_Configuration"), "plain pugixml", ms.at("BM_PugiSave"), kMaxSaveRatio);
+    // Information only: how much of the gap is the syncing.
+    if (ms.count("BM_Save_Configuration") && ms.count("BM_PugiSaveSynced"))
+        printRatio("save", ms.at("BM_Save_Configuration"), "pugixml + same syncs", ms.at("BM_PugiSaveSynced"), 0);
 
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure-load"), g_file});

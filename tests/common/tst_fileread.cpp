@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -126,6 +127,32 @@ private slots:
         QVERIFY(!readRegularFile(path, bytes, 4 * 1024 * 1024));
         QVERIFY(clock.elapsed() < 1000);
         QVERIFY(bytes.capacity() < 1024 * 1024);
+    }
+
+    // A file whose size is not known beforehand (the system's own, given as 0
+    // bytes) is read to its end into the caller's memory, which grows keeping
+    // what was read.
+    void unknownSizeGrowsTheCallersMemory()
+    {
+        const QString path = QStringLiteral("/proc/self/cmdline");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray expected = f.readAll();
+        QVERIFY(!expected.isEmpty());
+        std::vector<char> memory;
+        int resizes = 0;
+        qsizetype size = -1;
+        const Status st = readRegularFile(
+            path,
+            [&](qsizetype n) {
+                ++resizes;
+                memory.resize(static_cast<size_t>(n));
+                return memory.data();
+            },
+            size);
+        QVERIFY2(st, qPrintable(st.error));
+        QVERIFY(resizes > 1);
+        QCOMPARE(QByteArray(memory.data(), size), expected);
     }
 };
 

@@ -61,6 +61,31 @@ private slots:
         else
             QCOMPARE(st.error, path + QStringLiteral(": ") + error);
     }
+
+    // The document keeps the file's text it was parsed from: values stay
+    // readable after the load, in every encoding the parser reads.
+    void valuesOutliveTheLoad_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("UTF-8") << QByteArray("<a><b x=\"\xc3\xa9\">\xe2\x82\xac</b></a>");
+        QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        QTest::newRow("UTF-16") << QByteArray(utf16(QStringLiteral("<a><b x=\"\u00e9\">\u20ac</b></a>")));
+    }
+    void valuesOutliveTheLoad()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ParGen.xml"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        pugi::xml_document doc;
+        QVERIFY(loadXmlFile(path, doc));
+        const pugi::xml_node b = doc.child("a").child("b");
+        QCOMPARE(xmlAttr(b, "x"), QStringLiteral("\u00e9"));
+        QCOMPARE(xmlText(b), QStringLiteral("\u20ac"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestXmlText)

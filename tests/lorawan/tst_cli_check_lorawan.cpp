@@ -118,6 +118,50 @@ private slots:
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(QString::fromUtf8(r.err), formatted(CheckFailure{5505, {1, 1, 1536}}));
     }
+
+    // The file is read whole before any fault is told: a device that cannot be
+    // read is reported though an earlier device fails its check.
+    void readingErrorBeforeAnEarlierFault()
+    {
+        LoRaDeviceList list;
+        list[0] = validDevice();
+        list[0].FJoinEUI = QStringLiteral("00");
+        QVERIFY(Save_Configuration(path(ProjectLayout::loRaWANGatewayFileName()), list));
+        QFile f(path(ProjectLayout::loRaWANGatewayFileName()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray xml = f.readAll().replace("</LoRaWAN_Devices_List>",
+                                                   "<LoRaWAN_Device Enable=\"Y\"/></LoRaWAN_Devices_List>");
+        f.close();
+        QVERIFY(writeFileAtomically(path(ProjectLayout::loRaWANGatewayFileName()), xml));
+        const ProcessRun r = check(m_project.path());
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("device 2") && r.err.contains("DeviceEUI"), r.err.constData());
+    }
+
+    // An end node's device 1 is checked even when the file gives it no EUI
+    // (the editor shows it with one); in gateway mode it is an unused slot.
+    void endNodeDeviceWithoutEui()
+    {
+        LoRaDeviceList list;
+        list[0].FDeviceEUI = QStringLiteral("X");
+        list[0].UpLinkRules = validDevice().UpLinkRules;
+        list[0].UpLinkRules[0].FNumBits.clear();
+        QVERIFY(Save_Configuration(path(ProjectLayout::loRaWANGatewayFileName()), list));
+        QFile f(path(ProjectLayout::loRaWANGatewayFileName()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray xml = f.readAll().replace("DeviceEUI=\"X\"", "DeviceEUI=\"\"");
+        f.close();
+        QVERIFY(writeFileAtomically(path(ProjectLayout::loRaWANGatewayFileName()), xml));
+
+        ProcessRun r = check(m_project.path());
+        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(r.exitCode, 0);
+
+        QVERIFY(writeFileAtomically(path(ProjectLayout::parGenFileName()), "<ParGen><LoRaWAN_Mode>END NODE</LoRaWAN_Mode></ParGen>"));
+        r = check(m_project.path());
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(r.err), formatted(CheckFailure{5505, {1, 1, 1536}}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCliCheckLoRaWAN)

@@ -84,10 +84,14 @@ private slots:
         QTest::newRow("inner blank") << "0011 ABB" << 8 << 2;
         QTest::newRow("length before characters") << "XYZ" << 8 << 1;
         QTest::newRow("empty wanted empty") << "  " << 0 << 0;
-        QTest::newRow("non-ASCII letter") << QString::fromUtf8("0011AAB\u00C4") << 8 << 2;
-        // Upper case of the sharp s is two letters: the length is counted after it.
-        QTest::newRow("sharp s upper-cased to two") << QString::fromUtf8("\u00DF011AAB") << 8 << 2;
         QTest::newRow("padded with a non-ASCII blank") << QString::fromUtf8("\u00A00011AABB\u00A0") << 8 << 0;
+        QTest::newRow("other blanks") << "\t0011AABB\u00a0\n" << 8 << 0;
+        QTest::newRow("non-ASCII letter") << "0011AAB\u00C4" << 8 << 2;
+        // Characters count as typed: upper-casing makes two letters of these.
+        QTest::newRow("sharp s, characters") << "0011AAB\u00df" << 8 << 2;
+        QTest::newRow("sharp s, length") << "0011AAB\u00df" << 9 << 1;
+        QTest::newRow("ff ligature, characters") << "0011AAB\ufb00" << 8 << 2;
+        QTest::newRow("ff ligature, length") << "0011AAB\ufb00" << 9 << 1;
     }
     void hexString()
     {

@@ -37,6 +37,25 @@ FileKind fileKind(const QString& path)
 Status readRegularFile(const QString& path, QByteArray& bytes, qint64 maxBytes)
 {
     bytes.clear();
+    qsizetype size = 0;
+    const Status read = readRegularFile(
+        path,
+        [&bytes](qsizetype n) {
+            bytes.resize(n);
+            return bytes.data();
+        },
+        size, maxBytes);
+    if (read)
+        bytes.truncate(size);
+    else
+        bytes.clear();
+    return read;
+}
+
+Status readRegularFile(const QString& path, const std::function<char*(qsizetype)>& resize, qsizetype& size,
+                       qint64 maxBytes)
+{
+    size = 0;
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
     // Looked at before opening: opening a FIFO for reading waits for a writer.
@@ -67,28 +86,28 @@ Status readRegularFile(const QString& path, QByteArray& bytes, qint64 maxBytes)
 
     // The size is a hint only: a file that grows while read is read to its end (or to the bound).
     const qint64 limit = maxBytes >= 0 ? maxBytes : std::numeric_limits<qsizetype>::max() - 1;
-    bytes.resize(static_cast<qsizetype>(std::min<qint64>(st.st_size, limit)) + 1);
+    qsizetype room = static_cast<qsizetype>(std::min<qint64>(st.st_size, limit)) + 1;
+    char* data = resize(room);
     qsizetype used = 0;
     for (;;) {
-        if (used == bytes.size()) {
+        if (used == room) {
             if (used > limit)
                 return Status::Fail(QStringLiteral("Cannot read %1: it has more than the %2 bytes allowed")
                                         .arg(shown(path))
                                         .arg(maxBytes));
-            bytes.resize(static_cast<qsizetype>(std::min<qint64>(used + std::max<qsizetype>(used, 4096), limit + 1)));
+            room = static_cast<qsizetype>(std::min<qint64>(used + std::max<qsizetype>(used, 4096), limit + 1));
+            data = resize(room);
         }
-        const ssize_t n = ::read(fd, bytes.data() + used, static_cast<size_t>(bytes.size() - used));
+        const ssize_t n = ::read(fd, data + used, static_cast<size_t>(room - used));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            const int error = errno;
-            bytes.clear();
-            return failed(path, error);
+            return failed(path, errno);
         }
         if (n == 0)
             break;
         used += n;
     }
-    bytes.truncate(used);
+    size = used;
     return Status::Ok();
 }

@@ -7,29 +7,75 @@
 #include <QDir>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace {
 struct ByteWriter : pugi::xml_writer {
     QByteArray bytes;
     void write(const void* data, size_t size) override
     {
+        // Appending at the end grows the array only by what is added: without
+        // doubling its room here, each of pugixml's chunks would copy the whole text.
+        const qsizetype need = bytes.size() + static_cast<qsizetype>(size);
+        if (need > bytes.capacity())
+            bytes.reserve(std::max(need, 2 * bytes.capacity()));
         bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
     }
+};
+
+// A file's text in memory from pugixml's own allocator, which a document can take over.
+class PugiBuffer {
+public:
+    PugiBuffer() = default;
+    PugiBuffer(const PugiBuffer&) = delete;
+    PugiBuffer& operator=(const PugiBuffer&) = delete;
+    ~PugiBuffer()
+    {
+        if (m_data)
+            pugi::get_memory_deallocation_function()(m_data);
+    }
+
+    char* resize(qsizetype size)
+    {
+        auto* bigger = static_cast<char*>(pugi::get_memory_allocation_function()(static_cast<size_t>(size)));
+        if (!bigger)
+            throw std::bad_alloc();
+        if (m_data) {
+            std::memcpy(bigger, m_data, static_cast<size_t>(std::min(m_size, size)));
+            pugi::get_memory_deallocation_function()(m_data);
+        }
+        m_data = bigger;
+        m_size = size;
+        return m_data;
+    }
+    char* data() const { return m_data; }
+    char* release() { return std::exchange(m_data, nullptr); }
+
+private:
+    char* m_data = nullptr;
+    qsizetype m_size = 0;
 };
 } // namespace
 
 Status loadXmlFile(const QString& path, pugi::xml_document& doc, unsigned options)
 {
-    QByteArray bytes;
-    if (const Status read = readRegularFile(path, bytes); !read)
+    // Read straight into memory the document takes over, so that it is parsed
+    // where it lies instead of copied first.
+    PugiBuffer buffer;
+    qsizetype size = 0;
+    if (const Status read = readRegularFile(path, [&buffer](qsizetype n) { return buffer.resize(n); }, size); !read)
         return read;
-    const pugi::xml_parse_result r = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), options);
+    // Asked before parsing: the parser rewrites the text in place.
+    const bool plain = plainUtf8(QByteArrayView(buffer.data(), size));
+    const pugi::xml_parse_result r = doc.load_buffer_inplace_own(buffer.release(), static_cast<size_t>(size), options);
     if (!r)
         return Status::Fail(QStringLiteral("%1: %2 at offset %3")
                                 .arg(QDir::toNativeSeparators(path), QString::fromUtf8(r.description()))
                                 .arg(r.offset));
-    return plainUtf8(bytes) ? Status::Ok() : checkUtf8Text(doc, path);
+    return plain ? Status::Ok() : checkUtf8Text(doc, path);
 }
 
 Status loadProjectXmlFile(const QString& path, pugi::xml_document& doc, bool& present, unsigned options)

@@ -2,6 +2,7 @@
 #include "core/common/ProjectLayout.h"
 
 #include "core/common/IntConv.h"
+#include "core/common/XmlFastPaths.h"
 #include "core/common/XmlFile.h"
 #include "core/image/ImageConversions.h"
 #include "core/image/LoRaWANParameterSet.h"
@@ -181,15 +182,7 @@ private:
     // The integer conversion, with a shortcut for the plain decimal texts the editor writes.
     static bool toInt(const char* text, int32_t& value)
     {
-        int32_t v = 0;
-        int n = 0;
-        for (; text[n] >= '0' && text[n] <= '9' && n < 9; ++n)
-            v = v * 10 + (text[n] - '0');
-        if (n > 0 && text[n] == '\0') {
-            value = v;
-            return true;
-        }
-        return TryStrToInt(QString::fromUtf8(text), value);
+        return plainDecimal(text, value) || TryStrToInt(QString::fromUtf8(text), value);
     }
     static int32_t toIntDef(const char* text, int32_t def)
     {

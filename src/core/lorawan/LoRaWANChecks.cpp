@@ -4,7 +4,6 @@
 #include "core/lorawan/table/DeviceTable.h"
 #include "core/lorawan/table/GatewayEditor.h"
 
-#include <algorithm>
 #include <climits>
 
 namespace {
@@ -129,29 +128,19 @@ std::optional<CheckFailure> checkDownlink(const TRuleLoRa& r, qint64 dev, qint64
 
 int CheckStringHex(const QString& text, int n)
 {
-    // Plain ASCII (nearly every value) is checked in place; other text can
-    // change length when upper-cased, so it takes the long way.
-    const QStringView v = QStringView(text).trimmed();
-    if (std::all_of(v.begin(), v.end(), [](QChar c) { return c.unicode() < 0x80; })) {
-        if (v.size() != n)
-            return 1;
-        for (QChar c : v) {
-            const char16_t u = c.unicode();
-            if (!((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f')))
-                return 2;
-        }
-        return 0;
-    }
-    const QString s = text.trimmed().toUpper();
-    if (s.size() != n)
-        return 1;
-    for (QChar c : s) {
+    // Judged where it lies, without a copy; the length is counted in the
+    // characters as typed.
+    const QStringView view = QStringView(text).trimmed();
+    bool hex = true;
+    for (QChar c : view) {
         const char16_t u = c.unicode();
-        const bool hex = (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F');
-        if (!hex)
-            return 2;
+        // Only ASCII digits and letters count: upper-casing first let a
+        // ligature such as U+FB00 pass as "FF" while the stored text kept it.
+        hex = hex && u < 0x80 && ((u >= u'0' && u <= u'9') || ((u | 0x20) >= u'a' && (u | 0x20) <= u'f'));
     }
-    return 0;
+    if (view.size() != n)
+        return 1;
+    return hex ? 0 : 2;
 }
 
 std::optional<CheckFailure> Check_Device(const TDeviceLoRa& device, qint64 number)
@@ -159,31 +148,35 @@ std::optional<CheckFailure> Check_Device(const TDeviceLoRa& device, qint64 numbe
     return checkDevice(device, number);
 }
 
+std::optional<CheckFailure> Check_Device_And_Rules(const TDeviceLoRa& d, qint64 dev, bool modeMaster)
+{
+    if (!d.inUse())
+        return std::nullopt;
+    if (modeMaster) {
+        if (auto f = checkDevice(d, dev))
+            return f;
+    }
+    for (qsizetype k = 0; k < d.UpLinkRules.size(); ++k) {
+        const TRuleLoRa& r = d.UpLinkRules.at(k);
+        if (!r.FEnable)
+            continue;
+        if (auto f = checkUplink(r, dev, k + 1))
+            return f;
+    }
+    for (qsizetype k = 0; k < d.DownLinkRules.size(); ++k) {
+        const TRuleLoRa& r = d.DownLinkRules.at(k);
+        if (!r.FEnable)
+            continue;
+        if (auto f = checkDownlink(r, dev, k + 1))
+            return f;
+    }
+    return std::nullopt;
+}
+
 std::optional<CheckFailure> Check_Data(const LoRaDeviceList& list, bool modeMaster)
 {
-    for (int slot = 0; slot < list.size(); ++slot) {
-        const TDeviceLoRa& d = list[slot];
-        if (!d.inUse())
-            continue;
-        const qint64 dev = slot + 1;
-        if (modeMaster) {
-            if (auto f = checkDevice(d, dev))
-                return f;
-        }
-        for (qsizetype k = 0; k < d.UpLinkRules.size(); ++k) {
-            const TRuleLoRa& r = d.UpLinkRules.at(k);
-            if (!r.FEnable)
-                continue;
-            if (auto f = checkUplink(r, dev, k + 1))
-                return f;
-        }
-        for (qsizetype k = 0; k < d.DownLinkRules.size(); ++k) {
-            const TRuleLoRa& r = d.DownLinkRules.at(k);
-            if (!r.FEnable)
-                continue;
-            if (auto f = checkDownlink(r, dev, k + 1))
-                return f;
-        }
-    }
+    for (int slot = 0; slot < list.size(); ++slot)
+        if (auto f = Check_Device_And_Rules(list[slot], slot + 1, modeMaster))
+            return f;
     return std::nullopt;
 }

@@ -15,6 +15,10 @@ int CheckStringHex(const QString& text, int n);
 // the device number the messages give.
 std::optional<CheckFailure> Check_Device(const TDeviceLoRa& device, qint64 number);
 
+// The first fault of one device, its enabled rules included, as Check_Data
+// finds it for the device in that place; nothing for an unused device.
+std::optional<CheckFailure> Check_Device_And_Rules(const TDeviceLoRa& device, qint64 number, bool modeMaster = true);
+
 // The first fault of the device list, or nothing when all passes. Unused slots
 // and disabled rules are skipped. In END NODE mode (modeMaster false) the
 // device fields cannot be edited, so only the rules are checked.

@@ -2,45 +2,28 @@
 
 #include "core/app/AppState.h"
 #include "core/common/FileRead.h"
+#include "core/common/XmlFastPaths.h"
 #include "core/common/XmlFile.h"
 #include "core/lorawan/GatewayFileNames.h"
 #include "core/lorawan/GatewayFileReading.h"
 
 #include <QDir>
 
-#include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace {
 // ---- writing ----
 
 class Writer {
 public:
-    void text(pugi::xml_node element, const char* name, const QString& value)
-    {
-        // One reused buffer: a fresh QByteArray per attribute would double the save time.
-        m_utf8.clear();
-        m_utf8.reserve(value.size() * 3);
-        for (QChar c : value) {
-            if (c.unicode() < 0x80) {
-                m_utf8.push_back(static_cast<char>(c.unicode()));
-            } else {
-                m_utf8.clear();
-                const QByteArray all = value.toUtf8();
-                m_utf8.assign(all.constData(), static_cast<size_t>(all.size()));
-                break;
-            }
-        }
-        element.append_attribute(name).set_value(m_utf8.data(), m_utf8.size());
-    }
+    void text(pugi::xml_node element, const char* name, const QString& value) { m_utf8.append(element, name, value); }
     static void flag(pugi::xml_node element, const char* name, bool value)
     {
         element.append_attribute(name).set_value(value ? gw::Yes : gw::No);
     }
 
 private:
-    std::string m_utf8;
+    Utf8Buffer m_utf8;
 };
 
 void writeDevice(Writer& w, pugi::xml_node list, const TDeviceLoRa& d)
@@ -93,55 +76,23 @@ void writeDevice(Writer& w, pugi::xml_node list, const TDeviceLoRa& d)
 
 // ---- reading ----
 
-// Rules repeat the same short values (ports, sizes, positions) thousands of
-// times: one shared copy of each saves an allocation per attribute. Texts are
-// implicitly shared, so a later edit of one field does not touch the others.
-// The table is kept small so that it stays in the processor's cache.
-class TextCache {
+// Where the devices read go: the whole list, or one device handed on and reused.
+class DeviceSink {
 public:
-    TextCache() : m_slots(kSlots) {}
+    virtual ~DeviceSink() = default;
+    // The empty device that slot's element is read into.
+    virtual TDeviceLoRa& device(int slot) = 0;
+    // Slot's device was read whole.
+    virtual void read(int /*slot*/) {}
+};
 
-    QString get(const char* v)
-    {
-        if (!*v)
-            return {};
-        // Up to 15 bytes and the length packed into two words; longer texts are not cached.
-        uint64_t lo = 0, hi = 0;
-        size_t n = 0;
-        for (; v[n] && n < 8; ++n)
-            lo |= static_cast<uint64_t>(static_cast<unsigned char>(v[n])) << (8 * n);
-        for (; v[n] && n < kMaxLength; ++n)
-            hi |= static_cast<uint64_t>(static_cast<unsigned char>(v[n])) << (8 * (n - 8));
-        if (v[n])
-            return QString::fromUtf8(v);
-        hi |= static_cast<uint64_t>(n) << 56; // never 0 in a used slot
-
-        uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ULL)) * 0xFF51AFD7ED558CCDULL;
-        h ^= h >> 31;
-        for (size_t probe = 0; probe < kMaxProbes; ++probe) {
-            Slot& slot = m_slots[(h + probe) & (kSlots - 1)];
-            if (slot.lo == lo && slot.hi == hi)
-                return slot.text;
-            if (slot.hi == 0) {
-                slot.lo = lo;
-                slot.hi = hi;
-                slot.text = QString::fromUtf8(v, static_cast<qsizetype>(n));
-                return slot.text;
-            }
-        }
-        return QString::fromUtf8(v, static_cast<qsizetype>(n));
-    }
+class ListSink : public DeviceSink {
+public:
+    explicit ListSink(LoRaDeviceList& list) : m_list(list) {}
+    TDeviceLoRa& device(int slot) override { return m_list[slot]; }
 
 private:
-    static constexpr size_t kMaxLength = 15;
-    static constexpr size_t kSlots = 2048; // a power of two
-    static constexpr size_t kMaxProbes = 4;
-    struct Slot {
-        uint64_t lo = 0;
-        uint64_t hi = 0;
-        QString text;
-    };
-    std::vector<Slot> m_slots;
+    LoRaDeviceList& m_list;
 };
 
 using Place = GatewayPlace;
@@ -167,27 +118,8 @@ public:
         return true;
     }
 
-    // Attributes are looked up by name, but files are written in a fixed order:
-    // try the attribute after the previous one first.
-    pugi::xml_attribute find(pugi::xml_node e, const char* name)
-    {
-        if (m_next && sameName(m_next.name(), name)) {
-            const pugi::xml_attribute a = m_next;
-            m_next = a.next_attribute();
-            return a;
-        }
-        const pugi::xml_attribute a = e.attribute(name);
-        if (a)
-            m_next = a.next_attribute();
-        return a;
-    }
-    void start(pugi::xml_node e) { m_next = e.first_attribute(); }
-    static bool sameName(const char* a, const char* b)
-    {
-        while (*a && *a == *b)
-            ++a, ++b;
-        return *a == *b;
-    }
+    pugi::xml_attribute find(pugi::xml_node e, const char* name) { return m_cursor.find(e, name); }
+    void start(pugi::xml_node e) { m_cursor.start(e); }
     // Required text attribute; false (and m_error set) when missing.
     bool required(pugi::xml_node e, const char* name, QString& field, const Place& at)
     {
@@ -320,7 +252,7 @@ public:
         return true;
     }
 
-    Status read(const pugi::xml_document& doc, LoRaDeviceList& list, bool modeMaster)
+    Status read(const pugi::xml_document& doc, DeviceSink& sink, bool modeMaster)
     {
         pugi::xml_node devices;
         if (const Status found = gatewayDeviceList(doc, m_path, devices); !found)
@@ -333,8 +265,9 @@ public:
             if (slot == LoRaDeviceList::kSlots)
                 return tooManyGatewayDevices(m_path, elementChildCount(devices));
             // The slot is filled in place, so a failing device keeps what it had read.
-            if (!readDevice(e, list[slot], slot + 1))
+            if (!readDevice(e, sink.device(slot), slot + 1))
                 return m_error;
+            sink.read(slot);
             ++slot;
             if (!modeMaster)
                 break; // an end node carries one device
@@ -345,7 +278,7 @@ public:
 private:
     QString m_path;
     Status m_error;
-    pugi::xml_attribute m_next;
+    AttributeCursor m_cursor;
     TextCache m_texts;
     bool m_inRule = false;
 };
@@ -373,24 +306,72 @@ Status Load_Configuration(const QString& path, LoRaDeviceList& list, bool modeMa
             list[0].FDeviceEUI = QLatin1String(kEndNodePlaceholderEUI);
         return Status::Ok();
     }
-    // Parsed in place: the document points into `bytes`, which saves a copy of the file.
-    QByteArray bytes;
-    if (const Status read = readRegularFile(path, bytes); !read)
-        return read;
-    const bool plain = plainUtf8(bytes); // asked before the parser rewrites the bytes
     pugi::xml_document doc;
-    const pugi::xml_parse_result r = doc.load_buffer_inplace(bytes.data(), static_cast<size_t>(bytes.size()));
-    if (!r)
-        return Status::Fail(QStringLiteral("%1: %2 at offset %3")
-                                .arg(QDir::toNativeSeparators(path), QString::fromUtf8(r.description()))
-                                .arg(r.offset));
-    if (!plain)
-        if (const Status text = checkUtf8Text(doc, path); !text)
-            return text;
-    const Status read = Reader(path).read(doc, list, modeMaster);
+    if (const Status loaded = loadXmlFile(path, doc, pugi::parse_default); !loaded)
+        return loaded;
+    ListSink sink(list);
+    const Status read = Reader(path).read(doc, sink, modeMaster);
     // END NODE rules live on device 1; without a device in use they would be
     // typed into the table and then silently not written.
     if (read && !modeMaster && !list[0].inUse())
         list[0].FDeviceEUI = QLatin1String(kEndNodePlaceholderEUI);
+    return read;
+}
+
+namespace {
+// One device at a time: its rule lists keep their room for the next device.
+class VisitSink : public DeviceSink {
+public:
+    VisitSink(bool modeMaster, const DeviceVisitor& visit) : m_modeMaster(modeMaster), m_visit(visit) {}
+
+    TDeviceLoRa& device(int /*slot*/) override
+    {
+        QList<TRuleLoRa> up = std::move(m_device.UpLinkRules);
+        QList<TRuleLoRa> down = std::move(m_device.DownLinkRules);
+        up.clear();
+        down.clear();
+        m_device = TDeviceLoRa();
+        m_device.UpLinkRules = std::move(up);
+        m_device.DownLinkRules = std::move(down);
+        return m_device;
+    }
+    void read(int slot) override
+    {
+        // An end node reads only device 1, so what is read is all there is.
+        if (!m_modeMaster && !m_device.inUse())
+            m_device.FDeviceEUI = QLatin1String(kEndNodePlaceholderEUI);
+        m_visit(slot, m_device);
+        m_visited = true;
+    }
+    // The end node's device when the file gave none.
+    void finish()
+    {
+        if (!m_modeMaster && !m_visited) {
+            device(0);
+            read(0);
+        }
+    }
+
+private:
+    bool m_modeMaster;
+    const DeviceVisitor& m_visit;
+    TDeviceLoRa m_device;
+    bool m_visited = false;
+};
+} // namespace
+
+Status Visit_Configuration(const QString& path, bool modeMaster, const DeviceVisitor& visit)
+{
+    VisitSink sink(modeMaster, visit);
+    if (fileKind(path) == FileKind::Missing) {
+        sink.finish();
+        return Status::Ok();
+    }
+    pugi::xml_document doc;
+    if (const Status loaded = loadXmlFile(path, doc, pugi::parse_default); !loaded)
+        return loaded;
+    const Status read = Reader(path).read(doc, sink, modeMaster);
+    if (read)
+        sink.finish();
     return read;
 }

@@ -35,10 +35,16 @@ std::optional<ProjectFault> checkProjectFiles(const QString& projectDir)
     if (fileKind(gateway) == FileKind::Missing)
         return std::nullopt; // the rules editor was never confirmed: no devices, nothing to check
     const bool modeMaster = Is_a_Master(parGen);
-    LoRaDeviceList list;
-    if (const Status loaded = Load_Configuration(gateway, list, modeMaster); !loaded)
+    // Checked device by device as read, without building the editor's list;
+    // a file that cannot be read is reported before any fault of its devices.
+    std::optional<CheckFailure> failure;
+    const Status loaded = Visit_Configuration(gateway, modeMaster, [&failure, modeMaster](int slot, const TDeviceLoRa& d) {
+        if (!failure)
+            failure = Check_Device_And_Rules(d, slot + 1, modeMaster);
+    });
+    if (!loaded)
         return ProjectFault{gateway, std::nullopt, loaded.error};
-    if (const auto failure = Check_Data(list, modeMaster))
+    if (failure)
         return ProjectFault{gateway, failure, {}};
     return std::nullopt;
 }

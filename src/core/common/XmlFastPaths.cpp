@@ -1,0 +1,88 @@
+#include "core/common/XmlFastPaths.h"
+
+#include <QByteArray>
+
+QString TextCache::get(const char* v)
+{
+    if (!*v)
+        return {};
+    // Up to 15 bytes and the length packed into two words; longer texts are not cached.
+    uint64_t lo = 0, hi = 0;
+    size_t n = 0;
+    for (; v[n] && n < 8; ++n)
+        lo |= static_cast<uint64_t>(static_cast<unsigned char>(v[n])) << (8 * n);
+    for (; v[n] && n < kMaxLength; ++n)
+        hi |= static_cast<uint64_t>(static_cast<unsigned char>(v[n])) << (8 * (n - 8));
+    if (v[n])
+        return QString::fromUtf8(v);
+    hi |= static_cast<uint64_t>(n) << 56; // never 0 in a used slot
+
+    uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ULL)) * 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 31;
+    for (size_t probe = 0; probe < kMaxProbes; ++probe) {
+        Slot& slot = m_slots[(h + probe) & (kSlots - 1)];
+        if (slot.lo == lo && slot.hi == hi)
+            return slot.text;
+        if (slot.hi == 0) {
+            slot.lo = lo;
+            slot.hi = hi;
+            slot.text = QString::fromUtf8(v, static_cast<qsizetype>(n));
+            return slot.text;
+        }
+    }
+    return QString::fromUtf8(v, static_cast<qsizetype>(n));
+}
+
+namespace {
+bool sameName(const char* a, const char* b)
+{
+    while (*a && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+} // namespace
+
+pugi::xml_attribute AttributeCursor::find(pugi::xml_node e, const char* name)
+{
+    if (m_inOrder && m_next && sameName(m_next.name(), name)) {
+        const pugi::xml_attribute a = m_next;
+        m_next = a.next_attribute();
+        return a;
+    }
+    const pugi::xml_attribute a = e.attribute(name);
+    // Found out of order: an attribute passed over may repeat a later name
+    // (pugixml keeps repeated names), so the rest is looked up by name.
+    if (a)
+        m_inOrder = false;
+    return a;
+}
+
+void Utf8Buffer::append(pugi::xml_node element, const char* name, const QString& value)
+{
+    m_utf8.clear();
+    m_utf8.reserve(value.size() * 3);
+    for (QChar c : value) {
+        if (c.unicode() < 0x80) {
+            m_utf8.push_back(static_cast<char>(c.unicode()));
+        } else {
+            m_utf8.clear();
+            const QByteArray all = value.toUtf8();
+            m_utf8.assign(all.constData(), static_cast<size_t>(all.size()));
+            break;
+        }
+    }
+    element.append_attribute(name).set_value(m_utf8.data(), m_utf8.size());
+}
+
+bool plainDecimal(const char* text, int32_t& value)
+{
+    int32_t v = 0;
+    int n = 0;
+    for (; text[n] >= '0' && text[n] <= '9' && n < 9; ++n)
+        v = v * 10 + (text[n] - '0');
+    if (n > 0 && text[n] == '\0') {
+        value = v;
+        return true;
+    }
+    return false;
+}
