@@ -2,6 +2,7 @@
 #include "core/app/DataLocations.h"
 #include "core/app/Startup.h"
 #include "core/common/Paths.h"
+#include "core/common/ProjectLayout.h"
 #include "core/projects/Projects.h"
 #include "core/settings/Settings.h"
 
@@ -49,8 +50,8 @@ struct InstallFixture {
     void make() const
     {
         QVERIFY(QDir().mkpath(bin()));
-        QVERIFY(QDir().mkpath(shared() + QStringLiteral("/LANGUAGE")));
-        QVERIFY(QDir().mkpath(shared() + QStringLiteral("/MASTER")));
+        QVERIFY(QDir().mkpath(joinPath(shared(), ProjectLayout::languageFolderName())));
+        QVERIFY(QDir().mkpath(joinPath(shared(), ProjectLayout::masterFolderName())));
     }
     DataLocations locations() const { return DataLocations::forProgramFolder(bin(), user()); }
 };
@@ -69,14 +70,14 @@ private slots:
         QCOMPARE(l.programFolder(), exe);
         QCOMPARE(l.dataFolder(), exe);
         QCOMPARE(l.configFolder(), exe);
-        QCOMPARE(l.projectsFolder(), joinPath(exe, "PROJECTS"));
-        QCOMPARE(l.languageFolder(), joinPath(exe, "LANGUAGE"));
+        QCOMPARE(l.projectsFolder(), joinPath(exe, ProjectLayout::projectsFolderName()));
+        QCOMPARE(l.languageFolder(), joinPath(exe, ProjectLayout::languageFolderName()));
         QVERIFY(l.sharedLanguageFolder().isEmpty());
-        QCOMPARE(l.masterFolder(), joinPath(exe, "MASTER"));
-        QCOMPARE(l.settingsFile(), joinPath(exe, "Tessaro.xml"));
-        QCOMPARE(l.jobFile(), joinPath(exe, "Ethernet_Update.xml"));
+        QCOMPARE(l.masterFolder(), joinPath(exe, ProjectLayout::masterFolderName()));
+        QCOMPARE(l.settingsFile(), joinPath(exe, ProjectLayout::settingsFileName()));
+        QCOMPARE(l.jobFile(), joinPath(exe, ProjectLayout::jobFileName()));
         QCOMPARE(l.foldersToCreate(),
-                 (QStringList{joinPath(exe, "MASTER"), joinPath(exe, "PROJECTS"), joinPath(exe, "LANGUAGE")}));
+                 (QStringList{joinPath(exe, ProjectLayout::masterFolderName()), joinPath(exe, ProjectLayout::projectsFolderName()), joinPath(exe, ProjectLayout::languageFolderName())}));
     }
 
     // The shipped-data folder of an install marks it even where the program
@@ -91,12 +92,12 @@ private slots:
         QCOMPARE(l.dataFolder(), native(f.userData()));
         QCOMPARE(l.configFolder(), native(f.userConfig()));
         QCOMPARE(l.sharedFolder(), native(f.shared()));
-        QCOMPARE(l.projectsFolder(), joinPath(native(f.userData()), "PROJECTS"));
-        QCOMPARE(l.languageFolder(), joinPath(native(f.userData()), "LANGUAGE"));
-        QCOMPARE(l.sharedLanguageFolder(), joinPath(native(f.shared()), "LANGUAGE"));
-        QCOMPARE(l.settingsFile(), joinPath(native(f.userConfig()), "Tessaro.xml"));
-        QCOMPARE(l.jobFile(), joinPath(native(f.userData()), "Ethernet_Update.xml"));
-        QVERIFY(!l.foldersToCreate().contains(joinPath(native(f.shared()), "MASTER")));
+        QCOMPARE(l.projectsFolder(), joinPath(native(f.userData()), ProjectLayout::projectsFolderName()));
+        QCOMPARE(l.languageFolder(), joinPath(native(f.userData()), ProjectLayout::languageFolderName()));
+        QCOMPARE(l.sharedLanguageFolder(), joinPath(native(f.shared()), ProjectLayout::languageFolderName()));
+        QCOMPARE(l.settingsFile(), joinPath(native(f.userConfig()), ProjectLayout::settingsFileName()));
+        QCOMPARE(l.jobFile(), joinPath(native(f.userData()), ProjectLayout::jobFileName()));
+        QVERIFY(!l.foldersToCreate().contains(joinPath(native(f.shared()), ProjectLayout::masterFolderName())));
         QVERIFY(l.foldersToCreate().contains(native(f.userConfig())));
     }
 
@@ -105,7 +106,7 @@ private slots:
     void installedByReadOnlyFolder()
     {
         QTemporaryDir dir;
-        const QString exe = dir.filePath(QStringLiteral("bin"));
+        const QString exe = dir.filePath(ProjectLayout::binFolderName());
         QVERIFY(QDir().mkpath(exe));
         QVERIFY(QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         const bool writable = QFileInfo(exe).isWritable();
@@ -115,7 +116,7 @@ private slots:
             QSKIP("permission bits do not bind this user (root)");
         QVERIFY(l.installed());
         QCOMPARE(l.dataFolder(), native(dir.filePath("data/kx48r21")));
-        QCOMPARE(l.sharedLanguageFolder(), joinPath(native(exe), "LANGUAGE"));
+        QCOMPARE(l.sharedLanguageFolder(), joinPath(native(exe), ProjectLayout::languageFolderName()));
     }
 
     // The updater has another application name than the configurator; both
@@ -152,13 +153,13 @@ private slots:
         QFETCH(bool, fromInstall);
         InstallFixture f;
         f.make();
-        QVERIFY(QDir().mkpath(f.userData() + QStringLiteral("/MASTER")));
+        QVERIFY(QDir().mkpath(joinPath(f.userData(), ProjectLayout::masterFolderName())));
         if (inUserFolder)
-            writeFile(f.userData() + QStringLiteral("/MASTER/Duz48E21.sim"), "own");
+            writeFile(ProjectLayout::firmwareFile(joinPath(f.userData(), ProjectLayout::masterFolderName())), "own");
         if (inInstall)
-            writeFile(f.shared() + QStringLiteral("/MASTER/Duz48E21.sim"), "shipped");
+            writeFile(ProjectLayout::firmwareFile(joinPath(f.shared(), ProjectLayout::masterFolderName())), "shipped");
         const QString expected = fromInstall ? f.shared() : f.userData();
-        QCOMPARE(f.locations().masterFolder(), joinPath(native(expected), "MASTER"));
+        QCOMPARE(f.locations().masterFolder(), joinPath(native(expected), ProjectLayout::masterFolderName()));
     }
 
     // A first start of an installed program, a new configuration and the
@@ -167,24 +168,24 @@ private slots:
     {
         InstallFixture f;
         f.make();
-        writeFile(f.shared() + QStringLiteral("/LANGUAGE/Italiano.lng"), "STR18 = Errore! Progetto non valido\n");
+        writeFile(joinPath(f.shared(), ProjectLayout::languageFolderName() + QStringLiteral("/Italiano.lng")), "STR18 = Errore! Progetto non valido\n");
         Settings stored;
         stored.Language = QStringLiteral("Italiano");
         QVERIFY(QDir().mkpath(f.userConfig()));
-        QVERIFY(writeSettings(f.userConfig() + QStringLiteral("/Tessaro.xml"), stored).ok);
+        QVERIFY(writeSettings(joinPath(f.userConfig(), ProjectLayout::settingsFileName()), stored).ok);
         const QStringList prefixBefore = tree(f.root.filePath(QStringLiteral("prefix")));
 
         AppState s;
         Start_Up(s, f.locations());
-        for (const char* name : {"MASTER", "PROJECTS", "LANGUAGE"})
-            QVERIFY2(QFileInfo(f.userData() + QLatin1Char('/') + QLatin1String(name)).isDir(), name);
+        for (const QString& name : {ProjectLayout::masterFolderName(), ProjectLayout::projectsFolderName(), ProjectLayout::languageFolderName()})
+            QVERIFY2(QFileInfo(f.userData() + QLatin1Char('/') + name).isDir(), qPrintable(name));
         QCOMPARE(s.Language, QStringLiteral("Italiano"));
         QCOMPARE(s.catalogue.text(18), QStringLiteral("Errore! Progetto non valido"));
 
         QCOMPARE(Create_Project(s, QStringLiteral("Plant")).entry, -1);
-        QVERIFY(QFileInfo(f.userData() + QStringLiteral("/PROJECTS/Plant/bin")).isDir());
+        QVERIFY(QFileInfo(ProjectLayout::binFolder(joinPath(f.userData(), ProjectLayout::projectsFolderName() + QStringLiteral("/Plant")))).isDir());
         QVERIFY(Save_Setting(s).ok);
-        QCOMPARE(readSettings(f.userConfig() + QStringLiteral("/Tessaro.xml")).Project_Name, QStringLiteral("Plant"));
+        QCOMPARE(readSettings(joinPath(f.userConfig(), ProjectLayout::settingsFileName())).Project_Name, QStringLiteral("Plant"));
 
         QCOMPARE(tree(f.root.filePath(QStringLiteral("prefix"))), prefixBefore);
     }
@@ -207,10 +208,10 @@ private slots:
         QFETCH(QString, text18);
         InstallFixture f;
         f.make();
-        writeFile(f.shared() + QStringLiteral("/LANGUAGE/Italiano.lng"), "STR18 = shipped\n");
-        writeFile(f.shared() + QStringLiteral("/LANGUAGE/Deutsch.lng"), "STR18 = shipped\n");
-        writeFile(f.shared() + QStringLiteral("/LANGUAGE/English.lng"), "STR18 = shipped English\n");
-        writeFile(f.userData() + QStringLiteral("/LANGUAGE/Italiano.lng"), "STR18 = own\n");
+        writeFile(joinPath(f.shared(), ProjectLayout::languageFolderName() + QStringLiteral("/Italiano.lng")), "STR18 = shipped\n");
+        writeFile(joinPath(f.shared(), ProjectLayout::languageFolderName() + QStringLiteral("/Deutsch.lng")), "STR18 = shipped\n");
+        writeFile(joinPath(f.shared(), ProjectLayout::languageFolderName() + QStringLiteral("/English.lng")), "STR18 = shipped English\n");
+        writeFile(joinPath(f.userData(), ProjectLayout::languageFolderName() + QStringLiteral("/Italiano.lng")), "STR18 = own\n");
         AppState s;
         s.setLocations(f.locations());
         QString name = stored;

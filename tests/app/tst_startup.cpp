@@ -2,6 +2,7 @@
 #include "core/app/MakerSite.h"
 #include "core/app/Startup.h"
 #include "core/common/Paths.h"
+#include "core/common/ProjectLayout.h"
 #include "core/settings/Settings.h"
 
 #include <QDir>
@@ -15,7 +16,7 @@
 namespace {
 void writeSettingsFile(const QString& folder, const Settings& s)
 {
-    QVERIFY(writeSettings(joinPath(folder, QStringLiteral("Tessaro.xml")), s).ok);
+    QVERIFY(writeSettings(joinPath(folder, ProjectLayout::settingsFileName()), s).ok);
 }
 } // namespace
 
@@ -32,10 +33,10 @@ private slots:
         s.rowClipboard.cells = {QStringLiteral("x")};
         Start_Up(s, dir.path());
 
-        for (const char* name : {"MASTER", "PROJECTS", "LANGUAGE"})
-            QVERIFY2(QFileInfo(dir.filePath(QString::fromLatin1(name))).isDir(), name);
+        for (const QString& name : {ProjectLayout::masterFolderName(), ProjectLayout::projectsFolderName(), ProjectLayout::languageFolderName()})
+            QVERIFY2(QFileInfo(dir.filePath(name)).isDir(), qPrintable(name));
         QCOMPARE(s.Exe_Path, QDir::toNativeSeparators(dir.path()));
-        QCOMPARE(s.Projects_Path, joinPath(s.Exe_Path, QStringLiteral("PROJECTS")));
+        QCOMPARE(s.Projects_Path, joinPath(s.Exe_Path, ProjectLayout::projectsFolderName()));
         QVERIFY(s.Project_Name.isEmpty());
         QVERIFY(!s.projectOpen());
         QCOMPARE(s.Last_IP_Address, QStringLiteral("192.168.2.205"));
@@ -50,7 +51,7 @@ private slots:
         QCOMPARE(s.catalogue.text(18), QStringLiteral("Error! Project not Valid"));
         QVERIFY(!Version_Check_Enabled(s));
         // Nothing is written at start.
-        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Tessaro.xml"))));
+        QVERIFY(!QFile::exists(dir.filePath(ProjectLayout::settingsFileName())));
     }
 
     // A FIFO as the settings file and a folder as the language file: neither
@@ -58,8 +59,8 @@ private slots:
     void unusableFilesAreReported()
     {
         QTemporaryDir dir;
-        const QString settings = dir.filePath(QStringLiteral("Tessaro.xml"));
-        const QString language = dir.filePath(QStringLiteral("LANGUAGE/English.lng"));
+        const QString settings = dir.filePath(ProjectLayout::settingsFileName());
+        const QString language = dir.filePath(ProjectLayout::languageFolderName() + QStringLiteral("/English.lng"));
         QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
         QVERIFY(QDir().mkpath(language));
         AppState s;
@@ -73,14 +74,14 @@ private slots:
     void existingFoldersAreKept()
     {
         QTemporaryDir dir;
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("MASTER"))));
-        QFile fw(dir.filePath(QStringLiteral("MASTER/fw.sim")));
+        QVERIFY(QDir().mkpath(dir.filePath(ProjectLayout::masterFolderName())));
+        QFile fw(dir.filePath(ProjectLayout::masterFolderName() + QStringLiteral("/fw.sim")));
         QVERIFY(fw.open(QIODevice::WriteOnly));
         fw.close();
         AppState s;
         Start_Up(s, dir.path() + QStringLiteral("/"));
         QCOMPARE(s.Exe_Path, QDir::toNativeSeparators(dir.path()));
-        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("MASTER/fw.sim"))));
+        QVERIFY(QFile::exists(dir.filePath(ProjectLayout::masterFolderName() + QStringLiteral("/fw.sim"))));
     }
 
     void reopensStoredConfiguration_data()
@@ -103,7 +104,7 @@ private slots:
         saved.Last_IP_Address = QStringLiteral("10.9.8.7");
         writeSettingsFile(dir.path(), saved);
         if (folderExists)
-            QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("PROJECTS/") + stored)));
+            QVERIFY(QDir().mkpath(dir.filePath(ProjectLayout::projectsFolderName() + QLatin1Char('/') + stored)));
 
         AppState s;
         Start_Up(s, dir.path());
@@ -112,7 +113,7 @@ private slots:
         QCOMPARE(s.Last_IP_Address, QStringLiteral("10.9.8.7"));
         if (open) {
             QCOMPARE(s.Project_Path, joinPath(s.Projects_Path, stored));
-            QCOMPARE(s.ParGen_File, joinPath(s.Project_Path, QStringLiteral("ParGen.xml")));
+            QCOMPARE(s.ParGen_File, joinPath(s.Project_Path, ProjectLayout::parGenFileName()));
         }
     }
 

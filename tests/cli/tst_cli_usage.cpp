@@ -1,31 +1,13 @@
 // What every command of the command-line tool has in common: help, version,
 // usage errors and the message for a folder that is no project.
+#include "core/common/ProjectLayout.h"
+
+#include "CliRun.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-struct Run {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run cli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(KX_CLI), args);
-    Run r;
-    if (!p.waitForFinished(30000))
-        return r;
-    r.code = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
-} // namespace
 
 class TestCliUsage : public QObject {
     Q_OBJECT
@@ -39,8 +21,8 @@ private slots:
     void help()
     {
         QFETCH(QString, word);
-        const Run r = cli({word});
-        QCOMPARE(r.code, 0);
+        const ProcessRun r = runCli({word});
+        QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.err, QByteArray());
         QVERIFY(r.out.startsWith("usage: kx48r21-cli COMMAND ARGS\n"));
         for (const char* command : {"lang FILE", "check PROJECT_DIR", "build PROJECT_DIR", "update PROJECT_DIR --address"})
@@ -49,8 +31,8 @@ private slots:
 
     void version()
     {
-        const Run r = cli({QStringLiteral("--version")});
-        QCOMPARE(r.code, 0);
+        const ProcessRun r = runCli({QStringLiteral("--version")});
+        QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QByteArray("kx48r21-cli (KX48R21) 1.001\n"));
     }
 
@@ -63,8 +45,8 @@ private slots:
     void nothingOrUnknown()
     {
         QFETCH(QStringList, args);
-        const Run r = cli(args);
-        QCOMPARE(r.code, 2);
+        const ProcessRun r = runCli(args);
+        QCOMPARE(r.exitCode, 2);
         QCOMPARE(r.out, QByteArray());
         QVERIFY(!r.err.isEmpty());
     }
@@ -89,8 +71,8 @@ private slots:
     {
         QFETCH(QStringList, args);
         QFETCH(QByteArray, start);
-        const Run r = cli(args);
-        QCOMPARE(r.code, 2);
+        const ProcessRun r = runCli(args);
+        QCOMPARE(r.exitCode, 2);
         QCOMPARE(r.out, QByteArray());
         QVERIFY2(r.err.startsWith(start), r.err.constData());
         QCOMPARE(r.err.count('\n'), 1);
@@ -112,13 +94,13 @@ private slots:
         QFETCH(QStringList, extra);
         QTemporaryDir dir;
         const QString missing = QDir::toNativeSeparators(dir.filePath(QStringLiteral("none")));
-        const QString file = QDir::toNativeSeparators(dir.filePath(QStringLiteral("ParGen.xml")));
+        const QString file = QDir::toNativeSeparators(dir.filePath(ProjectLayout::parGenFileName()));
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         for (const QString& path : {missing, file}) {
-            const Run r = cli(QStringList{command, path} + extra);
-            QCOMPARE(r.code, 2);
+            const ProcessRun r = runCli(QStringList{command, path} + extra);
+            QCOMPARE(r.exitCode, 2);
             QCOMPARE(QString::fromLocal8Bit(r.err),
                      QStringLiteral("kx48r21-cli %1: not a project folder: %2\n").arg(command, path));
         }

@@ -1,48 +1,33 @@
 #include "core/comm/ParGenFields.h"
 #include "core/comm/ParGenFile.h"
 #include "core/comm/ParGenForm.h"
+#include "core/common/ProjectLayout.h"
 #include "core/texts/Catalogue.h"
+
+#include "CliRun.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-struct Run {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run check(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(KX_CLI), QStringList{QStringLiteral("check")} + args);
-    Run r;
-    if (!p.waitForFinished(30000))
-        return r;
-    r.code = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
+ProcessRun check(const QStringList& args) { return runCli(QStringList{QStringLiteral("check")} + args); }
 } // namespace
 
 class TestCliCheck : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_project;
-    QString parGen() const { return m_project.filePath(QStringLiteral("ParGen.xml")); }
+    QString parGen() const { return m_project.filePath(ProjectLayout::parGenFileName()); }
 
 private slots:
     void init() { QFile::remove(parGen()); }
 
     void missingFileChecksTheDefaults()
     {
-        const Run r = check({m_project.path()});
-        QCOMPARE(r.code, 0);
+        const ProcessRun r = check({m_project.path()});
+        QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.err, QByteArray());
         QCOMPARE(r.out, QByteArray());
     }
@@ -56,8 +41,8 @@ private slots:
 
         Catalogue texts;
         texts.Fill_Default_Texts();
-        const Run r = check({m_project.path()});
-        QCOMPARE(r.code, 1);
+        const ProcessRun r = check({m_project.path()});
+        QCOMPARE(r.exitCode, 1);
         QCOMPARE(QString::fromUtf8(r.err), texts.format(CheckFailure{1408, {1536}}) + QLatin1Char('\n'));
         QCOMPARE(r.out, QByteArray());
     }
@@ -68,11 +53,11 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("<Par_Gen><Ethernet_IP1>");
         f.close();
-        const Run r = check({m_project.path()});
-        QCOMPARE(r.code, 1);
+        const ProcessRun r = check({m_project.path()});
+        QCOMPARE(r.exitCode, 1);
         QVERIFY(r.err.endsWith('\n'));
         QCOMPARE(r.err.count('\n'), 1);
-        QVERIFY(r.err.contains("ParGen.xml"));
+        QVERIFY(r.err.contains(ProjectLayout::parGenFileName().toUtf8()));
     }
 
     void missingProjectFolder_data()
@@ -84,8 +69,8 @@ private slots:
     void missingProjectFolder()
     {
         QFETCH(QStringList, args);
-        const Run r = check(args);
-        QCOMPARE(r.code, 2);
+        const ProcessRun r = check(args);
+        QCOMPARE(r.exitCode, 2);
         QCOMPARE(r.err.count('\n'), 1);
     }
 };

@@ -3,6 +3,7 @@
 #include "core/comm/ParGenFields.h"
 #include "core/comm/ParGenFile.h"
 #include "core/comm/ParGenForm.h"
+#include "core/common/ProjectLayout.h"
 #include "core/common/XmlFile.h"
 
 #include <QDir>
@@ -93,7 +94,7 @@ class TestParGenFile : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
-    QString path() const { return m_dir.filePath(QStringLiteral("ParGen.xml")); }
+    QString path() const { return m_dir.filePath(ProjectLayout::parGenFileName()); }
 
     // The document a save writes after loading `file`.
     QByteArray resaved(const QByteArray& file)
@@ -296,7 +297,7 @@ private slots:
     void failedWriteIsReported()
     {
         ParGenForm form;
-        const Status s = ParGenFile::write(m_dir.filePath(QStringLiteral("gone/ParGen.xml")), form);
+        const Status s = ParGenFile::write(m_dir.filePath(QStringLiteral("gone/") + ProjectLayout::parGenFileName()), form);
         QVERIFY(!s.ok);
         QVERIFY(!s.error.isEmpty());
     }
@@ -324,7 +325,7 @@ private slots:
         SmallTmpfs fs(folder);
         if (!fs.isMounted())
             QSKIP(qPrintable(fs.whyNot()));
-        const QString file = QDir(folder).filePath(QStringLiteral("ParGen.xml"));
+        const QString file = QDir(folder).filePath(ProjectLayout::parGenFileName());
         QVERIFY(writeBytes(file, kFullFile));
         QVERIFY(fs.fill());
         ParGenForm form;

@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "MessageRecorder.h"
 #include "TempProgramFolder.h"
 
@@ -5,6 +6,7 @@
 #include "core/comm/ParGenFile.h"
 #include "core/comm/ParGenForm.h"
 #include "core/common/Paths.h"
+#include "core/common/ProjectLayout.h"
 #include "core/image/ImageBuilder.h"
 #include "core/projects/ProjectBuild.h"
 #include "ui/comm/CategoryPanel.h"
@@ -17,7 +19,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScreen>
@@ -503,7 +504,7 @@ private slots:
         ImageBuilder builder;
         const Status built = checkAndBuildProject(appState().Project_Path, appState().catalogue, builder);
         QVERIFY2(built, qPrintable(built.error));
-        const QByteArray bank2 = readAll(QDir(appState().Project_Path).filePath(QStringLiteral("bin/bank2.bin")));
+        const QByteArray bank2 = readAll(ProjectLayout::bank2File(appState().Project_Path));
         QVERIFY(bank2.contains("\"server_address\": \"10.1.2.3\","));
         QVERIFY(bank2.contains("\"serv_port_up\": 1800,"));
         QVERIFY(bank2.contains("\"serv_port_down\": 1801,"));
@@ -558,11 +559,9 @@ private slots:
         QVERIFY(saved.contains("<LoRaWAN_DataRate/>"));
         QVERIFY(saved.contains("<SERIAL_PARITY>1</SERIAL_PARITY>"));
 
-        QProcess cli;
-        cli.start(QStringLiteral(KX_CLI), {QStringLiteral("check"), appState().Project_Path});
-        QVERIFY(cli.waitForFinished(30000));
-        QCOMPARE(cli.readAllStandardError(), QByteArray());
-        QCOMPARE(cli.exitCode(), 0);
+        const ProcessRun check = runCli({QStringLiteral("check"), appState().Project_Path});
+        QCOMPARE(check.err, QByteArray());
+        QCOMPARE(check.exitCode, 0);
 
         // Saving again without changes writes the same document.
         open();
@@ -577,7 +576,7 @@ private slots:
         QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
         QCOMPARE(m_boxes->boxes.size(), 1);
         QCOMPARE(m_boxes->boxes.first().kind, MessageService::Kind::Error);
-        QVERIFY(m_boxes->lastText().contains(QStringLiteral("ParGen.xml")));
+        QVERIFY(m_boxes->lastText().contains(ProjectLayout::parGenFileName()));
         QVERIFY(m_dlg->isVisible());
     }
 

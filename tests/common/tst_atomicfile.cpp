@@ -1,6 +1,7 @@
 #include "SmallTmpfs.h"
 #include "core/common/AtomicFile.h"
 #include "core/common/FileFaults.h"
+#include "core/common/ProjectLayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,7 @@ private slots:
     void writesNewAndReplacesOld()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("ParGen.xml"));
+        const QString path = dir.filePath(ProjectLayout::parGenFileName());
         QVERIFY(writeFileAtomically(path, "first"));
         QCOMPARE(contentOf(path), QByteArray("first"));
         ::chmod(QFile::encodeName(path).constData(), 0640);
@@ -49,7 +50,7 @@ private slots:
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, mode_t(0640));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ParGen.xml")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{ProjectLayout::parGenFileName()});
     }
 
     void replacesTheFileALinkLeadsTo()
@@ -78,7 +79,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, text);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("ParGen.xml"));
+        const QString path = dir.filePath(ProjectLayout::parGenFileName());
         const QByteArray name = QFile::encodeName(path);
         int sock = -1;
         if (kind == QLatin1String("folder")) {
@@ -117,7 +118,7 @@ private slots:
     {
         QFETCH(int, error);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("Tessaro.xml"));
+        const QString path = dir.filePath(ProjectLayout::settingsFileName());
         put(path, "old content");
         int step = 1;
         for (;; ++step) {
@@ -132,7 +133,7 @@ private slots:
             QVERIFY2(!st, qPrintable(QStringLiteral("step %1").arg(step)));
             QVERIFY2(st.error.contains(path) && st.error.endsWith(systemText(error)), qPrintable(st.error));
             const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-            QCOMPARE(left, QStringList{QStringLiteral("Tessaro.xml")});
+            QCOMPARE(left, QStringList{ProjectLayout::settingsFileName()});
             // Only the folder's sync (step 6) comes after the rename: the new content is then in place.
             QCOMPARE(contentOf(path), QByteArray(step < 6 ? "old content" : "new content"));
             put(path, "old content");
@@ -148,7 +149,7 @@ private slots:
         SmallTmpfs fs(mountPoint);
         if (!fs.isMounted())
             QSKIP(qPrintable(fs.whyNot()));
-        const QString path = QDir(mountPoint).filePath(QStringLiteral("ParGen.xml"));
+        const QString path = QDir(mountPoint).filePath(ProjectLayout::parGenFileName());
         const QByteArray old(20000, 'o');
         QVERIFY(writeFileAtomically(path, old));
         QVERIFY(fs.fill());
@@ -159,7 +160,7 @@ private slots:
         QCOMPARE(contentOf(path), old);
         QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden).size(), 2); // the file and the filler
 
-        const Status log = appendToFile(QDir(mountPoint).filePath(QStringLiteral("update.log")), QByteArray(10000, 'l'));
+        const Status log = appendToFile(QDir(mountPoint).filePath(ProjectLayout::updateLogFileName()), QByteArray(10000, 'l'));
         QVERIFY(!log);
         QVERIFY2(log.error.endsWith(systemText(ENOSPC)), qPrintable(log.error));
     }
@@ -167,7 +168,7 @@ private slots:
     void appendAddsAtTheEnd()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("update.log"));
+        const QString path = dir.filePath(ProjectLayout::updateLogFileName());
         QVERIFY(appendToFile(path, "one\n"));
         QVERIFY(appendToFile(path, "two\n"));
         QCOMPARE(contentOf(path), QByteArray("one\ntwo\n"));
@@ -185,7 +186,7 @@ private slots:
         QFETCH(QString, step);
         QFETCH(int, error);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("update.log"));
+        const QString path = dir.filePath(ProjectLayout::updateLogFileName());
         put(path, "kept\n");
         const QByteArray name = step.toLatin1();
         FileFaults::failAlways(name.constData(), error);
@@ -198,7 +199,7 @@ private slots:
     void appendRefusesAFifoWithoutBlocking()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("update.log"));
+        const QString path = dir.filePath(ProjectLayout::updateLogFileName());
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         const Status st = appendToFile(path, "x");
         QVERIFY(!st);

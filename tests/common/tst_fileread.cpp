@@ -1,4 +1,5 @@
 #include "core/common/FileRead.h"
+#include "core/common/ProjectLayout.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -62,7 +63,7 @@ private slots:
         QFETCH(int, expectedKind);
         QFETCH(QString, error);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("LoRaWAN_Gateway.xml"));
+        const QString path = dir.filePath(ProjectLayout::loRaWANGatewayFileName());
         int sock = -1;
         QVERIFY(make(kind, path, sock));
         QCOMPARE(int(fileKind(path)), expectedKind);

@@ -35,5 +35,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTabSeparated)
+QTEST_GUILESS_MAIN(TestTabSeparated)
 #include "tst_tabseparated.moc"

@@ -1,3 +1,4 @@
+#include "core/common/ProjectLayout.h"
 #include "core/common/XmlFile.h"
 
 #include <QFile>
@@ -48,7 +49,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, error);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("ParGen.xml"));
+        const QString path = dir.filePath(ProjectLayout::parGenFileName());
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);

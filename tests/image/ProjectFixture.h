@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/ProjectLayout.h"
 #include "core/image/ImageBuilder.h"
 
 #include <QByteArray>
@@ -16,8 +17,8 @@ class ProjectFixture {
 public:
     QString path() const { return m_dir.path(); }
     QString file(const QString& name) const { return m_dir.filePath(name); }
-    QString parGenFile() const { return file(QStringLiteral("ParGen.xml")); }
-    QString gatewayFile() const { return file(QStringLiteral("LoRaWAN_Gateway.xml")); }
+    QString parGenFile() const { return file(ProjectLayout::parGenFileName()); }
+    QString gatewayFile() const { return file(ProjectLayout::loRaWANGatewayFileName()); }
 
     // `elements` are the children of the root, e.g. "<Ethernet_IP4>7</Ethernet_IP4>".
     void writeParGen(const QString& elements) const

@@ -1,5 +1,7 @@
+#include "CliRun.h"
 #include "ProjectFixture.h"
 
+#include "core/common/ProjectLayout.h"
 #include "core/image/ImageConversions.h"
 #include "core/image/ImageInspector.h"
 #include "core/image/ImageReport.h"
@@ -10,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,25 +39,13 @@ class TestImageInspector : public QObject {
     }
     static QString padded(const QString& hex, int digits) { return hex.trimmed().toUpper().rightJustified(digits, QLatin1Char('0')); }
 
-    struct Run {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
-    static Run cli(const QStringList& args)
-    {
-        QProcess proc;
-        proc.start(QStringLiteral(KX_CLI), QStringList{QStringLiteral("inspect")} + args);
-        proc.waitForFinished(60000);
-        return {proc.exitCode(), QString::fromUtf8(proc.readAllStandardOutput()),
-                QString::fromUtf8(proc.readAllStandardError())};
-    }
+    static ProcessRun cli(const QStringList& args) { return runCli(QStringList{QStringLiteral("inspect")} + args); }
 
 private slots:
     void goldenParameterBlock()
     {
         ParamBlock block;
-        const Status st = Inspect_Bank1(readAll(golden(QStringLiteral("bank1.bin"))), block);
+        const Status st = Inspect_Bank1(readAll(golden(ProjectLayout::bank1FileName())), block);
         QVERIFY2(st, qPrintable(st.error));
         const NamedRecord rec = describeParamBlock(block);
         const struct {
@@ -93,7 +82,7 @@ private slots:
     void goldenTables()
     {
         InspectedTables t;
-        const Status st = Inspect_Bank2(readAll(golden(QStringLiteral("bank2.bin"))), 0x80000, t);
+        const Status st = Inspect_Bank2(readAll(golden(ProjectLayout::bank2FileName())), 0x80000, t);
         QVERIFY2(st, qPrintable(st.error));
         const TLoRaWAN_Infos& in = t.infos;
         QCOMPARE(in.Num_Devices, 2u);
@@ -213,7 +202,7 @@ private slots:
         QFETCH(int, width);
         QFETCH(qint64, value);
         QFETCH(QString, error);
-        QByteArray image = readAll(golden(bank == 1 ? QStringLiteral("bank1.bin") : QStringLiteral("bank2.bin")));
+        QByteArray image = readAll(golden(bank == 1 ? ProjectLayout::bank1FileName() : ProjectLayout::bank2FileName()));
         if (size >= 0)
             image.resize(size, '\0');
         if (offset >= 0)
@@ -228,7 +217,7 @@ private slots:
         }
         QVERIFY(!st);
         QVERIFY2(st.error.contains(error), qPrintable(st.error));
-        QVERIFY(st.error.startsWith(bank == 1 ? QLatin1String("bank1.bin: ") : QLatin1String("bank2.bin: ")));
+        QVERIFY(st.error.startsWith((bank == 1 ? ProjectLayout::bank1FileName() : ProjectLayout::bank2FileName()) + QStringLiteral(": ")));
     }
 
     // A varied project built, read back, and every decoded field compared with the project's files.
@@ -406,24 +395,24 @@ private slots:
 
     void commandLine()
     {
-        const QString bank1 = golden(QStringLiteral("bank1.bin"));
-        const QString bank2 = golden(QStringLiteral("bank2.bin"));
-        Run run = cli({bank1, bank2});
+        const QString bank1 = golden(ProjectLayout::bank1FileName());
+        const QString bank2 = golden(ProjectLayout::bank2FileName());
+        ProcessRun run = cli({bank1, bank2});
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.err.isEmpty());
-        QVERIFY(run.out.contains(QStringLiteral("[parameter block] at 0")));
-        QVERIFY(run.out.contains(QStringLiteral("     36 DevEUI: 70B3D57ED0001234")));
-        QVERIFY(run.out.contains(QStringLiteral("NwkSKey: ********************************")));
-        QVERIFY(!run.out.contains(QStringLiteral("2B7E151628AED2A6ABF7158809CF4F3C")));
-        QVERIFY(run.out.contains(QStringLiteral("[packet forwarder configuration] at 9761\n")));
+        QVERIFY(run.outText().contains(QStringLiteral("[parameter block] at 0")));
+        QVERIFY(run.outText().contains(QStringLiteral("     36 DevEUI: 70B3D57ED0001234")));
+        QVERIFY(run.outText().contains(QStringLiteral("NwkSKey: ********************************")));
+        QVERIFY(!run.outText().contains(QStringLiteral("2B7E151628AED2A6ABF7158809CF4F3C")));
+        QVERIFY(run.outText().contains(QStringLiteral("[packet forwarder configuration] at 9761\n")));
 
         run = cli({bank1, bank2, QStringLiteral("--with-keys")});
         QCOMPARE(run.exitCode, 0);
-        QVERIFY(run.out.contains(QStringLiteral("NwkSKey: 2B7E151628AED2A6ABF7158809CF4F3C")));
+        QVERIFY(run.outText().contains(QStringLiteral("NwkSKey: 2B7E151628AED2A6ABF7158809CF4F3C")));
 
         run = cli({QStringLiteral("--json"), bank1, bank2});
         QCOMPARE(run.exitCode, 0);
-        const QJsonObject doc = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        const QJsonObject doc = QJsonDocument::fromJson(run.out).object();
         const QJsonArray records = doc[QStringLiteral("bank2")][QStringLiteral("records")].toArray();
         QCOMPARE(records.size(), 8);
         QCOMPARE(records[1][QStringLiteral("fields")][QStringLiteral("DevEUI")].toString(), QStringLiteral("70B3D57ED0001234"));
@@ -437,19 +426,19 @@ private slots:
         // The parameter block alone.
         run = cli({bank1});
         QCOMPARE(run.exitCode, 0);
-        QVERIFY(!run.out.contains(QStringLiteral("DevEUI")));
+        QVERIFY(!run.outText().contains(QStringLiteral("DevEUI")));
     }
 
     void commandLineRefuses_data()
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
-        QTest::newRow("images swapped") << QStringList{QStringLiteral("bank2.bin"), QStringLiteral("bank1.bin")} << 1;
+        QTest::newRow("images swapped") << QStringList{ProjectLayout::bank2FileName(), ProjectLayout::bank1FileName()} << 1;
         QTest::newRow("missing file") << QStringList{QStringLiteral("nothing.bin")} << 1;
         QTest::newRow("no image") << QStringList{QStringLiteral("--json")} << 2;
         QTest::newRow("three images")
-            << QStringList{QStringLiteral("bank1.bin"), QStringLiteral("bank2.bin"), QStringLiteral("bank2.bin")} << 2;
-        QTest::newRow("unknown option") << QStringList{QStringLiteral("bank1.bin"), QStringLiteral("--keys")} << 2;
+            << QStringList{ProjectLayout::bank1FileName(), ProjectLayout::bank2FileName(), ProjectLayout::bank2FileName()} << 2;
+        QTest::newRow("unknown option") << QStringList{ProjectLayout::bank1FileName(), QStringLiteral("--keys")} << 2;
     }
     void commandLineRefuses()
     {
@@ -458,10 +447,10 @@ private slots:
         for (QString& a : args)
             if (!a.startsWith(QLatin1String("--")))
                 a = golden(a);
-        const Run run = cli(args);
+        const ProcessRun run = cli(args);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY(run.out.isEmpty());
-        QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+        QCOMPARE(run.err.count('\n'), 1);
     }
 
     // Something other than a file in an image's place is refused at once: a
@@ -491,11 +480,11 @@ private slots:
         const QStringList args = asBank2 ? QStringList{golden(QStringLiteral("bank1.bin")), path} : QStringList{path};
         QElapsedTimer clock;
         clock.start();
-        const Run run = cli(args);
+        const ProcessRun run = cli(args);
         QVERIFY(clock.elapsed() < 20000);
         QCOMPARE(run.exitCode, 1);
         QVERIFY(run.out.isEmpty());
-        QCOMPARE(run.err, QStringLiteral("Cannot read %1: it is a %2, not a file\n").arg(path, kind));
+        QCOMPARE(run.errText(), QStringLiteral("Cannot read %1: it is a %2, not a file\n").arg(path, kind));
     }
 };
 

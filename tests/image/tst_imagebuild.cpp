@@ -1,14 +1,15 @@
+#include "CliRun.h"
 #include "ProjectFixture.h"
 #include "SmallTmpfs.h"
 
 #include "core/comm/ParGenFields.h"
 #include "core/comm/ParGenFile.h"
 #include "core/comm/ParGenForm.h"
+#include "core/common/ProjectLayout.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -29,30 +30,8 @@ class TestImageBuild : public QObject {
 
     static void copyGoldenProject(const ProjectFixture& p)
     {
-        QFile::copy(golden(QStringLiteral("ParGen.xml")), p.parGenFile());
-        QFile::copy(golden(QStringLiteral("LoRaWAN_Gateway.xml")), p.gatewayFile());
-    }
-
-    static QString bin(const ProjectFixture& p, const char* name)
-    {
-        return QDir(p.path()).filePath(QStringLiteral("bin/") + QLatin1String(name));
-    }
-
-    struct Run {
-        int exitCode = -1;
-        QByteArray out;
-        QByteArray err;
-    };
-    static Run cli(const QStringList& args)
-    {
-        QProcess proc;
-        proc.start(QStringLiteral(KX_CLI), args);
-        if (!proc.waitForFinished(60000)) {
-            proc.kill();
-            proc.waitForFinished();
-            return {-1, {}, "did not finish"};
-        }
-        return {proc.exitCode(), proc.readAllStandardOutput(), proc.readAllStandardError()};
+        QFile::copy(golden(ProjectLayout::parGenFileName()), p.parGenFile());
+        QFile::copy(golden(ProjectLayout::loRaWANGatewayFileName()), p.gatewayFile());
     }
 
     static void writeBytes(const QString& path, const QByteArray& bytes)
@@ -87,12 +66,12 @@ private slots:
         ImageBuilder b;
         const Status st = b.Build(p.path());
         QVERIFY2(st, qPrintable(st.error));
-        QCOMPARE(b.bank1().toHex(), readAll(golden(QStringLiteral("bank1.bin"))).toHex());
-        QCOMPARE(b.bank2().toHex(), readAll(golden(QStringLiteral("bank2.bin"))).toHex());
+        QCOMPARE(b.bank1().toHex(), readAll(golden(ProjectLayout::bank1FileName())).toHex());
+        QCOMPARE(b.bank2().toHex(), readAll(golden(ProjectLayout::bank2FileName())).toHex());
 
         QVERIFY(b.Write_Files(p.path()));
-        QCOMPARE(readAll(bin(p, "bank1.bin")), b.bank1());
-        QCOMPARE(readAll(bin(p, "bank2.bin")), b.bank2());
+        QCOMPARE(readAll(ProjectLayout::bank1File(p.path())), b.bank1());
+        QCOMPARE(readAll(ProjectLayout::bank2File(p.path())), b.bank2());
     }
 
     void repeatableAndIndependent()
@@ -173,24 +152,24 @@ private slots:
         ProjectFixture p;
         ImageBuilder b;
         QVERIFY(b.Build(p.path()));
-        QVERIFY(!QFileInfo::exists(p.file(QStringLiteral("bin"))));
+        QVERIFY(!QFileInfo::exists(p.file(ProjectLayout::binFolderName())));
         // The bin folder is created when it is missing.
         QVERIFY(b.Write_Files(p.path()));
-        QCOMPARE(readAll(bin(p, "bank1.bin")), b.bank1());
+        QCOMPARE(readAll(ProjectLayout::bank1File(p.path())), b.bank1());
 
         // Existing files are replaced whole.
-        ProjectFixture::write(bin(p, "bank2.bin"), QString(600000, QLatin1Char('x')));
+        ProjectFixture::write(ProjectLayout::bank2File(p.path()), QString(600000, QLatin1Char('x')));
         QVERIFY(b.Write_Files(p.path()));
-        QCOMPARE(readAll(bin(p, "bank2.bin")), b.bank2());
+        QCOMPARE(readAll(ProjectLayout::bank2File(p.path())), b.bank2());
 
         // A file that cannot be written is reported, and the other one is left as it was.
         ProjectFixture q;
-        QDir(q.path()).mkpath(QStringLiteral("bin/bank2.bin"));
-        ProjectFixture::write(bin(q, "bank1.bin"), QStringLiteral("old"));
+        QDir().mkpath(ProjectLayout::bank2File(q.path()));
+        ProjectFixture::write(ProjectLayout::bank1File(q.path()), QStringLiteral("old"));
         const Status st = b.Write_Files(q.path());
         QVERIFY(!st);
-        QVERIFY2(st.error.contains(QStringLiteral("bank2.bin")), qPrintable(st.error));
-        QCOMPARE(readAll(bin(q, "bank1.bin")), QByteArray("old"));
+        QVERIFY2(st.error.contains(ProjectLayout::bank2FileName()), qPrintable(st.error));
+        QCOMPARE(readAll(ProjectLayout::bank1File(q.path())), QByteArray("old"));
     }
 
     // A project saved by the two editors builds as it should.
@@ -223,10 +202,10 @@ private slots:
         list[0].UpLinkRules << up;
         QVERIFY(Save_Configuration(p.gatewayFile(), list));
 
-        const Run r = cli({QStringLiteral("build"), p.path()});
+        const ProcessRun r = runCli({QStringLiteral("build"), p.path()});
         QCOMPARE(r.exitCode, 0);
-        const QByteArray bank1 = readAll(bin(p, "bank1.bin"));
-        const QByteArray bank2 = readAll(bin(p, "bank2.bin"));
+        const QByteArray bank1 = readAll(ProjectLayout::bank1File(p.path()));
+        const QByteArray bank2 = readAll(ProjectLayout::bank2File(p.path()));
         QCOMPARE(bank1.at(43), '\x2A');
         QCOMPARE(bank1.mid(1300, 3), QByteArray("gw\0", 3));
         QCOMPARE(bank2.mid(0, 8).toHex(), QByteArray("0100000001000000"));
@@ -244,35 +223,35 @@ private slots:
         // a parity first): the command builds nothing from it.
         ProjectFixture golden;
         copyGoldenProject(golden);
-        Run r = cli({QStringLiteral("build"), golden.path()});
+        ProcessRun r = runCli({QStringLiteral("build"), golden.path()});
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.out.isEmpty());
         QCOMPARE(r.err, QByteArray("Error Serial!! Two Stop Bits can be selected only with None Parity\n"));
-        QVERIFY(!QFileInfo::exists(bin(golden, "bank1.bin")));
-        QVERIFY(!QFileInfo::exists(bin(golden, "bank2.bin")));
+        QVERIFY(!QFileInfo::exists(ProjectLayout::bank1File(golden.path())));
+        QVERIFY(!QFileInfo::exists(ProjectLayout::bank2File(golden.path())));
 
         ProjectFixture p;
         QVERIFY(ParGenFile::write(p.parGenFile(), ParGenForm()));
         ImageBuilder b;
         QVERIFY(b.Build(p.path()));
-        r = cli({QStringLiteral("build"), p.path()});
+        r = runCli({QStringLiteral("build"), p.path()});
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out, QStringLiteral("bank1.bin 2048 bytes, bank2.bin %1 bytes\n").arg(b.bank2().size()).toUtf8());
-        QCOMPARE(readAll(bin(p, "bank1.bin")), b.bank1());
-        QCOMPARE(readAll(bin(p, "bank2.bin")), b.bank2());
+        QCOMPARE(r.out, QStringLiteral("%1 2048 bytes, %2 %3 bytes\n").arg(ProjectLayout::bank1FileName(), ProjectLayout::bank2FileName()).arg(b.bank2().size()).toUtf8());
+        QCOMPARE(readAll(ProjectLayout::bank1File(p.path())), b.bank1());
+        QCOMPARE(readAll(ProjectLayout::bank2File(p.path())), b.bank2());
 
         // A broken project: error on one line, exit 1, the files keep their content.
         ProjectFixture::write(p.gatewayFile(), QStringLiteral("<LoRaWAN_Gateway><LoRaWAN_Devices_List>\n<oops"));
-        r = cli({QStringLiteral("build"), p.path()});
+        r = runCli({QStringLiteral("build"), p.path()});
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.out.isEmpty());
-        QVERIFY2(r.err.endsWith('\n') && r.err.count('\n') == 1 && r.err.contains("LoRaWAN_Gateway.xml"), r.err.constData());
-        QCOMPARE(readAll(bin(p, "bank2.bin")), b.bank2());
+        QVERIFY2(r.err.endsWith('\n') && r.err.count('\n') == 1 && r.err.contains(ProjectLayout::loRaWANGatewayFileName().toUtf8()), r.err.constData());
+        QCOMPARE(readAll(ProjectLayout::bank2File(p.path())), b.bank2());
 
-        r = cli({QStringLiteral("build"), p.file(QStringLiteral("no-such-project"))});
+        r = runCli({QStringLiteral("build"), p.file(QStringLiteral("no-such-project"))});
         QCOMPARE(r.exitCode, 2);
         QVERIFY(!QFileInfo::exists(p.file(QStringLiteral("no-such-project"))));
-        QCOMPARE(cli({QStringLiteral("build")}).exitCode, 2);
+        QCOMPARE(runCli({QStringLiteral("build")}).exitCode, 2);
     }
 
     // A folder, FIFO or device in a project file's place is an error naming
@@ -283,9 +262,9 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("kind");
         for (const char* command : {"build", "check"})
-            for (const char* file : {"ParGen.xml", "LoRaWAN_Gateway.xml"})
+            for (const QString& file : {ProjectLayout::parGenFileName(), ProjectLayout::loRaWANGatewayFileName()})
                 for (const char* kind : {"folder", "FIFO", "device"})
-                    QTest::addRow("%s, %s, %s", command, file, kind) << command << file << kind;
+                    QTest::addRow("%s, %s, %s", command, qPrintable(file), kind) << command << file << kind;
     }
     void specialFilesRefused()
     {
@@ -294,8 +273,8 @@ private slots:
         QFETCH(QString, kind);
         ProjectFixture p;
         writeCheckedProject(p);
-        QCOMPARE(cli({QStringLiteral("build"), p.path()}).exitCode, 0);
-        const QByteArray bank1 = readAll(bin(p, "bank1.bin"));
+        QCOMPARE(runCli({QStringLiteral("build"), p.path()}).exitCode, 0);
+        const QByteArray bank1 = readAll(ProjectLayout::bank1File(p.path()));
         const QString path = p.file(file);
         QFile::remove(path);
         if (kind == QLatin1String("folder"))
@@ -307,11 +286,11 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        const Run r = cli({command, p.path()});
+        const ProcessRun r = runCli({command, p.path()});
         QVERIFY(clock.elapsed() < 20000);
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(QString::fromUtf8(r.err), QStringLiteral("Cannot read %1: it is a %2, not a file\n").arg(path, kind));
-        QCOMPARE(readAll(bin(p, "bank1.bin")), bank1);
+        QCOMPARE(readAll(ProjectLayout::bank1File(p.path())), bank1);
     }
 
     // What the editor has no room for is refused by the build and the check,
@@ -353,16 +332,16 @@ private slots:
         }
         p.writeGateway(list);
         for (const char* command : {"build", "check"}) {
-            const Run r = cli({QLatin1String(command), p.path()});
+            const ProcessRun r = runCli({QLatin1String(command), p.path()});
             if (error.isEmpty()) {
                 QVERIFY2(r.exitCode == 0, r.err.constData());
                 continue;
             }
             QCOMPARE(r.exitCode, 1);
-            QVERIFY2(r.err.contains(error.toUtf8()) && r.err.contains("LoRaWAN_Gateway.xml"), r.err.constData());
+            QVERIFY2(r.err.contains(error.toUtf8()) && r.err.contains(ProjectLayout::loRaWANGatewayFileName().toUtf8()), r.err.constData());
             if (uplinks + downlinks > 0) // the rule lists are of the last device
                 QVERIFY2(r.err.contains(QStringLiteral("device %1").arg(devices).toUtf8()), r.err.constData());
-            QVERIFY(!QFileInfo::exists(bin(p, "bank1.bin")));
+            QVERIFY(!QFileInfo::exists(ProjectLayout::bank1File(p.path())));
         }
     }
 
@@ -373,12 +352,12 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("named");
         QTest::newRow("element text")
-            << "ParGen.xml" << QByteArray("<Par_Gen><Device_Name>gw\xff</Device_Name></Par_Gen>")
+            << ProjectLayout::parGenFileName() << QByteArray("<Par_Gen><Device_Name>gw\xff</Device_Name></Par_Gen>")
             << "the element Par_Gen/Device_Name holds text that is not valid UTF-8";
         const QString devices = deviceXml(fullDeviceAttributes())
                                 + deviceXml(withAttribute(fullDeviceAttributes(), QStringLiteral("DeviceName"), QStringLiteral("MARK")));
         QTest::newRow("attribute")
-            << "LoRaWAN_Gateway.xml"
+            << ProjectLayout::loRaWANGatewayFileName()
             << QStringLiteral("<LoRaWAN_Gateway><LoRaWAN_Devices_List>%1</LoRaWAN_Devices_List></LoRaWAN_Gateway>")
                    .arg(devices)
                    .toUtf8()
@@ -386,7 +365,7 @@ private slots:
             << "the attribute \"DeviceName\" of the element LoRaWAN_Gateway/LoRaWAN_Devices_List/LoRaWAN_Device[2] holds "
                "text that is not valid UTF-8";
         QTest::newRow("character reference to a surrogate")
-            << "ParGen.xml" << QByteArray("<Par_Gen><Device_Name>&#xD800;</Device_Name></Par_Gen>")
+            << ProjectLayout::parGenFileName() << QByteArray("<Par_Gen><Device_Name>&#xD800;</Device_Name></Par_Gen>")
             << "the element Par_Gen/Device_Name holds text that is not valid UTF-8";
     }
     void invalidUtf8Refused()
@@ -397,17 +376,17 @@ private slots:
         ProjectFixture p;
         writeBytes(p.file(file), content);
         for (const char* command : {"build", "check"}) {
-            const Run r = cli({QLatin1String(command), p.path()});
+            const ProcessRun r = runCli({QLatin1String(command), p.path()});
             QCOMPARE(r.exitCode, 1);
             QCOMPARE(QString::fromUtf8(r.err), QStringLiteral("%1: %2\n").arg(p.file(file), named));
         }
-        QVERIFY(!QFileInfo::exists(bin(p, "bank1.bin")));
+        QVERIFY(!QFileInfo::exists(ProjectLayout::bank1File(p.path())));
 
         // Latin-1 declared as such is text like any other.
-        writeBytes(p.file(QStringLiteral("ParGen.xml")),
+        writeBytes(p.file(ProjectLayout::parGenFileName()),
                    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Par_Gen><Device_Name>caf\xe9</Device_Name></Par_Gen>");
         QFile::remove(p.gatewayFile());
-        QCOMPARE(cli({QStringLiteral("build"), p.path()}).exitCode, 0);
+        QCOMPARE(runCli({QStringLiteral("build"), p.path()}).exitCode, 0);
     }
 
     // A full file system under bin: the build says so and the images stay.
@@ -415,23 +394,23 @@ private slots:
     {
         ProjectFixture p;
         writeCheckedProject(p);
-        SmallTmpfs fs(p.file(QStringLiteral("bin")));
+        SmallTmpfs fs(p.file(ProjectLayout::binFolderName()));
         if (!fs.isMounted())
             QSKIP(qPrintable(fs.whyNot()));
-        QCOMPARE(cli({QStringLiteral("build"), p.path()}).exitCode, 0);
-        const QByteArray bank1 = readAll(bin(p, "bank1.bin"));
-        const QByteArray bank2 = readAll(bin(p, "bank2.bin"));
+        QCOMPARE(runCli({QStringLiteral("build"), p.path()}).exitCode, 0);
+        const QByteArray bank1 = readAll(ProjectLayout::bank1File(p.path()));
+        const QByteArray bank2 = readAll(ProjectLayout::bank2File(p.path()));
         QVERIFY(fs.fill());
         QByteArray parGen = readAll(p.parGenFile());
         QVERIFY(parGen.contains("<Ethernet_IP4>"));
         parGen.replace(QRegularExpression(QStringLiteral("<Ethernet_IP4>\\d+<")).match(QString::fromUtf8(parGen)).captured().toUtf8(),
                        "<Ethernet_IP4>7<");
         writeBytes(p.parGenFile(), parGen);
-        const Run r = cli({QStringLiteral("build"), p.path()});
+        const ProcessRun r = runCli({QStringLiteral("build"), p.path()});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.endsWith(": No space left on device\n"), r.err.constData());
-        QCOMPARE(readAll(bin(p, "bank1.bin")), bank1);
-        QCOMPARE(readAll(bin(p, "bank2.bin")), bank2);
+        QCOMPARE(readAll(ProjectLayout::bank1File(p.path())), bank1);
+        QCOMPARE(readAll(ProjectLayout::bank2File(p.path())), bank2);
     }
 };
 

@@ -170,7 +170,7 @@ private slots:
             return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
         };
         QVERIFY(put(ProjectLayout::bank1File(project.path()), fresh.bank1));
-        QVERIFY(put(bin.filePath(ProjectLayout::pairReadyFolderName() + QStringLiteral("/bank2.bin")), fresh.bank2));
+        QVERIFY(put(bin.filePath(ProjectLayout::pairReadyFolderName() + QLatin1Char('/') + ProjectLayout::bank2FileName()), fresh.bank2));
         QVERIFY(finishImagePair(project.path()));
         QVERIFY(holds(project.path(), fresh));
         QCOMPARE(leftovers(project.path()), QStringList());

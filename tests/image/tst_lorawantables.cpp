@@ -1,5 +1,6 @@
 #include "ProjectFixture.h"
 
+#include "core/common/ProjectLayout.h"
 #include "core/image/LoRaWANTables.h"
 
 #include <QTest>
@@ -422,7 +423,7 @@ private slots:
         // The first device is fine, so errors must name the second.
         const QString first = deviceXml(dev);
 
-        QTest::newRow("malformed") << none << "<LoRaWAN_Gateway><LoRaWAN_Devices_List>" << "LoRaWAN_Gateway.xml";
+        QTest::newRow("malformed") << none << "<LoRaWAN_Gateway><LoRaWAN_Devices_List>" << ProjectLayout::loRaWANGatewayFileName();
         QTest::newRow("no root") << none << "<Other/>" << "LoRaWAN_Gateway";
         QTest::newRow("no device list") << none << "<LoRaWAN_Gateway/>" << "LoRaWAN_Devices_List";
         for (const char* a : {"DeviceEUI", "JoinEUI", "DeviceName", "ActivationMethod", "NetworkSessionKey",
@@ -481,7 +482,7 @@ private slots:
             << element("LoRaWAN_Mode", QStringLiteral("END NODE"))
                    + element("LoRaWAN_Join_EUI", QStringLiteral("00112233445566778"))
             << QString() << "LoRaWAN_Join_EUI";
-        QTest::newRow("malformed communication settings") << QStringLiteral("<Ethernet_IP1>") << QString() << "ParGen.xml";
+        QTest::newRow("malformed communication settings") << QStringLiteral("<Ethernet_IP1>") << QString() << ProjectLayout::parGenFileName();
         QTest::newRow("port not a number") << element("LoRaWAN_Server_Port_Up", QStringLiteral("17 80")) << QString()
                                            << "LoRaWAN_Server_Port_Up";
         QTest::newRow("keep-alive empty") << element("LoRaWAN_KeepAlive_Interval", QString()) << QString()

@@ -5,6 +5,7 @@
 #include "core/app/AppState.h"
 #include "core/comm/ParGenFile.h"
 #include "core/comm/ParGenForm.h"
+#include "core/common/ProjectLayout.h"
 #include "core/image/ImageBuilder.h"
 #include "core/projects/Projects.h"
 #include "ui/app/TFTessaroneFirmWare.h"
@@ -31,9 +32,9 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString golden(const char* name)
+QString golden(const QString& name)
 {
-    return QDir(QString::fromLocal8Bit(qgetenv("KX_TEST_DATA"))).filePath(QStringLiteral("golden/") + QLatin1String(name));
+    return QDir(QString::fromLocal8Bit(qgetenv("KX_TEST_DATA"))).filePath(QStringLiteral("golden/") + name);
 }
 } // namespace
 
@@ -50,10 +51,10 @@ private slots:
         window.setBootDialog(&boot);
         QCOMPARE(Create_Project(appState(), QStringLiteral("Plant")).entry, -1);
         const AppState& s = appState();
-        QVERIFY(QFile::copy(golden("ParGen.xml"), s.ParGen_File));
-        QVERIFY(QFile::copy(golden("LoRaWAN_Gateway.xml"), s.LoRaWAN_Gateway_File));
-        const QString bank1 = QDir(s.Project_Path).filePath(QStringLiteral("bin/bank1.bin"));
-        const QString bank2 = QDir(s.Project_Path).filePath(QStringLiteral("bin/bank2.bin"));
+        QVERIFY(QFile::copy(golden(ProjectLayout::parGenFileName()), s.ParGen_File));
+        QVERIFY(QFile::copy(golden(ProjectLayout::loRaWANGatewayFileName()), s.LoRaWAN_Gateway_File));
+        const QString bank1 = ProjectLayout::bank1File(s.Project_Path);
+        const QString bank2 = ProjectLayout::bank2File(s.Project_Path);
         ProjectFixture::write(bank1, QStringLiteral("old"));
 
         // The golden files hold values their editors refuse: the check's message, nothing built.
@@ -100,10 +101,10 @@ private slots:
         FakeBoot boot;
         window.setBootDialog(&boot);
         QCOMPARE(Create_Project(appState(), QStringLiteral("Plant")).entry, -1);
-        QVERIFY(QDir(appState().Project_Path).mkpath(QStringLiteral("bin/bank1.bin")));
+        QVERIFY(QDir().mkpath(ProjectLayout::bank1File(appState().Project_Path)));
         window.Update_Device();
         QCOMPARE(boxes.boxes.size(), 1);
-        QVERIFY2(boxes.lastText().contains(QStringLiteral("bank1.bin")), qPrintable(boxes.lastText()));
+        QVERIFY2(boxes.lastText().contains(ProjectLayout::bank1FileName()), qPrintable(boxes.lastText()));
         QCOMPARE(boot.shown, 0);
     }
 };

@@ -1,29 +1,16 @@
 #include "core/common/AtomicFile.h"
+#include "core/common/ProjectLayout.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
 #include "core/texts/Catalogue.h"
 
+#include "CliRun.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-struct Run {
-    int code = -1;
-    QByteArray err;
-};
-
-Run check(const QString& projectDir)
-{
-    QProcess p;
-    p.start(QStringLiteral(KX_CLI), {QStringLiteral("check"), projectDir});
-    Run r;
-    if (!p.waitForFinished(30000))
-        return r;
-    r.code = p.exitCode();
-    r.err = p.readAllStandardError();
-    return r;
-}
+ProcessRun check(const QString& projectDir) { return runCli({QStringLiteral("check"), projectDir}); }
 
 TDeviceLoRa validDevice()
 {
@@ -49,7 +36,7 @@ class TestCliCheckLoRaWAN : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_project;
-    QString path(const char* name) const { return m_project.filePath(QLatin1String(name)); }
+    QString path(const QString& name) const { return m_project.filePath(name); }
     QString formatted(const CheckFailure& f) const
     {
         Catalogue texts;
@@ -60,14 +47,14 @@ class TestCliCheckLoRaWAN : public QObject {
 private slots:
     void init()
     {
-        QFile::remove(path("ParGen.xml"));
-        QFile::remove(path("LoRaWAN_Gateway.xml"));
+        QFile::remove(path(ProjectLayout::parGenFileName()));
+        QFile::remove(path(ProjectLayout::loRaWANGatewayFileName()));
     }
 
     void noFilePasses()
     {
-        const Run r = check(m_project.path());
-        QCOMPARE(r.code, 0);
+        const ProcessRun r = check(m_project.path());
+        QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.err, QByteArray());
     }
 
@@ -76,10 +63,10 @@ private slots:
         LoRaDeviceList list;
         list[0] = validDevice();
         list[4] = validDevice();
-        QVERIFY(Save_Configuration(path("LoRaWAN_Gateway.xml"), list));
-        const Run r = check(m_project.path());
+        QVERIFY(Save_Configuration(path(ProjectLayout::loRaWANGatewayFileName()), list));
+        const ProcessRun r = check(m_project.path());
         QCOMPARE(r.err, QByteArray());
-        QCOMPARE(r.code, 0);
+        QCOMPARE(r.exitCode, 0);
     }
 
     void failingCheckPrintsItsMessage()
@@ -89,19 +76,19 @@ private slots:
         list[1] = validDevice();
         list[1].DownLinkRules << list[1].DownLinkRules[0];
         list[1].DownLinkRules[1].FPosBit = QStringLiteral("1535");
-        QVERIFY(Save_Configuration(path("LoRaWAN_Gateway.xml"), list));
-        const Run r = check(m_project.path());
-        QCOMPARE(r.code, 1);
+        QVERIFY(Save_Configuration(path(ProjectLayout::loRaWANGatewayFileName()), list));
+        const ProcessRun r = check(m_project.path());
+        QCOMPARE(r.exitCode, 1);
         QCOMPARE(QString::fromUtf8(r.err), formatted(CheckFailure{5513, {2, 2, 1536}}));
     }
 
     void readingErrorOnOneLine()
     {
-        QVERIFY(writeFileAtomically(path("LoRaWAN_Gateway.xml"),
+        QVERIFY(writeFileAtomically(path(ProjectLayout::loRaWANGatewayFileName()),
                                     "<LoRaWAN_Gateway>\n<LoRaWAN_Devices_List>\n<LoRaWAN_Device Enable=\"Y\"/>\n"
                                     "</LoRaWAN_Devices_List></LoRaWAN_Gateway>"));
-        const Run r = check(m_project.path());
-        QCOMPARE(r.code, 1);
+        const ProcessRun r = check(m_project.path());
+        QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.err.count('\n'), 1);
         QVERIFY(r.err.endsWith('\n'));
         QVERIFY2(r.err.contains("device 1") && r.err.contains("DeviceEUI"), r.err.constData());
@@ -114,21 +101,21 @@ private slots:
         LoRaDeviceList list;
         list[0].FDeviceEUI = QLatin1String(kEndNodePlaceholderEUI);
         list[0].UpLinkRules = validDevice().UpLinkRules;
-        QVERIFY(Save_Configuration(path("LoRaWAN_Gateway.xml"), list));
+        QVERIFY(Save_Configuration(path(ProjectLayout::loRaWANGatewayFileName()), list));
 
-        Run r = check(m_project.path());
-        QCOMPARE(r.code, 1);
+        ProcessRun r = check(m_project.path());
+        QCOMPARE(r.exitCode, 1);
         QCOMPARE(QString::fromUtf8(r.err), formatted(CheckFailure{5487, {1}}));
 
-        QVERIFY(writeFileAtomically(path("ParGen.xml"), "<ParGen><LoRaWAN_Mode>End Node</LoRaWAN_Mode></ParGen>"));
+        QVERIFY(writeFileAtomically(path(ProjectLayout::parGenFileName()), "<ParGen><LoRaWAN_Mode>End Node</LoRaWAN_Mode></ParGen>"));
         r = check(m_project.path());
         QCOMPARE(r.err, QByteArray());
-        QCOMPARE(r.code, 0);
+        QCOMPARE(r.exitCode, 0);
 
         list[0].UpLinkRules[0].FNumBits.clear();
-        QVERIFY(Save_Configuration(path("LoRaWAN_Gateway.xml"), list));
+        QVERIFY(Save_Configuration(path(ProjectLayout::loRaWANGatewayFileName()), list));
         r = check(m_project.path());
-        QCOMPARE(r.code, 1);
+        QCOMPARE(r.exitCode, 1);
         QCOMPARE(QString::fromUtf8(r.err), formatted(CheckFailure{5505, {1, 1, 1536}}));
     }
 };

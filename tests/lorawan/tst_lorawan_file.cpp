@@ -1,3 +1,4 @@
+#include "core/common/ProjectLayout.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
 
 #include "core/common/AtomicFile.h"
@@ -92,7 +93,7 @@ class TestLoRaWANFile : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QString file(const char* name = "LoRaWAN_Gateway.xml") const { return m_dir.filePath(QLatin1String(name)); }
+    QString file(const QString& name = ProjectLayout::loRaWANGatewayFileName()) const { return m_dir.filePath(name); }
 
 private slots:
     void writesTheDocumentExactly()
@@ -388,7 +389,7 @@ private slots:
         LoRaDeviceList list;
         const Status s = Load_Configuration(file(), list, true);
         QVERIFY(!s.ok);
-        QVERIFY(s.error.contains(QStringLiteral("LoRaWAN_Gateway.xml")));
+        QVERIFY(s.error.contains(ProjectLayout::loRaWANGatewayFileName()));
         for (const QString& part : inError)
             QVERIFY2(s.error.contains(part), qPrintable(s.error));
         for (int i = 0; i < devicesRead; ++i) {
@@ -459,7 +460,7 @@ private slots:
     {
         QFETCH(bool, fifo);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("LoRaWAN_Gateway.xml"));
+        const QString path = dir.filePath(ProjectLayout::loRaWANGatewayFileName());
         if (fifo)
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         else

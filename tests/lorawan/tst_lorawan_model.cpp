@@ -1,3 +1,4 @@
+#include "core/common/ProjectLayout.h"
 #include "core/lorawan/LoRaDeviceList.h"
 #include "core/lorawan/LoRaWANParGen.h"
 
@@ -103,7 +104,7 @@ private slots:
         QFETCH(QByteArray, parGen);
         QFETCH(bool, master);
         QFETCH(bool, us915);
-        const QString path = m_dir.filePath(QStringLiteral("ParGen.xml"));
+        const QString path = m_dir.filePath(ProjectLayout::parGenFileName());
         QFile::remove(path);
         if (!parGen.isEmpty())
             QVERIFY(writeFileAtomically(path, parGen));

@@ -1,31 +1,14 @@
+#include "core/common/ProjectLayout.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
 #include "core/lorawan/bulk/DeviceListFile.h"
 
+#include "CliRun.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-struct Run {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run cli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(KX_CLI), args);
-    Run r;
-    if (!p.waitForFinished(30000))
-        return r;
-    r.code = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
-
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -64,7 +47,7 @@ class TestCliDevices : public QObject {
 
     QTemporaryDir m_dir;
     QString project() const { return m_dir.filePath("P"); }
-    QString gatewayFile() const { return m_dir.filePath("P/LoRaWAN_Gateway.xml"); }
+    QString gatewayFile() const { return ProjectLayout::loRaWANGatewayFile(project()); }
     QString input() const { return m_dir.filePath("in.csv"); }
 
 private slots:
@@ -78,9 +61,9 @@ private slots:
     // The good row goes in, written exactly as the editor's OK writes the list.
     void importLeavingOutBadRows()
     {
-        const Run r = cli({"devices", "import", project(), input(), "--skip-bad", "--default", "DiagTimeOut=1000",
+        const ProcessRun r = runCli({"devices", "import", project(), input(), "--skip-bad", "--default", "DiagTimeOut=1000",
                            "--default=Class=A"});
-        QCOMPARE(r.code, 0);
+        QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QByteArray("imported 1, updated 0, skipped 1\n"));
         QCOMPARE(r.err, (input() + ":3: dev_addr: Error Device 2!! Device Address must have 4 bytes (8 characters)\n")
                             .toUtf8());
@@ -116,8 +99,8 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QByteArray, lastError);
         writeAll(input(), file);
-        const Run r = cli(QStringList{"devices", "import", project(), input()} + options);
-        QCOMPARE(r.code, 1);
+        const ProcessRun r = runCli(QStringList{"devices", "import", project(), input()} + options);
+        QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.out, QByteArray());
         const QList<QByteArray> lines = r.err.trimmed().split('\n');
         QVERIFY2(lines.last().contains(lastError.trimmed()), r.err.constData());
@@ -126,9 +109,9 @@ private slots:
 
     void dryRunWritesNothing()
     {
-        const Run r = cli({"devices", "import", project(), input(), "--skip-bad", "--dry-run", "--default",
+        const ProcessRun r = runCli({"devices", "import", project(), input(), "--skip-bad", "--dry-run", "--default",
                            "DiagTimeOut=1000"});
-        QCOMPARE(r.code, 0);
+        QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QByteArray("imported 1, updated 0, skipped 1\n"));
         QVERIFY(!QFile::exists(gatewayFile()));
     }
@@ -141,8 +124,8 @@ private slots:
         list[0].UpLinkRules = {TRuleLoRa{}};
         QVERIFY(Save_Configuration(gatewayFile(), list).ok);
         const QByteArray before = readAll(gatewayFile());
-        const Run r = cli({"devices", "import", project(), input(), "--skip-bad", "--default", "DiagTimeOut=1000"});
-        QCOMPARE(r.code, 1);
+        const ProcessRun r = runCli({"devices", "import", project(), input(), "--skip-bad", "--default", "DiagTimeOut=1000"});
+        QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains("Error Device 1, UpLink Rule 1!! Port must be between 0 and 65535"), r.err.constData());
         QCOMPARE(readAll(gatewayFile()), before);
     }
@@ -153,9 +136,9 @@ private slots:
         list[0] = device("70B3D57ED0000001", "26011BDA");
         QVERIFY(Save_Configuration(gatewayFile(), list).ok);
         writeAll(input(), "Serial;Label\n70-B3-D5-7E-D0-00-00-01;renamed\n");
-        const Run r = cli({"devices", "import", project(), input(), "--map", "Serial=DeviceEUI", "--map",
+        const ProcessRun r = runCli({"devices", "import", project(), input(), "--map", "Serial=DeviceEUI", "--map",
                            "label=DeviceName", "--mode", "update"});
-        QCOMPARE(r.code, 0);
+        QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QByteArray("imported 0, updated 1, skipped 0\n"));
         LoRaDeviceList read;
         QVERIFY(Load_Configuration(gatewayFile(), read, true).ok);
@@ -185,14 +168,14 @@ private slots:
         QVERIFY(Save_Configuration(gatewayFile(), list).ok);
         const QByteArray expected = exportDeviceList(list, DeviceListFormat(format), keys);
 
-        const Run r = cli(QStringList{"devices", "export", project()} + options);
-        QCOMPARE(r.code, 0);
+        const ProcessRun r = runCli(QStringList{"devices", "export", project()} + options);
+        QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.err, QByteArray());
         QCOMPARE(r.out, expected);
 
         const QString output = m_dir.filePath("out.txt");
-        const Run toFile = cli(QStringList{"devices", "export", project(), "--output", output} + options);
-        QCOMPARE(toFile.code, 0);
+        const ProcessRun toFile = runCli(QStringList{"devices", "export", project(), "--output", output} + options);
+        QCOMPARE(toFile.exitCode, 0);
         QCOMPARE(toFile.out, QByteArray());
         QCOMPARE(readAll(output), expected);
     }
@@ -207,9 +190,9 @@ private slots:
     {
         QFETCH(QStringList, args);
         args.replaceInStrings("@P", project()).replaceInStrings("@in", input());
-        writeAll(m_dir.filePath("P/ParGen.xml"), "<ParGen><LoRaWAN_Mode>End Node</LoRaWAN_Mode></ParGen>");
-        const Run r = cli(QStringList{"devices"} + args);
-        QCOMPARE(r.code, 1);
+        writeAll(ProjectLayout::parGenFile(project()), "<ParGen><LoRaWAN_Mode>End Node</LoRaWAN_Mode></ParGen>");
+        const ProcessRun r = runCli(QStringList{"devices"} + args);
+        QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.out, QByteArray());
         QCOMPARE(r.err, QByteArray("kx48r21-cli devices: the project is in END NODE mode: it has no device list to "
                                    "import or export\n"));
@@ -236,8 +219,8 @@ private slots:
     {
         QFETCH(QStringList, args);
         args.replaceInStrings("@P", project()).replaceInStrings("@in", input());
-        const Run r = cli(QStringList{"devices"} + args);
-        QCOMPARE(r.code, 2);
+        const ProcessRun r = runCli(QStringList{"devices"} + args);
+        QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.startsWith("kx48r21-cli devices: "), r.err.constData());
         QCOMPARE(r.err.count('\n'), 1);
         QVERIFY(!QFile::exists(gatewayFile()));

@@ -1,5 +1,6 @@
+#include "ActiveWindow.h"
+#include "GatewayProject.h"
 #include "MessageRecorder.h"
-#include "TempProgramFolder.h"
 
 #include "core/app/AppState.h"
 #include "core/common/Paths.h"
@@ -56,40 +57,20 @@ TDeviceLoRa device(const QString& eui, const QString& name)
 // A project whose two devices both write bytes 2..3.
 //   device 1 "Boiler": uplink 0..3 "temps", disabled uplink 10
 //   device 2 "Pump":   uplink 2..3, downlink 20..21
-struct Project {
-    TempProgramFolder program;
-    Project()
-    {
-        AppState& s = appState();
-        s.Project_Name = QStringLiteral("P1");
-        s.Project_Path = joinPath(s.Projects_Path, QStringLiteral("P1"));
-        QDir().mkpath(s.Project_Path);
-        s.Set_Files();
-    }
+struct Project : GatewayProject {
     void write(bool overlapping = true) const
     {
-        LoRaDeviceList list;
-        list[0] = device(QStringLiteral("0000000000000001"), QStringLiteral("Boiler"));
-        list[0].UpLinkRules = {uplink(QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("temps")),
-                               uplink(QStringLiteral("10"), QStringLiteral("1"), QString(), false)};
-        list[1] = device(QStringLiteral("0000000000000002"), QStringLiteral("Pump"));
-        list[1].UpLinkRules = {uplink(overlapping ? QStringLiteral("2") : QStringLiteral("4"), QStringLiteral("2"))};
-        list[1].DownLinkRules = {downlink(QStringLiteral("20"), QStringLiteral("2"))};
-        QVERIFY(Save_Configuration(appState().LoRaWAN_Gateway_File, list).ok);
-    }
-    QByteArray bytes() const
-    {
-        QFile f(appState().LoRaWAN_Gateway_File);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        TDeviceLoRa boiler = device(QStringLiteral("0000000000000001"), QStringLiteral("Boiler"));
+        boiler.UpLinkRules = {uplink(QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("temps")),
+                              uplink(QStringLiteral("10"), QStringLiteral("1"), QString(), false)};
+        TDeviceLoRa pump = device(QStringLiteral("0000000000000002"), QStringLiteral("Pump"));
+        pump.UpLinkRules = {uplink(overlapping ? QStringLiteral("2") : QStringLiteral("4"), QStringLiteral("2"))};
+        pump.DownLinkRules = {downlink(QStringLiteral("20"), QStringLiteral("2"))};
+        GatewayProject::write({boiler, pump});
     }
 };
 
-void open(TFLoRaWAN_Gateway& dlg)
-{
-    dlg.show();
-    dlg.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dlg));
-}
+void open(TFLoRaWAN_Gateway& dlg) { showActive(dlg); }
 
 DataAreaWindow* openMap(TFLoRaWAN_Gateway& dlg)
 {

@@ -1,5 +1,7 @@
+#include "ActiveWindow.h"
+#include "FileBytes.h"
+#include "GatewayProject.h"
 #include "MessageRecorder.h"
-#include "TempProgramFolder.h"
 
 #include "core/app/AppState.h"
 #include "core/common/Paths.h"
@@ -41,35 +43,20 @@ TDeviceLoRa ruledDevice()
     return d;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A program folder with one open project whose file holds one device with a rule.
-struct Project {
-    TempProgramFolder program;
+struct Project : GatewayProject {
     QString deviceFile;
     Project()
     {
-        AppState& s = appState();
-        s.Project_Name = "P1";
-        s.Project_Path = joinPath(s.Projects_Path, "P1");
-        QDir().mkpath(s.Project_Path);
-        s.Set_Files();
-        LoRaDeviceList list;
-        list[0] = ruledDevice();
-        [&] { QVERIFY(Save_Configuration(file(), list).ok); }();
+        write({ruledDevice()});
         // "Serial" is no heading the program knows: the user maps it. Line 3 has a short address.
-        deviceFile = joinPath(program.path(), "devices.csv");
+        deviceFile = joinPath(programPath(), "devices.csv");
         QFile f(deviceFile);
         [&] { QVERIFY(f.open(QIODevice::WriteOnly)); }();
         f.write("Serial;DeviceName;JoinEUI;ApplicationKey;DeviceAddress;DiagTimeOut\r\n"
                 "00-00-00-00-00-00-00-02;second;0000000000000000;00112233445566778899aabbccddeeff;26011BDA;0\r\n"
                 "0000000000000003;third;0000000000000000;00112233445566778899AABBCCDDEEFF;26011B;0\r\n");
     }
-    QString file() const { return appState().LoRaWAN_Gateway_File; }
 };
 
 void open(TFLoRaWAN_Gateway& dlg, const QString& chosenFile, int chosenFilter = 0)
@@ -78,9 +65,7 @@ void open(TFLoRaWAN_Gateway& dlg, const QString& chosenFile, int chosenFilter = 
         filter = chosenFilter;
         return chosenFile;
     });
-    dlg.show();
-    dlg.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    showActive(dlg);
 }
 
 // Runs `steps` on the import dialog once it is open; a dialog left open
@@ -160,7 +145,7 @@ private slots:
         MessageRecorder rec;
         TFLoRaWAN_Gateway dlg;
         open(dlg, p.deviceFile);
-        const QByteArray before = readAll(p.file());
+        const QByteArray before = p.bytes();
         whenImportOpens(dlg, [](TFDeviceImport& imp) {
             auto* ok = imp.findChild<QPushButton*>("Btn_OK");
             QVERIFY(!ok->isEnabled()); // no Device EUI yet
@@ -181,7 +166,7 @@ private slots:
         QCOMPARE(deviceCell(dlg, 2, 2), QString("0000000000000002"));
         QCOMPARE(deviceCell(dlg, 2, 8), QString("00112233445566778899AABBCCDDEEFF"));
         QCOMPARE(deviceCell(dlg, 3, 2), QString());
-        QCOMPARE(readAll(p.file()), before); // nothing written before OK
+        QCOMPARE(p.bytes(), before); // nothing written before OK
 
         QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_OK"), Qt::LeftButton);
         QCOMPARE(rec.boxes.size(), 0);
@@ -199,7 +184,7 @@ private slots:
         MessageRecorder rec;
         TFLoRaWAN_Gateway dlg;
         open(dlg, p.deviceFile);
-        const QByteArray before = readAll(p.file());
+        const QByteArray before = p.bytes();
         whenImportOpens(dlg, [](TFDeviceImport& imp) {
             mapSerialToDeviceEUI(imp);
             imp.findChild<QCheckBox*>("CB_SkipBad")->setChecked(true);
@@ -208,7 +193,7 @@ private slots:
         QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_Import"), Qt::LeftButton);
         QCOMPARE(deviceCell(dlg, 2, 2), QString("0000000000000002"));
         QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_Cancel"), Qt::LeftButton);
-        QCOMPARE(readAll(p.file()), before);
+        QCOMPARE(p.bytes(), before);
     }
 
     // Replace drops device 1 and its rules: asked first; No keeps the import dialog open.
@@ -252,14 +237,14 @@ private slots:
         MessageRecorder rec;
         rec.answers = {keys ? MessageService::Answer::Yes : MessageService::Answer::No};
         TFLoRaWAN_Gateway dlg;
-        const QString out = joinPath(p.program.path(), "out.txt");
+        const QString out = joinPath(p.programPath(), "out.txt");
         open(dlg, out, filter);
         QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_Export"), Qt::LeftButton);
         QCOMPARE(rec.lastText(), QString("Export the keys too?"));
         LoRaDeviceList list;
         list[0] = ruledDevice();
         const DeviceListFormat formats[] = {DeviceListFormat::Csv, DeviceListFormat::TtsCsv, DeviceListFormat::TtsJson};
-        QCOMPARE(readAll(out), exportDeviceList(list, formats[filter], keys));
+        QCOMPARE(fileBytes(out), exportDeviceList(list, formats[filter], keys));
     }
 };
 

@@ -1,5 +1,6 @@
+#include "ActiveWindow.h"
+#include "GatewayProject.h"
 #include "MessageRecorder.h"
-#include "TempProgramFolder.h"
 
 #include "core/app/AppState.h"
 #include "core/common/Paths.h"
@@ -46,21 +47,12 @@ TDeviceLoRa validDevice(int n, const QString& name = {})
 }
 
 // One open project whose gateway file holds `devices`.
-struct Project {
-    TempProgramFolder program;
+struct Project : GatewayProject {
     explicit Project(const QList<TDeviceLoRa>& devices = {})
     {
-        AppState& s = appState();
-        s.Project_Name = "P1";
-        s.Project_Path = joinPath(s.Projects_Path, "P1");
-        QDir().mkpath(s.Project_Path);
-        s.Set_Files();
-        s.Enable_Jump_Field_Tables = false;
-        s.Double_Click_Auto_Size = false;
-        LoRaDeviceList list;
-        for (int i = 0; i < devices.size(); ++i)
-            list[i] = devices[i];
-        [&] { QVERIFY(Save_Configuration(s.LoRaWAN_Gateway_File, list).ok); }();
+        appState().Enable_Jump_Field_Tables = false;
+        appState().Double_Click_Auto_Size = false;
+        write(devices);
     }
 };
 
@@ -76,12 +68,7 @@ QTableView* table(QWidget& w, const char* name) { return w.findChild<QTableView*
 QModelIndex at(QTableView* v, int row, int col) { return v->model()->index(row - 1, col); }
 QString cell(QTableView* v, int row, int col) { return at(v, row, col).data(Qt::EditRole).toString(); }
 
-void open(TFLoRaWAN_Gateway& dlg)
-{
-    dlg.show();
-    dlg.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dlg));
-}
+void open(TFLoRaWAN_Gateway& dlg) { showActive(dlg); }
 
 // Selects the block of table cells from (r1, c1) to (r2, c2), current cell at its top left.
 void selectBlock(QTableView* v, int r1, int c1, int r2, int c2)

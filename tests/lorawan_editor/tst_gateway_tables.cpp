@@ -1,3 +1,4 @@
+#include "core/common/ProjectLayout.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
 #include "core/lorawan/table/GatewayEditor.h"
 
@@ -63,8 +64,8 @@ struct Asker {
 
 struct Project {
     QTemporaryDir dir;
-    QString parGen() const { return dir.filePath(QStringLiteral("ParGen.xml")); }
-    QString gateway() const { return dir.filePath(QStringLiteral("LoRaWAN_Gateway.xml")); }
+    QString parGen() const { return dir.filePath(ProjectLayout::parGenFileName()); }
+    QString gateway() const { return dir.filePath(ProjectLayout::loRaWANGatewayFileName()); }
     void writeParGen(const QString& mode, const QString& band) const
     {
         QFile f(parGen());

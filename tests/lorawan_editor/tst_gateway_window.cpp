@@ -1,5 +1,6 @@
+#include "ActiveWindow.h"
+#include "GatewayProject.h"
 #include "MessageRecorder.h"
-#include "TempProgramFolder.h"
 
 #include "core/app/AppState.h"
 #include "core/common/Paths.h"
@@ -46,42 +47,13 @@ TDeviceLoRa validDevice(const QString& eui)
     return d;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A program folder with one open project.
-struct Project {
-    TempProgramFolder program;
-    Project()
-    {
-        AppState& s = appState();
-        s.Project_Name = "P1";
-        s.Project_Path = joinPath(s.Projects_Path, "P1");
-        QDir().mkpath(s.Project_Path);
-        s.Set_Files();
-    }
-    QString file() const { return appState().LoRaWAN_Gateway_File; }
-    void write(const QList<TDeviceLoRa>& devices) const
-    {
-        LoRaDeviceList list;
-        for (int i = 0; i < devices.size(); ++i)
-            list[i] = devices[i];
-        QVERIFY(Save_Configuration(file(), list).ok);
-    }
+struct Project : GatewayProject {
     void writeParGen(const QString& mode) const
     {
         QFile f(appState().ParGen_File);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("<ParGen><LoRaWAN_Mode>" + mode.toUtf8() + "</LoRaWAN_Mode></ParGen>");
-    }
-    LoRaDeviceList read() const
-    {
-        LoRaDeviceList list;
-        [&] { QVERIFY(Load_Configuration(file(), list, true).ok); }();
-        return list;
     }
 };
 
@@ -120,12 +92,7 @@ void typeInto(QTableView* v, int row, int col, const QString& text)
 void click(QWidget& w, const char* button) { QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton); }
 
 // Opens the dialog as the main window would (but without blocking).
-void open(TFLoRaWAN_Gateway& dlg)
-{
-    dlg.show();
-    dlg.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dlg));
-}
+void open(TFLoRaWAN_Gateway& dlg) { showActive(dlg); }
 } // namespace
 
 class TstGatewayWindow : public QObject {
@@ -451,7 +418,7 @@ void TstGatewayWindow::okWithFailingCheck()
 {
     Project p;
     p.write({validDevice("0000000000000001")});
-    const QByteArray before = readAll(p.file());
+    const QByteArray before = p.bytes();
     MessageRecorder rec;
     TFLoRaWAN_Gateway dlg;
     open(dlg);
@@ -462,7 +429,7 @@ void TstGatewayWindow::okWithFailingCheck()
     QCOMPARE(rec.boxes[0].kind, MessageService::Kind::Error);
     QCOMPARE(rec.boxes[0].text, QString("Error Device 1!! Device EUI must have 8 bytes (16 characters)"));
     QVERIFY(dlg.isVisible());
-    QCOMPARE(readAll(p.file()), before);
+    QCOMPARE(p.bytes(), before);
     QCOMPARE(cell(table(dlg, "ASG_LoRaWAN_Device_List"), 1, kEui), QString("123"));
 }
 
@@ -490,7 +457,7 @@ void TstGatewayWindow::okAfterFailedReading()
     QCOMPARE(rec.boxes.size(), 1);
     QCOMPARE(rec.boxes[0].text, appState().catalogue.text(5431));
     QVERIFY(dlg.isVisible());
-    QCOMPARE(readAll(p.file()), broken);
+    QCOMPARE(p.bytes(), broken);
 }
 
 void TstGatewayWindow::failedSaveKeepsDialogOpen()
@@ -510,7 +477,7 @@ void TstGatewayWindow::cancelDiscardsEdits()
 {
     Project p;
     p.write({validDevice("0000000000000001")});
-    const QByteArray before = readAll(p.file());
+    const QByteArray before = p.bytes();
     MessageRecorder rec;
     TFLoRaWAN_Gateway dlg;
     open(dlg);
@@ -522,7 +489,7 @@ void TstGatewayWindow::cancelDiscardsEdits()
     QCOMPARE(rec.lastText(), QString("Do you want to exit without saving changes?"));
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
     QVERIFY(!dlg.isVisible());
-    QCOMPARE(readAll(p.file()), before);
+    QCOMPARE(p.bytes(), before);
 
     rec.clear();
     open(dlg);

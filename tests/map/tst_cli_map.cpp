@@ -1,9 +1,12 @@
+#include "core/common/ProjectLayout.h"
+
+#include "CliRun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,19 +14,7 @@
 class TestCliMap : public QObject {
     Q_OBJECT
 
-    struct Run {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
-    static Run cli(const QStringList& args)
-    {
-        QProcess proc;
-        proc.start(QStringLiteral(KX_CLI), QStringList{QStringLiteral("map")} + args);
-        proc.waitForFinished(60000);
-        return {proc.exitCode(), QString::fromUtf8(proc.readAllStandardOutput()),
-                QString::fromUtf8(proc.readAllStandardError())};
-    }
+    static ProcessRun cli(const QStringList& args) { return runCli(QStringList{QStringLiteral("map")} + args); }
 
     static void write(const QString& path, const QString& text)
     {
@@ -49,11 +40,11 @@ class TestCliMap : public QObject {
             "NetworkSessionKey=\"\" ApplicationSessionKey=\"\" ApplicationKey=\"\" DeviceAddress=\"\" Mnemonic=\"\">"
             "<LoRaWAN_Rules><LoRaWAN_UpLink_Rules>%3</LoRaWAN_UpLink_Rules><LoRaWAN_DownLink_Rules/></LoRaWAN_Rules>"
             "</LoRaWAN_Device>");
-        write(dir + QStringLiteral("/LoRaWAN_Gateway.xml"),
+        write(ProjectLayout::loRaWANGatewayFile(dir),
               QStringLiteral("<LoRaWAN_Gateway><LoRaWAN_Devices_List>%1%2</LoRaWAN_Devices_List></LoRaWAN_Gateway>")
                   .arg(device.arg(QStringLiteral("01"), QStringLiteral("Boiler \u00FC"), uplink(0, 6)),
                        device.arg(QStringLiteral("02"), QStringLiteral("Pump"), uplink(4, 2) + uplink(5, 1, "N"))));
-        write(dir + QStringLiteral("/ParGen.xml"),
+        write(ProjectLayout::parGenFile(dir),
               QStringLiteral("<Par_Gen><LoRaWAN_Diagostic_Position>100</LoRaWAN_Diagostic_Position></Par_Gen>"));
     }
 
@@ -62,9 +53,9 @@ private slots:
     {
         QTemporaryDir dir;
         writeProject(dir.path());
-        const Run run = cli({dir.path()});
+        const ProcessRun run = cli({dir.path()});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.out, QStringLiteral("bytes 4..5: device 1 \"Boiler \u00FC\" uplink rule 1, device 2 \"Pump\" uplink rule 1\n"
+        QCOMPARE(run.outText(), QStringLiteral("bytes 4..5: device 1 \"Boiler \u00FC\" uplink rule 1, device 2 \"Pump\" uplink rule 1\n"
                                          "8 of 1536 bytes used: 6 written, 0 read, 0 both, 2 written by more than one "
                                          "rule, 2 diagnostic\n"));
     }
@@ -73,10 +64,10 @@ private slots:
     {
         QTemporaryDir dir;
         writeProject(dir.path());
-        const Run run = cli({QStringLiteral("--json"), dir.path()});
+        const ProcessRun run = cli({QStringLiteral("--json"), dir.path()});
         QCOMPARE(run.exitCode, 0);
         QJsonParseError error;
-        const QJsonObject map = QJsonDocument::fromJson(run.out.toUtf8(), &error).object();
+        const QJsonObject map = QJsonDocument::fromJson(run.out, &error).object();
         QCOMPARE(error.error, QJsonParseError::NoError);
         const QJsonArray rules = map[QStringLiteral("rules")].toArray();
         QCOMPARE(rules.size(), 3);
@@ -89,9 +80,9 @@ private slots:
     void projectWithoutRulesFile()
     {
         QTemporaryDir dir;
-        const Run run = cli({dir.path()});
+        const ProcessRun run = cli({dir.path()});
         QCOMPARE(run.exitCode, 0);
-        QVERIFY(run.out.startsWith(QStringLiteral("0 of 1536 bytes used")));
+        QVERIFY(run.outText().startsWith(QStringLiteral("0 of 1536 bytes used")));
     }
 
     void failures_data()
@@ -116,15 +107,15 @@ private slots:
         QString project = dir.filePath(QStringLiteral("missing"));
         if (!gatewayFile.isEmpty()) {
             project = dir.path();
-            write(dir.filePath(QStringLiteral("LoRaWAN_Gateway.xml")), gatewayFile);
+            write(dir.filePath(ProjectLayout::loRaWANGatewayFileName()), gatewayFile);
         }
         QStringList args{project};
         if (extraArgument)
             args << project;
-        const Run run = cli(args);
+        const ProcessRun run = cli(args);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY(run.out.isEmpty());
-        QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+        QCOMPARE(run.err.count('\n'), 1);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "core/common/ProjectLayout.h"
 #include "core/options/LanguageFiles.h"
 
 #include <QDir>
@@ -70,7 +71,7 @@ private slots:
         QTest::addColumn<QStringList>("shippedFiles");
         QTest::addColumn<QString>("expected");  // "own/..." or "shipped/...", empty for none
         const QString flag = QStringLiteral("Italiano.bmp");
-        const QString fallback = QStringLiteral("DefaultFlag.bmp");
+        const QString fallback = ProjectLayout::defaultFlagFileName();
         QTest::newRow("user's flag first") << QStringList{flag} << QStringList{flag} << "own/Italiano.bmp";
         QTest::newRow("shipped flag") << QStringList{} << QStringList{flag} << "shipped/Italiano.bmp";
         QTest::newRow("any flag before a default one") << QStringList{fallback} << QStringList{flag}

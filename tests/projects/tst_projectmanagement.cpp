@@ -1,5 +1,6 @@
 #include "core/app/AppState.h"
 #include "core/common/Paths.h"
+#include "core/common/ProjectLayout.h"
 #include "core/projects/ProjectManagement.h"
 #include "core/projects/Projects.h"
 
@@ -16,12 +17,12 @@ QString folderOf(const QString& name) { return joinPath(appState().Projects_Path
 
 void makeProject(const QString& name)
 {
-    QVERIFY(QDir().mkpath(joinPath(folderOf(name), "bin")));
-    QFile f(joinPath(folderOf(name), "ParGen.xml"));
+    QVERIFY(QDir().mkpath(joinPath(folderOf(name), ProjectLayout::binFolderName())));
+    QFile f(joinPath(folderOf(name), ProjectLayout::parGenFileName()));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("<ParGen>" + name.toUtf8() + "</ParGen>");
     f.close();
-    QFile b(joinPath(folderOf(name), "bin/bank1.bin"));
+    QFile b(ProjectLayout::bank1File(folderOf(name)));
     QVERIFY(b.open(QIODevice::WriteOnly));
     b.write(QByteArray("\x00\x01\x02", 3));
 }
@@ -69,7 +70,7 @@ private slots:
             makeProject("Beta");
             QCOMPARE(Duplicate_Project(appState(), "Alpha", to).entry, duplicateEntry);
             if (duplicateEntry < 0)
-                QCOMPARE(readAll(joinPath(folderOf(to), "ParGen.xml")), QByteArray("<ParGen>Alpha</ParGen>"));
+                QCOMPARE(readAll(joinPath(folderOf(to), ProjectLayout::parGenFileName())), QByteArray("<ParGen>Alpha</ParGen>"));
         }
         {
             TempProgramFolder program;
@@ -89,7 +90,7 @@ private slots:
         QCOMPARE(Rename_Project(appState(), "Alpha", "Gamma").entry, -1);
         QCOMPARE(appState().Project_Name, QString("Gamma"));
         QCOMPARE(appState().Project_Path, folderOf("Gamma"));
-        QCOMPARE(appState().ParGen_File, joinPath(folderOf("Gamma"), "ParGen.xml"));
+        QCOMPARE(appState().ParGen_File, joinPath(folderOf("Gamma"), ProjectLayout::parGenFileName()));
         QCOMPARE(readAll(appState().ParGen_File), QByteArray("<ParGen>Alpha</ParGen>"));
     }
 
@@ -98,8 +99,8 @@ private slots:
         TempProgramFolder program;
         makeProject("Alpha");
         QCOMPARE(Duplicate_Project(appState(), "Alpha", "Copy").entry, -1);
-        QCOMPARE(readAll(joinPath(folderOf("Copy"), "bin/bank1.bin")), QByteArray("\x00\x01\x02", 3));
-        QCOMPARE(readAll(joinPath(folderOf("Alpha"), "bin/bank1.bin")), QByteArray("\x00\x01\x02", 3));
+        QCOMPARE(readAll(ProjectLayout::bank1File(folderOf("Copy"))), QByteArray("\x00\x01\x02", 3));
+        QCOMPARE(readAll(ProjectLayout::bank1File(folderOf("Alpha"))), QByteArray("\x00\x01\x02", 3));
         QCOMPARE(Duplicate_Project(appState(), "Missing", "Other").entry, kErrDuplicateFailed);
         QVERIFY(!QDir(folderOf("Other")).exists());
     }
@@ -114,7 +115,7 @@ private slots:
         Open_Configuration(appState(), "Beta");
         QCOMPARE(Delete_Project(appState(), "Alpha").entry, -1);
         QVERIFY(!QDir(folderOf("Alpha")).exists());
-        QCOMPARE(readAll(joinPath(program.path(), "share/Trash/files/Alpha/ParGen.xml")), QByteArray("<ParGen>Alpha</ParGen>"));
+        QCOMPARE(readAll(ProjectLayout::parGenFile(joinPath(program.path(), "share/Trash/files/Alpha"))), QByteArray("<ParGen>Alpha</ParGen>"));
         // The open one stays, in whatever case it is named.
         QCOMPARE(Delete_Project(appState(), "beta").entry, kErrOpenNotDeletable);
         QVERIFY(QDir(folderOf("Beta")).exists());
@@ -131,12 +132,12 @@ private slots:
         };
         QCOMPARE(Delete_Project(appState(), "Alpha", noTrash).entry, kErrTrashFailed);
         QCOMPARE(asked, QStringList{folderOf("Alpha")});
-        QCOMPARE(readAll(joinPath(folderOf("Alpha"), "ParGen.xml")), QByteArray("<ParGen>Alpha</ParGen>"));
+        QCOMPARE(readAll(joinPath(folderOf("Alpha"), ProjectLayout::parGenFileName())), QByteArray("<ParGen>Alpha</ParGen>"));
         // A name that is no configuration never reaches the trash.
-        QCOMPARE(Delete_Project(appState(), "../PROJECTS", noTrash).entry, kErrTrashFailed);
+        QCOMPARE(Delete_Project(appState(), "../" + ProjectLayout::projectsFolderName(), noTrash).entry, kErrTrashFailed);
         QCOMPARE(asked.size(), 1);
     }
 };
 
-QTEST_MAIN(TestProjectManagement)
+QTEST_GUILESS_MAIN(TestProjectManagement)
 #include "tst_projectmanagement.moc"

@@ -1,5 +1,6 @@
 #include "core/app/AppState.h"
 #include "core/common/Paths.h"
+#include "core/common/ProjectLayout.h"
 #include "core/projects/ProjectNames.h"
 #include "core/projects/Projects.h"
 
@@ -104,12 +105,12 @@ private slots:
         const QString name = QStringLiteral(" Plant 2 ");  // used as typed
         QCOMPARE(Create_Project(s, name), CheckFailure());
         const QString path = joinPath(s.Projects_Path, name);
-        QVERIFY(QFileInfo(joinPath(path, QStringLiteral("bin"))).isDir());
+        QVERIFY(QFileInfo(joinPath(path, ProjectLayout::binFolderName())).isDir());
         QCOMPARE(QDir(path).entryList(QDir::Files), QStringList());
         QCOMPARE(s.Project_Name, name);
         QCOMPARE(s.Project_Path, path);
-        QCOMPARE(s.ParGen_File, joinPath(path, QStringLiteral("ParGen.xml")));
-        QCOMPARE(s.LoRaWAN_Gateway_File, joinPath(path, QStringLiteral("LoRaWAN_Gateway.xml")));
+        QCOMPARE(s.ParGen_File, joinPath(path, ProjectLayout::parGenFileName()));
+        QCOMPARE(s.LoRaWAN_Gateway_File, joinPath(path, ProjectLayout::loRaWANGatewayFileName()));
         QCOMPARE(s.Reserved_Files.size(), 27);
         QCOMPARE(s.Reserved_Files.last(), joinPath(path, QStringLiteral("KNX_SetAccess.xml")));
         QCOMPARE(openConfigurationName(s), name);
@@ -151,7 +152,7 @@ private slots:
         makeFolders({"One"});
         Open_Configuration(s, QStringLiteral("One"));
         QCOMPARE(s.Project_Path, joinPath(s.Projects_Path, QStringLiteral("One")));
-        QCOMPARE(s.ParGen_File, joinPath(s.Project_Path, QStringLiteral("ParGen.xml")));
+        QCOMPARE(s.ParGen_File, joinPath(s.Project_Path, ProjectLayout::parGenFileName()));
         QCOMPARE(openConfigurationName(s), QStringLiteral("One"));
 
         Open_Configuration(s, QString());

@@ -1,4 +1,5 @@
 #include "core/app/AppState.h"
+#include "core/common/ProjectLayout.h"
 #include "core/settings/Settings.h"
 
 #include <QDir>
@@ -133,7 +134,7 @@ private slots:
     void fileRoundTrip()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("Tessaro.xml"));
+        const QString path = dir.filePath(ProjectLayout::settingsFileName());
         QCOMPARE(readSettings(path), Settings());
 
         const Settings s = make(QString::fromUtf8("Impianto \xC3\xA8"), "10.1.1.1", "Italiano", false, true, true, false);
@@ -161,7 +162,7 @@ private slots:
     {
         QFETCH(bool, fifo);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("Tessaro.xml"));
+        const QString path = dir.filePath(ProjectLayout::settingsFileName());
         if (fifo)
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         else
@@ -178,7 +179,7 @@ private slots:
     void writeFailureIsReported()
     {
         QTemporaryDir dir;
-        const Status st = writeSettings(dir.filePath(QStringLiteral("missing/Tessaro.xml")), Settings());
+        const Status st = writeSettings(dir.filePath(QStringLiteral("missing/") + ProjectLayout::settingsFileName()), Settings());
         QVERIFY(!st.ok);
         QVERIFY(!st.error.isEmpty());
     }
@@ -193,7 +194,7 @@ private slots:
         state.Last_IP_Address = QStringLiteral("172.16.0.1");
         state.Enable_Update = true;
         QVERIFY(Save_Setting(state).ok);
-        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Tessaro.xml"))));
+        QVERIFY(QFile::exists(dir.filePath(ProjectLayout::settingsFileName())));
 
         AppState back;
         back.setProgramFolder(dir.path());

@@ -2,6 +2,7 @@
 
 #include "core/app/AppState.h"
 #include "core/common/Paths.h"
+#include "core/common/ProjectLayout.h"
 #include "core/settings/Settings.h"
 #include "ui/app/TFTessaroneFirmWare.h"
 #include "ui/projects/TFNew_Project.h"
@@ -85,12 +86,12 @@ struct Shell {
         return window->findChild<T*>(QString::fromLatin1(name));
     }
     void click(const char* button) const { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
-    QString settingsFile() const { return joinPath(appState().Exe_Path, QStringLiteral("Tessaro.xml")); }
+    QString settingsFile() const { return joinPath(appState().Exe_Path, ProjectLayout::settingsFileName()); }
 };
 
 inline QString entry(int i) { return appState().catalogue.text(i); }
 
 inline void writeSettingsInto(const QString& folder, const Settings& s)
 {
-    QVERIFY(writeSettings(joinPath(folder, QStringLiteral("Tessaro.xml")), s).ok);
+    QVERIFY(writeSettings(joinPath(folder, ProjectLayout::settingsFileName()), s).ok);
 }

@@ -1,3 +1,5 @@
+#include "core/common/ProjectLayout.h"
+
 #include "ShellFixture.h"
 
 #include "MessageRecorder.h"
@@ -12,7 +14,7 @@ namespace {
 void makeProjects(const QString& folder, const QStringList& names)
 {
     for (const QString& n : names)
-        QDir().mkpath(folder + QStringLiteral("/PROJECTS/") + n);
+        QDir().mkpath(joinPath(folder, ProjectLayout::projectsFolderName() + QLatin1Char('/') + n));
 }
 
 // Opens the open dialog, lets `inDialog` look at it, then leaves it with `button`.
@@ -141,9 +143,9 @@ private slots:
         QVERIFY(boxes.boxes.isEmpty());
         QVERIFY(!shell.newProject->isVisible());
         const QString path = joinPath(appState().Projects_Path, QStringLiteral("North Plant"));
-        QVERIFY(QFileInfo(joinPath(path, QStringLiteral("bin"))).isDir());
+        QVERIFY(QFileInfo(joinPath(path, ProjectLayout::binFolderName())).isDir());
         QCOMPARE(appState().Project_Path, path);
-        QCOMPARE(appState().ParGen_File, joinPath(path, QStringLiteral("ParGen.xml")));
+        QCOMPARE(appState().ParGen_File, joinPath(path, ProjectLayout::parGenFileName()));
         QCOMPARE(shell.find<QLabel>("L_Name_Conf")->text(), QStringLiteral("Opened Configuration of the Converter : "));
         QCOMPARE(shell.find<QLabel>("L_Name_Conf_L2")->text(), QStringLiteral("North Plant"));
 
@@ -185,7 +187,7 @@ private slots:
         QFETCH(QString, preselected);
         Shell shell([](const QString& folder) {
             makeProjects(folder, {"Beta", "Alpha"});
-            QFile f(folder + QStringLiteral("/PROJECTS/readme.txt"));
+            QFile f(joinPath(folder, ProjectLayout::projectsFolderName() + QStringLiteral("/readme.txt")));
             QVERIFY(f.open(QIODevice::WriteOnly));
         });
         if (!openPath.isEmpty()) {
@@ -212,7 +214,7 @@ private slots:
             QCOMPARE(dlg->Name_Conf, QStringLiteral("Beta"));
         });
         QCOMPARE(appState().Project_Path, joinPath(appState().Projects_Path, QStringLiteral("Beta")));
-        QCOMPARE(appState().ParGen_File, joinPath(appState().Project_Path, QStringLiteral("ParGen.xml")));
+        QCOMPARE(appState().ParGen_File, joinPath(appState().Project_Path, ProjectLayout::parGenFileName()));
     }
 
     void openCancelChangesNothing()

@@ -2,6 +2,7 @@
 
 #include "MessageRecorder.h"
 #include "core/app/MakerSite.h"
+#include "core/common/ProjectLayout.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -36,8 +37,8 @@ private slots:
     {
         MessageRecorder boxes;
         Shell shell;
-        for (const char* name : {"MASTER", "PROJECTS", "LANGUAGE"})
-            QVERIFY2(QFileInfo(shell.dir.filePath(QString::fromLatin1(name))).isDir(), name);
+        for (const QString& name : {ProjectLayout::masterFolderName(), ProjectLayout::projectsFolderName(), ProjectLayout::languageFolderName()})
+            QVERIFY2(QFileInfo(shell.dir.filePath(name)).isDir(), qPrintable(name));
         QCOMPARE(shell.window->windowTitle(), QStringLiteral("Tarvex - Configurator KX48R21 Serial / LoRaWAN Gateway "));
         QCOMPARE(shell.find<QLabel>("L_SW_Code")->text(), QStringLiteral("KX48R21"));
         QCOMPARE(shell.find<QLabel>("L_SW_Desc")->text(), QStringLiteral("Serial / LoRaWAN Gateway - Converter"));
@@ -59,7 +60,7 @@ private slots:
     void unreadableSettingsAreShown()
     {
         MessageRecorder boxes;
-        Shell shell([](const QString& dir) { QDir().mkpath(QDir(dir).filePath(QStringLiteral("Tessaro.xml"))); });
+        Shell shell([](const QString& dir) { QDir().mkpath(QDir(dir).filePath(ProjectLayout::settingsFileName())); });
         QVERIFY(boxes.boxes.isEmpty());
         QTRY_COMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes[0].kind, MessageService::Kind::Error);
@@ -204,7 +205,7 @@ private slots:
     {
         MessageRecorder boxes;
         Shell shell([](const QString& folder) {
-            QDir().mkpath(folder + QStringLiteral("/PROJECTS/Plant"));
+            QDir().mkpath(joinPath(folder, ProjectLayout::projectsFolderName() + QStringLiteral("/Plant")));
             Settings s;
             s.Project_Name = QStringLiteral("Plant");
             writeSettingsInto(folder, s);
@@ -248,9 +249,9 @@ private slots:
     void unsafeConfigurationNameAtStart()
     {
         Shell shell([](const QString& folder) {
-            QDir().mkpath(folder + QStringLiteral("/MASTER"));
+            QDir().mkpath(joinPath(folder, ProjectLayout::masterFolderName()));
             Settings s;
-            s.Project_Name = QStringLiteral("../MASTER");
+            s.Project_Name = QStringLiteral("../") + ProjectLayout::masterFolderName();
             writeSettingsInto(folder, s);
         });
         QVERIFY(!appState().projectOpen());
@@ -260,8 +261,8 @@ private slots:
     void languageSwitch()
     {
         Shell shell([](const QString& folder) {
-            QDir().mkpath(folder + QStringLiteral("/LANGUAGE"));
-            QFile f(folder + QStringLiteral("/LANGUAGE/Test.lng"));
+            QDir().mkpath(joinPath(folder, ProjectLayout::languageFolderName()));
+            QFile f(joinPath(folder, ProjectLayout::languageFolderName() + QStringLiteral("/Test.lng")));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("STR0 = Inizio\r\nSTR15 = Nuova\r\nSTR9 = \xC2\xB6Nessuna \xC2\xB6\r\nSTR102 = Nome\r\n");
         });
@@ -421,7 +422,7 @@ private slots:
         QVERIFY(!shell.window->isVisible());
         QCOMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes[0].kind, MessageService::Kind::Error);
-        QVERIFY(boxes.boxes[0].text.contains(QStringLiteral("Tessaro.xml")));
+        QVERIFY(boxes.boxes[0].text.contains(ProjectLayout::settingsFileName()));
     }
 };
 

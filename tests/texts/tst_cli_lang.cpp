@@ -1,33 +1,15 @@
 #include "core/texts/Catalogue.h"
 
+#include "CliRun.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
 
 namespace {
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runCli(const QStringList& args)
-{
-    QProcess process;
-    process.start(QStringLiteral(KX_CLI_PATH), args);
-    Run run;
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
 QString writeFile(const QString& dir, const QString& name, const QByteArray& bytes)
 {
     const QString path = QDir(dir).filePath(name);
@@ -54,7 +36,7 @@ private slots:
                                        "STR12 = Info\r\n"
                                        "STR5501 = fixed\r\n"
                                        "STR7 = \xB6\xB6\r\n");
-        const Run run = runCli({"lang", file});
+        const ProcessRun run = runCli({"lang", file});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(QString::fromUtf8(run.out),
@@ -78,7 +60,7 @@ private slots:
     void fileSettingNothingListsNothing()
     {
         QTemporaryDir dir;
-        const Run run = runCli({"lang", writeFile(dir.path(), "Empty.lng", "no entries here\n")});
+        const ProcessRun run = runCli({"lang", writeFile(dir.path(), "Empty.lng", "no entries here\n")});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QByteArray());
     }
@@ -109,7 +91,7 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(int, exitCode);
         QFETCH(QString, inError);
-        const Run run = runCli(args);
+        const ProcessRun run = runCli(args);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY(run.err.startsWith("kx48r21-cli lang: "));
         QCOMPARE(run.out, QByteArray());

@@ -1,3 +1,4 @@
+#include "core/common/ProjectLayout.h"
 #include "core/texts/BuiltinTexts.h"
 #include "core/texts/Catalogue.h"
 #include "core/texts/TextDecoding.h"
@@ -238,7 +239,7 @@ private slots:
         QFETCH(QString, entry0);
         QFETCH(bool, refused);
         QTemporaryDir root;
-        const QString langDir = QDir(root.path()).filePath("LANGUAGE");
+        const QString langDir = QDir(root.path()).filePath(ProjectLayout::languageFolderName());
         QVERIFY(QDir().mkpath(langDir + "/Folder.lng"));
         QVERIFY(QDir().mkpath(langDir + "/sub"));
         writeFile(root.path(), "Evil.lng", "STR0 = Evil\n");

@@ -1,3 +1,4 @@
+#include "core/common/ProjectLayout.h"
 #include "core/texts/BuiltinTexts.h"
 #include "core/texts/Catalogue.h"
 
@@ -61,7 +62,7 @@ private slots:
     void flagsAre48By48Bitmaps_data()
     {
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("DefaultFlag.bmp") << QStringLiteral("DefaultFlag.bmp");
+        QTest::newRow(qPrintable(ProjectLayout::defaultFlagFileName())) << ProjectLayout::defaultFlagFileName();
         QTest::newRow("English.bmp") << QStringLiteral("English.bmp");
         for (const QString& name : translations()) {
             const QString flag = name.chopped(4) + QStringLiteral(".bmp");

@@ -2,6 +2,8 @@
 // arguments and whether the job file was there, then ends. A file
 // fake_updater_mode.txt beside it can make it behave otherwise:
 // "EXIT_CODE SLEEP_MS [LINE FOR STDERR]".
+#include "core/common/ProjectLayout.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -17,7 +19,7 @@ int main(int argc, char** argv)
     if (!log.open(QIODevice::Append | QIODevice::Text))
         return 1;
     QStringList args = QCoreApplication::arguments().mid(1);
-    const bool job = here.exists(QStringLiteral("Ethernet_Update.xml"));
+    const bool job = here.exists(ProjectLayout::jobFileName());
     log.write(QStringLiteral("started job=%1 args=[%2]\n").arg(job ? "yes" : "no", args.join(',')).toUtf8());
     log.close();
 

@@ -4,6 +4,7 @@
 #include "core/app/AppState.h"
 #include "core/comm/ParGenFile.h"
 #include "core/comm/ParGenForm.h"
+#include "core/common/ProjectLayout.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
 #include "core/projects/Projects.h"
 #include "MessageRecorder.h"
@@ -41,14 +42,14 @@ void TestStepFour::opensUpdateDialogAfterWritingImages()
     s.Last_IP_Address = QStringLiteral("10.0.0.30");
     boot->Form_Type = 0;
 
-    const QDir bin(QDir(s.Project_Path).filePath(QStringLiteral("bin")));
+    const QDir bin(QDir(s.Project_Path).filePath(ProjectLayout::binFolderName()));
     bool shown = false;
     bool imagesWritten = false;
     int formType = -1;
     QString address;
     QTimer::singleShot(0, boot, [&] {
         shown = boot->isVisible();
-        imagesWritten = bin.exists(QStringLiteral("bank1.bin")) && bin.exists(QStringLiteral("bank2.bin"));
+        imagesWritten = bin.exists(ProjectLayout::bank1FileName()) && bin.exists(ProjectLayout::bank2FileName());
         formType = boot->Form_Type;
         QStringList parts;
         for (const char* name : {"E_IP1", "E_IP2", "E_IP3", "E_IP4"})
@@ -118,9 +119,9 @@ void TestStepFour::refusedProjectIsNotBuilt()
     QCOMPARE(boxes.boxes[0].kind, MessageService::Kind::Error);
     QCOMPARE(boxes.boxes[0].text, message);
     QVERIFY(!shown);
-    const QDir bin(QDir(s.Project_Path).filePath(QStringLiteral("bin")));
-    QVERIFY(!bin.exists(QStringLiteral("bank1.bin")));
-    QVERIFY(!bin.exists(QStringLiteral("bank2.bin")));
+    const QDir bin(QDir(s.Project_Path).filePath(ProjectLayout::binFolderName()));
+    QVERIFY(!bin.exists(ProjectLayout::bank1FileName()));
+    QVERIFY(!bin.exists(ProjectLayout::bank2FileName()));
 }
 
 QTEST_MAIN(TestStepFour)

@@ -1,3 +1,4 @@
+#include "core/common/ProjectLayout.h"
 #include "core/update/UpdateJob.h"
 
 #include "core/common/XmlFile.h"
@@ -94,10 +95,10 @@ void TestUpdateJob::writesEveryElement()
 
     TempProgramFolder folder;
     const QString master = appState().Master_Path;
-    const QString project = QDir::toNativeSeparators(folder.path() + QStringLiteral("/PROJECTS/Plant 7"));
+    const QString project = QDir::toNativeSeparators(joinPath(folder.path(), ProjectLayout::projectsFolderName() + QStringLiteral("/Plant 7")));
     UpdateJob job{QStringLiteral("192.168.2.205"), option, readBack, master, project};
     const QString path = updateJobFilePath(appState().Exe_Path);
-    QCOMPARE(path, appState().Exe_Path + QDir::separator() + QStringLiteral("Ethernet_Update.xml"));
+    QCOMPARE(path, appState().Exe_Path + QDir::separator() + ProjectLayout::jobFileName());
     QVERIFY(writeUpdateJob(path, job));
 
     QFile raw(path);
@@ -130,8 +131,8 @@ void TestUpdateJob::writesEveryElement()
              qPrintable(protections[0].second));
 
     const QString sep = QDir::separator();
-    const QString files[] = {master + sep + "Duz48E21.sim", project + sep + "bin" + sep + "bank1.bin",
-                             project + sep + "bin" + sep + "bank2.bin"};
+    const QString files[] = {master + sep + ProjectLayout::firmwareFileName(), project + sep + ProjectLayout::binFolderName() + sep + ProjectLayout::bank1FileName(),
+                             project + sep + ProjectLayout::binFolderName() + sep + ProjectLayout::bank2FileName()};
     QList<Texts> expected;
     for (int i = 0; i < kinds.size(); ++i)
         expected.append(expectedOperation(Kind(kinds[i]), files[kinds[i]], readBack, i == kinds.size() - 1));
@@ -177,9 +178,9 @@ void TestUpdateJob::secondJobReplacesFirst()
 void TestUpdateJob::updaterBesideProgram()
 {
 #ifdef Q_OS_WIN
-    const QString name = QStringLiteral("Ethernet_Update.exe");
+    const QString name = ProjectLayout::updaterBaseName() + QStringLiteral(".exe");
 #else
-    const QString name = QStringLiteral("Ethernet_Update");
+    const QString name = ProjectLayout::updaterBaseName();
 #endif
     const QString exe = QDir::toNativeSeparators(QStringLiteral("/opt/kx"));
     QCOMPARE(updaterProgramPath(exe), exe + QDir::separator() + name);

@@ -1,4 +1,5 @@
 // update.log: one line per attempt, appended, with its fields in order.
+#include "core/common/ProjectLayout.h"
 #include "core/update/DeviceUpdate.h"
 #include "core/update/UpdateLog.h"
 
@@ -68,18 +69,18 @@ private slots:
         UpdateAttempt a = attempt(result);
         a.exitCode = 2;
         a.errorLine = errorLine;
-        a.images = {{QStringLiteral("bank1.bin"), QByteArray(64, 'a')}, {QStringLiteral("bank2.bin"), QByteArray()}};
+        a.images = {{ProjectLayout::bank1FileName(), QByteArray(64, 'a')}, {ProjectLayout::bank2FileName(), QByteArray()}};
         const QDateTime when(QDate(2026, 12, 13), QTime(2, 30, 5), Qt::LocalTime);
         const QStringList fields = updateLogLine(a, when).split(QLatin1Char('\t'));
         QCOMPARE(fields, (QStringList{isoLocalTime(when), "address=192.168.2.205", "option=configuration",
-                                      "read-back=no", "result=" + reason, "bank1.bin=sha256:" + QString(64, 'a'),
-                                      "bank2.bin=sha256:unreadable"}));
+                                      "read-back=no", "result=" + reason, ProjectLayout::bank1FileName() + "=sha256:" + QString(64, 'a'),
+                                      ProjectLayout::bank2FileName() + "=sha256:unreadable"}));
     }
 
     void appendsAndNeverRewrites()
     {
         QTemporaryDir dir;
-        const QString log = dir.filePath(QStringLiteral("update.log"));
+        const QString log = dir.filePath(ProjectLayout::updateLogFileName());
         QFile old(log);
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("earlier line\n");
@@ -102,7 +103,7 @@ private slots:
         const QString missing = QDir(dir.path()).filePath(QStringLiteral("gone"));
         const Status st = appendUpdateLog(missing, attempt(UpdateResult::Ok));
         QVERIFY(!st);
-        QVERIFY2(st.error.contains(QStringLiteral("update.log")), qPrintable(st.error));
+        QVERIFY2(st.error.contains(ProjectLayout::updateLogFileName()), qPrintable(st.error));
         QVERIFY(!appendUpdateLog(QString(), attempt(UpdateResult::Ok)));
     }
 };

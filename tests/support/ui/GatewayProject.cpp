@@ -1,0 +1,37 @@
+#include "GatewayProject.h"
+
+#include "FileBytes.h"
+
+#include "core/app/AppState.h"
+#include "core/common/Paths.h"
+
+#include <QDir>
+#include <QTest>
+
+GatewayProject::GatewayProject()
+{
+    AppState& s = appState();
+    s.Project_Name = QStringLiteral("P1");
+    s.Project_Path = joinPath(s.Projects_Path, s.Project_Name);
+    QDir().mkpath(s.Project_Path);
+    s.Set_Files();
+}
+
+QString GatewayProject::file() const { return appState().LoRaWAN_Gateway_File; }
+
+QByteArray GatewayProject::bytes() const { return fileBytes(file()); }
+
+void GatewayProject::write(const QList<TDeviceLoRa>& devices) const
+{
+    LoRaDeviceList list;
+    for (int i = 0; i < devices.size(); ++i)
+        list[i] = devices[i];
+    QVERIFY(Save_Configuration(file(), list).ok);
+}
+
+LoRaDeviceList GatewayProject::read() const
+{
+    LoRaDeviceList list;
+    [&] { QVERIFY(Load_Configuration(file(), list, true).ok); }();
+    return list;
+}
