@@ -144,7 +144,10 @@ void BM_ReadList(benchmark::State& state)
 void BM_PlanImport(benchmark::State& state)
 {
     DeviceSheet sheet;
-    readDeviceSheet(g_csv, DeviceListFormat::Auto, sheet);
+    if (!readDeviceSheet(g_csv, DeviceListFormat::Auto, sheet)) {
+        state.SkipWithError("read failed");
+        return;
+    }
     ImportRequest request;
     request.mapping = ColumnMapping::recognise(sheet);
     const LoRaDeviceList empty;

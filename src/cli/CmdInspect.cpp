@@ -1,25 +1,24 @@
 #include "CliCommon.h"
 #include "Commands.h"
 
+#include "core/common/FileRead.h"
 #include "core/common/JsonText.h"
 #include "core/image/ImageInspector.h"
 #include "core/image/ImageReport.h"
 
-#include <QFile>
 #include <QTextStream>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
+// A FIFO, device or folder given as an image is refused, never waited on.
 bool readImage(const QString& path, QByteArray& bytes, QTextStream& err)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        err << "Cannot read " << path << ": " << f.errorString() << "\n";
+    if (const Status read = readRegularFile(path, bytes); !read) {
+        err << read.error << "\n";
         return false;
     }
-    bytes = f.readAll();
     return true;
 }
 

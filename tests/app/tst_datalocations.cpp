@@ -215,7 +215,8 @@ private slots:
         AppState s;
         s.setLocations(f.locations());
         QString name = stored;
-        s.catalogue.Load_Language(s.languageFolders(), name);
+        const Status loaded = s.catalogue.Load_Language(s.languageFolders(), name);
+        QVERIFY2(loaded, qPrintable(loaded.error));
         QCOMPARE(name, language);
         QCOMPARE(s.catalogue.text(18), text18);
     }

@@ -16,7 +16,8 @@ private slots:
     {
         QString language = QStringLiteral("Italiano");
         appState().catalogue.Fill_Default_Texts();
-        appState().catalogue.Load_Language(QStringLiteral(KX_SHIPPED_LANGUAGE_DIR), language);
+        const Status loaded = appState().catalogue.Load_Language(QStringLiteral(KX_SHIPPED_LANGUAGE_DIR), language);
+        QVERIFY2(loaded, qPrintable(loaded.error));
         QCOMPARE(language, QStringLiteral("Italiano"));
     }
 

@@ -8,10 +8,14 @@
 #include "core/lorawan/LoRaWANGatewayFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 // Built images read back through the layouts that wrote them.
 class TestImageInspector : public QObject {
@@ -447,6 +451,40 @@ private slots:
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY(run.out.isEmpty());
         QCOMPARE(run.err.count('\n'), 1);
+    }
+
+    // Something other than a file in an image's place is refused at once: a
+    // FIFO would otherwise keep the command waiting for a writer.
+    void commandLineRefusesSpecialFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("asBank2");
+        for (const char* kind : {"folder", "FIFO", "device"})
+            for (const bool asBank2 : {false, true})
+                QTest::addRow("%s as %s", kind, asBank2 ? "bank2" : "bank1") << kind << asBank2;
+    }
+    void commandLineRefusesSpecialFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, asBank2);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("image.bin"));
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        else if (kind == QLatin1String("FIFO"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+
+        const QStringList args = asBank2 ? QStringList{golden(QStringLiteral("bank1.bin")), path} : QStringList{path};
+        QElapsedTimer clock;
+        clock.start();
+        const ProcessRun run = cli(args);
+        QVERIFY(clock.elapsed() < 20000);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(run.errText(), QStringLiteral("Cannot read %1: it is a %2, not a file\n").arg(path, kind));
     }
 };
 

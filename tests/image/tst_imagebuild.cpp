@@ -301,11 +301,17 @@ private slots:
         QTest::addColumn<int>("uplinks");
         QTest::addColumn<int>("downlinks");
         QTest::addColumn<QString>("error"); // empty: passes
-        QTest::newRow("1000 devices") << 1000 << 0 << 0 << "";
-        QTest::newRow("1001 devices") << 1001 << 0 << 0 << "1001 devices, more than the 1000 allowed";
-        QTest::newRow("1024 rules each way") << 1 << 1024 << 1024 << "";
-        QTest::newRow("1025 uplink rules") << 1 << 1025 << 0 << "1025 uplink rules, more than the 1024 allowed";
-        QTest::newRow("1025 downlink rules") << 2 << 0 << 1025 << "1025 downlink rules, more than the 1024 allowed";
+        QTest::addColumn<bool>("endNode");
+        QTest::newRow("1000 devices") << 1000 << 0 << 0 << "" << false;
+        QTest::newRow("1001 devices") << 1001 << 0 << 0 << "1001 devices, more than the 1000 allowed" << false;
+        QTest::newRow("1024 rules each way") << 1 << 1024 << 1024 << "" << false;
+        QTest::newRow("1025 uplink rules") << 1 << 1025 << 0 << "1025 uplink rules, more than the 1024 allowed" << false;
+        QTest::newRow("1025 downlink rules") << 2 << 0 << 1025 << "1025 downlink rules, more than the 1024 allowed"
+                                             << false;
+        // An end node uses one device, but the file still has to fit the editor.
+        QTest::newRow("1000 devices, end node") << 1000 << 0 << 0 << "" << true;
+        QTest::newRow("1001 devices, end node") << 1001 << 0 << 0 << "1001 devices, more than the 1000 allowed"
+                                                << true;
     }
     void limits()
     {
@@ -313,7 +319,10 @@ private slots:
         QFETCH(int, uplinks);
         QFETCH(int, downlinks);
         QFETCH(QString, error);
+        QFETCH(bool, endNode);
         ProjectFixture p;
+        if (endNode)
+            p.writeParGen(element("LoRaWAN_Mode", QStringLiteral("END NODE")));
         QString list;
         for (int d = 0; d < devices; ++d) {
             // Only the last device carries the rules.

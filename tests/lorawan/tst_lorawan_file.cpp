@@ -463,23 +463,33 @@ private slots:
         QVERIFY(list[0].DownLinkRules.isEmpty());
     }
 
+    // An end node reads one device, yet a file with more than the editor holds
+    // is refused in both modes, as the build refuses it.
+    void moreThanAThousandDevices_data()
+    {
+        QTest::addColumn<bool>("modeMaster");
+        QTest::newRow("gateway") << true;
+        QTest::newRow("end node") << false;
+    }
     void moreThanAThousandDevices()
     {
+        QFETCH(bool, modeMaster);
         const QByteArray one = deviceXml(rulesXml(""));
         QByteArray devices;
         for (int i = 0; i < LoRaDeviceList::kSlots; ++i)
             devices += one;
         writeText(file(), fileXml(devices));
         LoRaDeviceList full;
-        QVERIFY(Load_Configuration(file(), full, true));
-        QVERIFY(full[999].inUse());
+        QVERIFY(Load_Configuration(file(), full, modeMaster));
+        QCOMPARE(full[999].inUse(), modeMaster);
 
         writeText(file(), fileXml(devices + one));
         LoRaDeviceList list;
-        const Status s = Load_Configuration(file(), list, true);
+        const Status s = Load_Configuration(file(), list, modeMaster);
         QVERIFY(!s.ok);
         QVERIFY2(s.error.endsWith(QStringLiteral(": 1001 devices, more than the 1000 allowed")), qPrintable(s.error));
-        QVERIFY(list[999].inUse());
+        QVERIFY(list[0].inUse());
+        QCOMPARE(list[999].inUse(), modeMaster);
     }
 
     void exactlyTheRuleLimit()

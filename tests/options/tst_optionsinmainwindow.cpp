@@ -36,8 +36,11 @@ struct Program {
         writeFile(joinPath(appState().Language_Path, "English.lng"), "STR0 = Begin\n");
         writeFile(joinPath(appState().Language_Path, "Italiano.lng"),
                   "STR15 = Nuova Configurazione\nSTR300 = Opzioni Software\n");
-        if (settings)
-            writeSettings(settingsFilePath(appState()), *settings);
+        if (settings) {
+            // Without its settings file the program under test is not the one meant.
+            if (const Status written = writeSettings(settingsFilePath(appState()), *settings); !written)
+                qFatal("%s", qPrintable(written.error));
+        }
         window = std::make_unique<TFTessaroneFirmWare>(folder.path());
         options = new TFSoftOptions(window.get());
         about = new TFAbout(window.get());

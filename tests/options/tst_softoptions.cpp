@@ -501,7 +501,8 @@ void TestSoftOptions::captionsFit()
     writeLanguage(QStringLiteral("English"));
     const auto load = [&] {
         QString loaded = language;
-        appState().catalogue.Load_Language(appState().Language_Path, loaded);
+        const Status read = appState().catalogue.Load_Language(appState().Language_Path, loaded);
+        QVERIFY2(read, qPrintable(read.error));
         QCOMPARE(loaded, language);
     };
     if (!switched)

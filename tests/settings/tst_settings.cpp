@@ -198,7 +198,7 @@ private slots:
 
         AppState back;
         back.setProgramFolder(dir.path());
-        Load_Setting(back);
+        QVERIFY(Load_Setting(back).ok);
         QCOMPARE(back.Project_Name, QStringLiteral("P1"));
         QCOMPARE(back.Last_IP_Address, QStringLiteral("172.16.0.1"));
         QCOMPARE(back.Language, QStringLiteral("English"));

@@ -270,7 +270,7 @@ private slots:
 
         AppState& s = appState();
         s.Language = QStringLiteral("Test");
-        s.catalogue.Load_Language(s.Language_Path, s.Language);
+        QVERIFY(s.catalogue.Load_Language(s.Language_Path, s.Language));
         shell.window->Change_Language();
         QCOMPARE(shell.find<QLabel>("L_Begin")->text(), QStringLiteral("Inizio"));
         QCOMPARE(shell.find<QPushButton>("Btn_New")->text(), QStringLiteral("Nuova"));

@@ -215,20 +215,21 @@ private slots:
         QTest::addColumn<bool>("withEnglishFile");
         QTest::addColumn<QString>("expectedLanguage");
         QTest::addColumn<QString>("entry0");
-        QTest::newRow("file exists") << "Italiano" << true << "Italiano" << "Inizio";
-        QTest::newRow("file missing: English file") << "Deutsch" << true << "English" << "Start";
-        QTest::newRow("nothing: built-in") << "Deutsch" << false << "English" << "Begin";
-        QTest::newRow("English itself") << "English" << true << "English" << "Start";
-        QTest::newRow("English missing") << "English" << false << "English" << "Begin";
-        QTest::newRow("parent path") << "../Evil" << true << "English" << "Start";
-        QTest::newRow("sub path") << "sub/Italiano" << true << "English" << "Start";
-        QTest::newRow("backslash path") << "..\\Evil" << true << "English" << "Start";
-        QTest::newRow("absolute path") << "/tmp/Evil" << true << "English" << "Start";
-        QTest::newRow("dot dot") << ".." << true << "English" << "Start";
-        QTest::newRow("empty") << "" << true << "English" << "Start";
-        QTest::newRow("control character") << "Ital\niano" << true << "English" << "Start";
+        QTest::addColumn<bool>("refused"); // the load reports the file it could not use
+        QTest::newRow("file exists") << "Italiano" << true << "Italiano" << "Inizio" << false;
+        QTest::newRow("file missing: English file") << "Deutsch" << true << "English" << "Start" << false;
+        QTest::newRow("nothing: built-in") << "Deutsch" << false << "English" << "Begin" << false;
+        QTest::newRow("English itself") << "English" << true << "English" << "Start" << false;
+        QTest::newRow("English missing") << "English" << false << "English" << "Begin" << false;
+        QTest::newRow("parent path") << "../Evil" << true << "English" << "Start" << false;
+        QTest::newRow("sub path") << "sub/Italiano" << true << "English" << "Start" << false;
+        QTest::newRow("backslash path") << "..\\Evil" << true << "English" << "Start" << false;
+        QTest::newRow("absolute path") << "/tmp/Evil" << true << "English" << "Start" << false;
+        QTest::newRow("dot dot") << ".." << true << "English" << "Start" << false;
+        QTest::newRow("empty") << "" << true << "English" << "Start" << false;
+        QTest::newRow("control character") << "Ital\niano" << true << "English" << "Start" << false;
         // Something that is there but is not a file is refused like an unreadable file.
-        QTest::newRow("folder named like a file") << "Folder" << true << "Folder" << "Begin";
+        QTest::newRow("folder named like a file") << "Folder" << true << "Folder" << "Begin" << true;
     }
     void loadLanguage()
     {
@@ -236,6 +237,7 @@ private slots:
         QFETCH(bool, withEnglishFile);
         QFETCH(QString, expectedLanguage);
         QFETCH(QString, entry0);
+        QFETCH(bool, refused);
         QTemporaryDir root;
         const QString langDir = QDir(root.path()).filePath(ProjectLayout::languageFolderName());
         QVERIFY(QDir().mkpath(langDir + "/Folder.lng"));
@@ -246,7 +248,8 @@ private slots:
         if (withEnglishFile)
             writeFile(langDir, "English.lng", "STR0 = Start\n");
         Catalogue catalogue;
-        catalogue.Load_Language(langDir, language);
+        const Status loaded = catalogue.Load_Language(langDir, language);
+        QCOMPARE(!loaded, refused);
         QCOMPARE(language, expectedLanguage);
         QCOMPARE(catalogue.text(0), entry0);
         QCOMPARE(catalogue.size(), 5600);
@@ -259,10 +262,10 @@ private slots:
         writeFile(dir.path(), "B.lng", "STR1 = b1\n");
         Catalogue catalogue;
         QString language = "A";
-        catalogue.Load_Language(dir.path(), language);
+        QVERIFY(catalogue.Load_Language(dir.path(), language));
         QCOMPARE(catalogue.text(0), QStringLiteral("a0"));
         language = "B";
-        catalogue.Load_Language(dir.path(), language);
+        QVERIFY(catalogue.Load_Language(dir.path(), language));
         QCOMPARE(catalogue.text(0), QStringLiteral("Begin"));
         QCOMPARE(catalogue.text(1), QStringLiteral("b1"));
     }
@@ -278,7 +281,7 @@ private slots:
             QSKIP("files cannot be made unreadable here");
         Catalogue catalogue;
         QString language = "Locked";
-        catalogue.Load_Language(dir.path(), language);
+        QVERIFY(!catalogue.Load_Language(dir.path(), language));
         QCOMPARE(language, QStringLiteral("Locked"));
         QCOMPARE(catalogue.text(0), QStringLiteral("Begin"));
     }

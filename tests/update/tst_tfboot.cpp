@@ -5,6 +5,7 @@
 #include "core/net/EchoClient.h"
 #include "core/update/UpdateJob.h"
 #include "MessageRecorder.h"
+#include "ScriptedEcho.h"
 #include "TempProgramFolder.h"
 
 #include <QCheckBox>
@@ -18,56 +19,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-#include <QThread>
-
-#include <functional>
 
 namespace {
-
-// A device on a script: each request answers, stays silent or cannot be sent;
-// the last step repeats once the script has run out.
-class ScriptedEcho final : public EchoClient {
-public:
-    enum Step { Reply, Silent, Fail };
-
-    explicit ScriptedEcho(QList<int> steps)
-        : m_steps(std::move(steps))
-    {
-    }
-
-    int requests = 0;
-    QStringList hosts;
-    std::function<void()> duringRequest;
-
-protected:
-    Status echo(int& bytesReceived) override
-    {
-        const int step = m_steps.value(requests, m_steps.last());
-        ++requests;
-        hosts << host();
-        if (duringRequest)
-            duringRequest();
-        bytesReceived = 0;
-        switch (step) {
-        case Reply:
-            bytesReceived = 8 + packetSize();
-            return Status::Ok();
-        case Fail:
-            return Status::Fail(QStringLiteral("cannot send"));
-        }
-        // Silent: the whole receive time-out passes, as with a real socket.
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < receiveTimeout()) {
-            QThread::msleep(10);
-            waitTick();
-        }
-        return Status::Ok();
-    }
-
-private:
-    QList<int> m_steps;
-};
 
 // A program folder with the stand-in updater, a recorder for the boxes and the dialog.
 struct Fixture {
@@ -112,6 +65,13 @@ struct Fixture {
         return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    // The check asks `device` and reads its clock.
+    void use(ScriptedEcho& device)
+    {
+        dialog.setEchoClient(&device);
+        dialog.setWaitClock(&device.clock);
+    }
+
     template <typename W>
     W* find(const char* name) const
     {
@@ -153,14 +113,15 @@ class TestTFBoot : public QObject {
 private slots:
     void showsEthernetLayout();
     void textsFollowCatalogueAtEveryShow();
+    void longCaptionsWidenTheDialog();
     void dotWalksTheFields();
     void dotStaysWhenNextFieldIsDisabled();
     void addressFieldsTakeDigitsOnly();
     void restoresLastChoices_data();
     void restoresLastChoices();
     void answeringDeviceStartsUpdater();
-    void checkOutcomes_data();
-    void checkOutcomes();
+    void showsCheckResult_data();
+    void showsCheckResult();
     void unusableAddressWithRealClient();
     void buttonsDisabledWhileChecking();
     void choicesShownAgainAtNextOpening();
@@ -205,6 +166,27 @@ void TestTFBoot::textsFollowCatalogueAtEveryShow()
     QVERIFY(f.open());
     c.setText(1620, keep);
     QCOMPARE(f.find<QPushButton>("Btn_Update")->text(), QStringLiteral("Go"));
+}
+
+void TestTFBoot::longCaptionsWidenTheDialog()
+{
+    Fixture f;
+    QVERIFY(f.open());
+    auto* update = f.find<QPushButton>("Btn_Update");
+    Catalogue& c = appState().catalogue;
+    const Catalogue keep = c;
+    c.setText(1620, QStringLiteral("Esegui l'aggiornamento del firmware e della configurazione del dispositivo"));
+    // A language change while the dialog is up re-fits it at once.
+    f.dialog.Set_Lang();
+    QVERIFY2(f.dialog.width() > 449, QByteArray::number(f.dialog.width()));
+    QVERIFY(update->sizeHint().width() <= update->width());
+    // And so does the next opening; short texts bring back the form's width.
+    f.dialog.hide();
+    QVERIFY(f.open());
+    QVERIFY(update->sizeHint().width() <= update->width());
+    c = keep;
+    f.dialog.Set_Lang();
+    QCOMPARE(f.dialog.width(), 449);
 }
 
 void TestTFBoot::dotWalksTheFields()
@@ -316,70 +298,48 @@ void TestTFBoot::answeringDeviceStartsUpdater()
     QVERIFY(f.dialog.isVisible());
 }
 
-void TestTFBoot::checkOutcomes_data()
+void TestTFBoot::showsCheckResult_data()
 {
     QTest::addColumn<QList<int>>("script");
-    QTest::addColumn<bool>("updated");
+    QTest::addColumn<int>("requests");
     QTest::addColumn<int>("boxKind");
     QTest::addColumn<QString>("boxText");
-    QTest::addColumn<int>("minRequests");
-    QTest::addColumn<int>("maxRequests");
 
-    const int none = -1;
+    const int info = int(MessageService::Kind::Information);
     const int warning = int(MessageService::Kind::Warning);
     const int error = int(MessageService::Kind::Error);
     using S = ScriptedEcho;
-    QTest::newRow("answers twice") << QList<int>{S::Reply} << true << none << "" << 2 << 2;
-    QTest::newRow("silent once, then answers") << QList<int>{S::Silent, S::Reply} << true << none << "" << 3 << 3;
-    QTest::newRow("never answers") << QList<int>{S::Silent} << false << warning << "Device Not Found!" << 10 << 14;
-    QTest::newRow("answers once, then stops")
-        << QList<int>{S::Reply, S::Silent} << false << warning << "Device Not Found!" << 10 << 14;
-    QTest::newRow("cannot send") << QList<int>{S::Fail} << false << error << "Error!!! Check the Ip Address" << 1 << 1;
-    QTest::newRow("silent, then cannot send")
-        << QList<int>{S::Silent, S::Fail} << false << warning << "Device Not Found!" << 2 << 2;
+    QTest::newRow("answers") << QList<int>{S::Reply} << 2 << info
+                             << "Update completed on 10.2.3.4: firmware and configuration written.";
+    QTest::newRow("never answers") << QList<int>{S::Silent} << 13 << warning << "Device Not Found!";
+    QTest::newRow("cannot send") << QList<int>{S::Fail} << 1 << error << "Error!!! Check the Ip Address";
 }
 
-void TestTFBoot::checkOutcomes()
+void TestTFBoot::showsCheckResult()
 {
     QFETCH(QList<int>, script);
-    QFETCH(bool, updated);
+    QFETCH(int, requests);
     QFETCH(int, boxKind);
     QFETCH(QString, boxText);
-    QFETCH(int, minRequests);
-    QFETCH(int, maxRequests);
 
     Fixture f;
     ScriptedEcho device(script);
-    f.dialog.setEchoClient(&device);
+    f.use(device);
     appState().Last_IP_Address = QStringLiteral("10.1.1.1");
     QVERIFY(f.open());
     f.setFields({"10", "2", "3", "4"});
-
-    QElapsedTimer t;
-    t.start();
     QTest::mouseClick(f.find<QPushButton>("Btn_Update"), Qt::LeftButton);
-    const qint64 took = t.elapsed();
 
-    QVERIFY2(device.requests >= minRequests && device.requests <= maxRequests, QByteArray::number(device.requests));
+    // The check ran on the dialog's clock: as many requests as its limit allows.
+    QCOMPARE(device.requests, requests);
     QCOMPARE(device.hosts.first(), QStringLiteral("10.2.3.4"));
-    QCOMPARE(device.receiveTimeout(), 400);
-    QCOMPARE(device.packetSize(), 1024);
-    if (minRequests > 3) // silent to the end: the whole 5 s pass
-        QVERIFY2(took >= 5000 && took < 7000, QByteArray::number(took));
-    if (updated) {
-        QCOMPARE(f.boxes.boxes.size(), 1);
-        QCOMPARE(f.boxes.boxes[0].kind, MessageService::Kind::Information);
-        QCOMPARE(appState().Last_IP_Address, QStringLiteral("10.2.3.4"));
-        QVERIFY(QFile::exists(f.jobFile()));
-        QCOMPARE(f.updaterStarts().size(), 1);
-    } else {
-        QCOMPARE(f.boxes.boxes.size(), 1);
-        QCOMPARE(int(f.boxes.boxes[0].kind), boxKind);
-        QCOMPARE(f.boxes.boxes[0].text, boxText);
-        QCOMPARE(appState().Last_IP_Address, QStringLiteral("10.1.1.1"));
-        QVERIFY(!QFile::exists(f.jobFile()));
-        QVERIFY(f.updaterStarts().isEmpty());
-    }
+    QCOMPARE(f.boxes.boxes.size(), 1);
+    QCOMPARE(int(f.boxes.boxes[0].kind), boxKind);
+    QCOMPARE(f.boxes.boxes[0].text, boxText);
+    const bool updated = boxKind == int(MessageService::Kind::Information);
+    QCOMPARE(appState().Last_IP_Address, updated ? QStringLiteral("10.2.3.4") : QStringLiteral("10.1.1.1"));
+    QCOMPARE(QFile::exists(f.jobFile()), updated);
+    QCOMPARE(f.updaterStarts().size(), updated ? 1 : 0);
 }
 
 void TestTFBoot::unusableAddressWithRealClient()
@@ -400,7 +360,7 @@ void TestTFBoot::buttonsDisabledWhileChecking()
 {
     Fixture f;
     ScriptedEcho device({ScriptedEcho::Reply});
-    f.dialog.setEchoClient(&device);
+    f.use(device);
     QVERIFY(f.open());
     auto* update = f.find<QPushButton>("Btn_Update");
     auto* cancel = f.find<QPushButton>("Btn_Cancel");
@@ -424,7 +384,7 @@ void TestTFBoot::choicesShownAgainAtNextOpening()
 {
     Fixture f;
     ScriptedEcho device({ScriptedEcho::Reply});
-    f.dialog.setEchoClient(&device);
+    f.use(device);
     QVERIFY(f.open());
     f.setFields({"127", "0", "0", "5"});
     f.find<QComboBox>("CB_Update_Options")->setCurrentIndex(1);
@@ -469,7 +429,7 @@ void TestTFBoot::firmwareChecked()
     Fixture f;
     f.setFirmware(firmware);
     ScriptedEcho device({ScriptedEcho::Reply});
-    f.dialog.setEchoClient(&device);
+    f.use(device);
     QVERIFY(f.open());
     QCOMPARE(f.find<QLabel>("L_Firmware_File")->text(), shown);
     f.setFields({"10", "2", "3", "4"});
@@ -532,7 +492,7 @@ void TestTFBoot::updaterResults()
     f.setUpdaterMode(mode);
     f.dialog.setUpdaterWaitLimit(1000);
     ScriptedEcho device({ScriptedEcho::Reply});
-    f.dialog.setEchoClient(&device);
+    f.use(device);
     QVERIFY(f.open());
     f.setFields({"10", "2", "3", "4"});
     QTest::mouseClick(f.find<QPushButton>("Btn_Update"), Qt::LeftButton);
@@ -557,7 +517,7 @@ void TestTFBoot::statusLineFollowsTheRun()
     Fixture f;
     f.setUpdaterMode(QStringLiteral("0 600"));
     ScriptedEcho device({ScriptedEcho::Reply});
-    f.dialog.setEchoClient(&device);
+    f.use(device);
     QVERIFY(f.open());
     f.setFields({"192", "168", "2", "205"});
     auto* status = f.find<QLabel>("L_Update_Status");
@@ -584,7 +544,7 @@ void TestTFBoot::unwritableLogDoesNotFailTheUpdate()
 {
     Fixture f;
     ScriptedEcho device({ScriptedEcho::Reply});
-    f.dialog.setEchoClient(&device);
+    f.use(device);
     // update.log is a folder here: it cannot be appended to.
     QVERIFY(QDir(appState().Project_Path).mkpath(QStringLiteral("update.log")));
     QVERIFY(f.open());

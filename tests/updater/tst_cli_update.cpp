@@ -55,7 +55,9 @@ struct ProgramFolder {
         QDir(dir.path()).mkpath(QStringLiteral("MASTER"));
         QDir(dir.path()).mkpath(QStringLiteral("PROJECTS/Site/bin"));
         writeAll(dir.filePath(QStringLiteral("MASTER/Duz48E21.sim")), firmware);
-        ParGenFile::write(parGen(), ParGenForm());
+        // Without its ParGen.xml the configuration is not the one the tests mean.
+        if (const Status written = ParGenFile::write(parGen(), ParGenForm()); !written)
+            qFatal("%s", qPrintable(written.error));
     }
     QString cli() const { return dir.filePath(QStringLiteral("kx48r21-cli")); }
     QString project() const { return dir.filePath(QStringLiteral("PROJECTS/Site")); }

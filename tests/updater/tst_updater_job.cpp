@@ -1,6 +1,7 @@
 // Reading and checking the job file before anything is sent.
 #include "JobFixture.h"
 #include "updater/job/JobReader.h"
+#include "updater/run/UpdateRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,18 @@ private slots:
     void ipv4Addresses_data();
     void ipv4Addresses();
     void leadingZerosAreDecimal();
+    void runRefusesImageThatIsNotAFile_data();
+    void runRefusesImageThatIsNotAFile();
 };
+
+namespace {
+class SilentObserver final : public RunObserver {
+public:
+    void log(const QString&) override {}
+    void progress(int, int, int) override {}
+    void operationFinished(int, bool) override {}
+};
+} // namespace
 
 void TestUpdaterJob::readsTheConfiguratorsJob()
 {
@@ -215,6 +227,38 @@ void TestUpdaterJob::leadingZerosAreDecimal()
     QVERIFY2(s.ok, qPrintable(s.error));
     QCOMPARE(job.ipAddress, QStringLiteral("192.168.2.10"));
     QCOMPARE(job.operations[0].ipAddress, QStringLiteral("127.0.0.10"));
+}
+
+void TestUpdaterJob::runRefusesImageThatIsNotAFile_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("folder") << false;
+    QTest::newRow("FIFO") << true; // must not wait for a writer
+}
+
+// The job was checked when read; its image was replaced before the run reached it.
+void TestUpdaterJob::runRefusesImageThatIsNotAFile()
+{
+    QFETCH(bool, fifo);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bank1.bin"));
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkdir(path));
+    TransferJob job;
+    job.ipAddress = QStringLiteral("127.0.0.1");
+    TransferOperation op;
+    op.fileName = path;
+    op.port = 2008;
+    op.portSec = 2007;
+    job.operations << op;
+    SilentObserver observer;
+    UpdateRunner runner(job, HostLink::Options{}, observer);
+    QVERIFY(!runner.run());
+    QCOMPARE(runner.error(), QStringLiteral("Cannot read %1: it is a %2, not a file")
+                                 .arg(path, fifo ? QStringLiteral("FIFO") : QStringLiteral("folder")));
+    QCOMPARE(runner.datagramsSent(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestUpdaterJob)

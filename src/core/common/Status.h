@@ -4,7 +4,8 @@
 #include <QString>
 
 // Outcome of an operation that can fail with a text for the user (I/O, parsing).
-struct Status {
+// A dropped result is a failure nobody hears of, so the compiler flags it.
+struct [[nodiscard]] Status {
     bool ok = true;
     QString error;
 

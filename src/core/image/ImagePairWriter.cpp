@@ -106,9 +106,14 @@ public:
     }
 
 private:
-    Status fail(const QString& path, int error)
+    // Records the fault of one step; the steps after it are skipped and m_failure is returned at the end.
+    void noteFailure(const QString& path, int error)
     {
         m_failure = Status::Fail(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), systemError(error)));
+    }
+    Status fail(const QString& path, int error)
+    {
+        noteFailure(path, error);
         return m_failure;
     }
 
@@ -132,7 +137,7 @@ private:
                     e = closed;
             }
             if (e) {
-                fail(joinPath(m_bin, f.name), e);
+                noteFailure(joinPath(m_bin, f.name), e);
                 return e;
             }
         }
@@ -143,15 +148,15 @@ private:
     {
         int e = makeFolder(encoded(m_swap));
         if (e)
-            fail(m_swap, e);
+            noteFailure(m_swap, e);
         else
             e = fillFolder(m_swap);
         if (!e && (e = syncFolder(encoded(m_swap))))
-            fail(m_swap, e);
+            noteFailure(m_swap, e);
         if (!e && (e = renameEntry(encoded(m_swap), encoded(m_bin))))
-            fail(m_bin, e);
+            noteFailure(m_bin, e);
         if (!e && (e = syncFolder(encoded(m_project))))
-            fail(m_project, e);
+            noteFailure(m_project, e);
         if (e) {
             removeTree(encoded(m_swap));
             return m_failure;
@@ -194,7 +199,7 @@ private:
         if (e == EACCES || e == EPERM || e == EROFS)
             return Exchange::Unsupported;
         if (e)
-            fail(m_swap, e);
+            noteFailure(m_swap, e);
         else
             e = fillFolder(m_swap);
         // Whatever else the user keeps in bin stays there.
@@ -202,10 +207,10 @@ private:
             if (e)
                 break;
             if (::link(encoded(joinPath(m_bin, name)).constData(), encoded(joinPath(m_swap, name)).constData()) != 0)
-                fail(joinPath(m_bin, name), e = errno);
+                noteFailure(joinPath(m_bin, name), e = errno);
         }
         if (!e && (e = syncFolder(encoded(m_swap))))
-            fail(m_swap, e);
+            noteFailure(m_swap, e);
         if (!e) {
             e = exchangeEntries(encoded(m_swap), encoded(m_bin));
             if (e == ENOSYS || e == EINVAL || e == ENOTSUP || e == EXDEV || e == EBUSY) {
@@ -213,7 +218,7 @@ private:
                 return Exchange::Unsupported;
             }
             if (e)
-                fail(m_bin, e);
+                noteFailure(m_bin, e);
         }
         if (e) {
             removeTree(encoded(m_swap));
@@ -221,7 +226,7 @@ private:
         }
         // The new pair is in place; a failure here leaves only its durability in doubt.
         if ((e = syncFolder(encoded(m_project)))) {
-            fail(m_project, e);
+            noteFailure(m_project, e);
             return Exchange::Failed;
         }
         return Exchange::Done;
@@ -234,15 +239,15 @@ private:
         removeTree(encoded(staging));
         int e = makeFolder(encoded(staging));
         if (e)
-            fail(staging, e);
+            noteFailure(staging, e);
         else
             e = fillFolder(staging);
         if (!e && (e = syncFolder(encoded(staging))))
-            fail(staging, e);
+            noteFailure(staging, e);
         if (!e && (e = renameEntry(encoded(staging), encoded(ready))))
-            fail(ready, e);
+            noteFailure(ready, e);
         if (!e && (e = syncFolder(encoded(m_bin))))
-            fail(m_bin, e);
+            noteFailure(m_bin, e);
         if (e) {
             if (!isEntry(ready))
                 removeTree(encoded(staging));

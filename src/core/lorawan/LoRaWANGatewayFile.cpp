@@ -269,8 +269,13 @@ public:
                 return m_error;
             sink.read(slot);
             ++slot;
-            if (!modeMaster)
-                break; // an end node carries one device
+            if (!modeMaster) {
+                // An end node carries one device, but the build refuses a file that holds more
+                // than the editor has room for in either mode: so does the check.
+                if (const qsizetype count = childCount(devices); count > LoRaDeviceList::kSlots)
+                    return tooManyDevices(count);
+                break;
+            }
         }
         return Status::Ok();
     }

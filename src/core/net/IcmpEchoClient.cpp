@@ -76,12 +76,7 @@ uint16_t internetChecksum(const uint8_t* data, size_t size)
 
 class Socket {
 public:
-    explicit Socket(int fd)
-        : m_fd(fd)
-    {
-        if (m_fd >= 0)
-            ::fcntl(m_fd, F_SETFD, FD_CLOEXEC);
-    }
+    Socket() = default;
     ~Socket()
     {
         if (m_fd >= 0)
@@ -89,16 +84,112 @@ public:
     }
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
+    // Takes `fd` over; no child program inherits it.
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+        if (m_fd >= 0)
+            ::fcntl(m_fd, F_SETFD, FD_CLOEXEC);
+    }
     int fd() const { return m_fd; }
 
 private:
-    int m_fd;
+    int m_fd = -1;
 };
 
 uint16_t nextIdentifier()
 {
     static std::atomic<uint16_t> counter{0};
     return static_cast<uint16_t>(::getpid() * 31 + counter++);
+}
+
+// The unprivileged datagram ICMP socket where the kind allows it, else a raw
+// one; `raw` tells which. The failure names what the kind asked for.
+Status openSocket(IcmpEchoClient::SocketKind kind, Socket& socket, bool& raw)
+{
+    using Kind = IcmpEchoClient::SocketKind;
+    int fd = -1;
+    raw = false;
+    int datagramError = 0;
+    if (kind != Kind::Raw) {
+        fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
+        datagramError = errno;
+    }
+    if (fd < 0 && kind != Kind::Datagram) {
+        fd = ::socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+        raw = true;
+    }
+    if (fd >= 0) {
+        socket.reset(fd);
+        return Status::Ok();
+    }
+    const int rawError = errno;
+    switch (kind) {
+    case Kind::Datagram:
+        return Status::Fail(QStringLiteral("No unprivileged ICMP socket allowed: %1").arg(systemError(datagramError)));
+    case Kind::Raw:
+        return Status::Fail(QStringLiteral("No raw ICMP socket allowed: %1").arg(systemError(rawError)));
+    case Kind::Any:
+        break;
+    }
+    return Status::Fail(QStringLiteral("ICMP echo is not allowed: neither an unprivileged ICMP socket (%1) "
+                                       "nor a raw socket (%2) can be opened")
+                            .arg(systemError(datagramError), systemError(rawError)));
+}
+
+// An echo request with its checksum, followed by `dataSize` bytes of filler.
+std::vector<uint8_t> buildRequest(uint16_t identifier, uint16_t sequence, int dataSize)
+{
+    std::vector<uint8_t> request(kHeaderSize + static_cast<size_t>(std::max(0, dataSize)));
+    request[0] = kEchoRequest;
+    request[4] = static_cast<uint8_t>(identifier >> 8);
+    request[5] = static_cast<uint8_t>(identifier);
+    request[6] = static_cast<uint8_t>(sequence >> 8);
+    request[7] = static_cast<uint8_t>(sequence);
+    for (size_t i = kHeaderSize; i < request.size(); ++i)
+        request[i] = static_cast<uint8_t>('a' + (i - kHeaderSize) % 23);
+    const uint16_t sum = internetChecksum(request.data(), request.size());
+    request[2] = static_cast<uint8_t>(sum >> 8);
+    request[3] = static_cast<uint8_t>(sum);
+    return request;
+}
+
+// What a received message must be to answer our request.
+struct ExpectedReply {
+    in_addr from;
+    uint16_t identifier;
+    uint16_t sequence;
+    bool raw; // the identifier is ours to check only on a raw socket
+};
+
+// The size of the ICMP reply in `data` when it answers the request, else -1.
+// A raw socket sees every ICMP message of the host (on loopback even our own
+// request): only an echo reply from the target to this request counts.
+int matchReply(const uint8_t* data, size_t size, const sockaddr_in& from, const ExpectedReply& expected)
+{
+    const uint8_t* icmp = data;
+    // Raw sockets (and datagram sockets on some systems) deliver the IP header too;
+    // an ICMP message never starts with 0x4_, an IPv4 header always does.
+    if (size >= 20 && (icmp[0] >> 4) == 4) {
+        const size_t headerSize = (icmp[0] & 0x0F) * 4u;
+        if (headerSize < 20 || headerSize > size)
+            return -1;
+        icmp += headerSize;
+        size -= headerSize;
+    }
+    if (size < kHeaderSize || icmp[0] != kEchoReply || icmp[1] != 0)
+        return -1;
+    if (from.sin_addr.s_addr != expected.from.s_addr)
+        return -1;
+    const uint16_t id = static_cast<uint16_t>(icmp[4] << 8 | icmp[5]);
+    const uint16_t seq = static_cast<uint16_t>(icmp[6] << 8 | icmp[7]);
+    // The datagram socket's identifier is chosen by the system, which also
+    // delivers only the replies meant for the socket.
+    if (seq != expected.sequence || (expected.raw && id != expected.identifier))
+        return -1;
+    return static_cast<int>(size);
 }
 
 } // namespace
@@ -116,46 +207,14 @@ Status IcmpEchoClient::echo(int& bytesReceived)
     if (!parseIpv4(host(), target))
         return Status::Fail(QStringLiteral("Not an IPv4 address: \"%1\"").arg(host()));
 
-    int fd = -1;
+    Socket socket;
     bool raw = false;
-    int datagramError = 0;
-    if (m_kind != SocketKind::Raw) {
-        fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
-        datagramError = errno;
-    }
-    if (fd < 0 && m_kind != SocketKind::Datagram) {
-        fd = ::socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
-        raw = true;
-    }
-    if (fd < 0) {
-        const int rawError = errno;
-        switch (m_kind) {
-        case SocketKind::Datagram:
-            return Status::Fail(QStringLiteral("No unprivileged ICMP socket allowed: %1").arg(systemError(datagramError)));
-        case SocketKind::Raw:
-            return Status::Fail(QStringLiteral("No raw ICMP socket allowed: %1").arg(systemError(rawError)));
-        case SocketKind::Any:
-            break;
-        }
-        return Status::Fail(QStringLiteral("ICMP echo is not allowed: neither an unprivileged ICMP socket (%1) "
-                                           "nor a raw socket (%2) can be opened")
-                                .arg(systemError(datagramError), systemError(rawError)));
-    }
-    Socket socket(fd);
+    if (const Status opened = openSocket(m_kind, socket, raw); !opened)
+        return opened;
+    const int fd = socket.fd();
 
     const uint16_t sequence = ++m_sequence;
-    std::vector<uint8_t> request(kHeaderSize + static_cast<size_t>(std::max(0, packetSize())));
-    request[0] = kEchoRequest;
-    request[4] = static_cast<uint8_t>(m_identifier >> 8);
-    request[5] = static_cast<uint8_t>(m_identifier);
-    request[6] = static_cast<uint8_t>(sequence >> 8);
-    request[7] = static_cast<uint8_t>(sequence);
-    for (size_t i = kHeaderSize; i < request.size(); ++i)
-        request[i] = static_cast<uint8_t>('a' + (i - kHeaderSize) % 23);
-    const uint16_t sum = internetChecksum(request.data(), request.size());
-    request[2] = static_cast<uint8_t>(sum >> 8);
-    request[3] = static_cast<uint8_t>(sum);
-
+    const std::vector<uint8_t> request = buildRequest(m_identifier, sequence, packetSize());
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr = target;
@@ -166,6 +225,7 @@ Status IcmpEchoClient::echo(int& bytesReceived)
     if (sent < 0)
         return Status::Fail(QStringLiteral("Cannot send to %1: %2").arg(host(), systemError(errno)));
 
+    const ExpectedReply expected{target, m_identifier, sequence, raw};
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(receiveTimeout());
     std::vector<uint8_t> buffer(65536);
@@ -176,8 +236,6 @@ Status IcmpEchoClient::echo(int& bytesReceived)
         if (ready < 0 && errno != EINTR)
             return Status::Fail(QStringLiteral("Cannot wait for a reply from %1: %2").arg(host(), systemError(errno)));
 
-        // A raw socket sees every ICMP message of the host (on loopback even our
-        // own request): only an echo reply from the target to this request counts.
         for (;;) {
             sockaddr_in from{};
             socklen_t fromSize = sizeof from;
@@ -188,29 +246,11 @@ Status IcmpEchoClient::echo(int& bytesReceived)
                     continue;
                 break; // nothing more queued; asynchronous errors count as no reply
             }
-            const uint8_t* icmp = buffer.data();
-            size_t size = static_cast<size_t>(got);
-            // Raw sockets (and datagram sockets on some systems) deliver the IP header too;
-            // an ICMP message never starts with 0x4_, an IPv4 header always does.
-            if (size >= 20 && (icmp[0] >> 4) == 4) {
-                const size_t headerSize = (icmp[0] & 0x0F) * 4u;
-                if (headerSize < 20 || headerSize > size)
-                    continue;
-                icmp += headerSize;
-                size -= headerSize;
+            const int size = matchReply(buffer.data(), static_cast<size_t>(got), from, expected);
+            if (size >= 0) {
+                bytesReceived = size;
+                return Status::Ok();
             }
-            if (size < kHeaderSize || icmp[0] != kEchoReply || icmp[1] != 0)
-                continue;
-            if (from.sin_addr.s_addr != target.s_addr)
-                continue;
-            const uint16_t id = static_cast<uint16_t>(icmp[4] << 8 | icmp[5]);
-            const uint16_t seq = static_cast<uint16_t>(icmp[6] << 8 | icmp[7]);
-            // The datagram socket's identifier is chosen by the system, which also
-            // delivers only the replies meant for the socket.
-            if (seq != sequence || (raw && id != m_identifier))
-                continue;
-            bytesReceived = static_cast<int>(size);
-            return Status::Ok();
         }
         if (Clock::now() >= deadline)
             return Status::Ok();

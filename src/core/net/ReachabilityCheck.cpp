@@ -1,16 +1,20 @@
 #include "core/net/ReachabilityCheck.h"
 
+#include "core/common/WaitClock.h"
 #include "core/net/EchoClient.h"
-
-#include <QElapsedTimer>
-#include <QThread>
 
 namespace {
 constexpr int kPaceMs = 10;
 }
 
 ReachabilityCheck::ReachabilityCheck(EchoClient& client)
+    : ReachabilityCheck(client, steadyWaitClock())
+{
+}
+
+ReachabilityCheck::ReachabilityCheck(EchoClient& client, WaitClock& clock)
     : m_client(client)
+    , m_clock(clock)
 {
 }
 
@@ -18,8 +22,8 @@ bool ReachabilityCheck::run(const QString& host)
 {
     m_reply = None;
     m_requests = 0;
-    QElapsedTimer sinceStart;
-    sinceStart.start();
+    m_sendError.clear();
+    const qint64 start = m_clock.nowMs();
     m_client.setReceiveTimeout(EchoClient::kDefaultReceiveTimeout);
     m_client.setPacketSize(EchoClient::kDefaultPacketSize);
     m_client.setReplyHandler([this](int bytes) { m_reply = bytes > 0 ? Answered : Silent; });
@@ -28,21 +32,22 @@ bool ReachabilityCheck::run(const QString& host)
 
     int replies = 0;
     for (;;) {
-        QElapsedTimer sinceRequest;
-        sinceRequest.start();
+        const qint64 requestStart = m_clock.nowMs();
         ++m_requests;
-        if (!m_client.ping())
+        if (const Status sent = m_client.ping(); !sent) {
+            m_sendError = sent.error;
             return false;
+        }
         // The reply carries over from the previous request, so this wait only
         // matters for a client that reports after returning.
-        while (m_reply == None && sinceRequest.elapsed() <= kRequestWaitMs) {
+        while (m_reply == None && m_clock.nowMs() - requestStart <= kRequestWaitMs) {
             if (m_onWait)
                 m_onWait();
-            QThread::msleep(kPaceMs);
+            m_clock.sleepMs(kPaceMs);
         }
         if (m_reply == Answered && ++replies >= kRepliesNeeded)
             break;
-        if (sinceStart.elapsed() > kCheckLimitMs)
+        if (m_clock.nowMs() - start > kCheckLimitMs)
             break;
     }
     return m_reply == Answered;

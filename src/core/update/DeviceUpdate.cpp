@@ -1,6 +1,7 @@
 #include "core/update/DeviceUpdate.h"
 
 #include "core/common/ProjectLayout.h"
+#include "core/common/WaitClock.h"
 #include "core/net/ReachabilityCheck.h"
 #include "core/texts/Catalogue.h"
 #include "core/update/UpdateLog.h"
@@ -108,6 +109,12 @@ int updateOptionFromName(const QString& name)
 
 UpdateAttempt runDeviceUpdate(const UpdateRequest& request, EchoClient& echo, const UpdateHooks& hooks)
 {
+    return runDeviceUpdate(request, echo, hooks, steadyWaitClock());
+}
+
+UpdateAttempt runDeviceUpdate(const UpdateRequest& request, EchoClient& echo, const UpdateHooks& hooks,
+                              WaitClock& clock)
+{
     UpdateAttempt a;
     a.job = request.job;
     a.waitLimitMs = request.waitLimitMs;
@@ -118,11 +125,12 @@ UpdateAttempt runDeviceUpdate(const UpdateRequest& request, EchoClient& echo, co
     } else {
         if (hooks.checking)
             hooks.checking();
-        ReachabilityCheck check(echo);
+        ReachabilityCheck check(echo, clock);
         check.setWaitHandler(hooks.waitTick);
         if (!check.run(request.job.IP_Address_Dev)) {
             a.result = check.lastReply() == ReachabilityCheck::Silent ? UpdateResult::DeviceNotFound
                                                                       : UpdateResult::AddressUnusable;
+            a.detail = check.sendError();
         } else {
             if (hooks.reachable)
                 hooks.reachable();

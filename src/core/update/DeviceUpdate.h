@@ -13,6 +13,7 @@
 
 class Catalogue;
 class EchoClient;
+class WaitClock;
 
 enum class UpdateResult {
     Ok,
@@ -72,7 +73,10 @@ int updateOptionFromName(const QString& name);
 
 // The whole update of one device: firmware check, reachability check, job
 // file, updater and its wait, then one line appended to the project's update.log.
+// The reachability check reads `clock`; the steady clock when none is given.
 UpdateAttempt runDeviceUpdate(const UpdateRequest& request, EchoClient& echo, const UpdateHooks& hooks = {});
+UpdateAttempt runDeviceUpdate(const UpdateRequest& request, EchoClient& echo, const UpdateHooks& hooks,
+                              WaitClock& clock);
 
 // The message that tells the user how the attempt ended.
 QString updateResultText(const UpdateAttempt& attempt, const Catalogue& texts);

@@ -7,6 +7,7 @@
 #include "core/projects/ProjectBuild.h"
 #include "core/projects/Projects.h"
 #include "core/settings/Settings.h"
+#include "core/version/UpdateCheckTimer.h"
 #include "core/version/VersionCheck.h"
 #include "ui/app/CornerIcons.h"
 #include "ui/common/MessageService.h"
@@ -31,8 +32,6 @@ constexpr int kClientWidth = 694;
 constexpr int kStepButtonWidth = 170;
 constexpr int kStepButtonHeight = 36;
 constexpr int kCornerSize = 50;
-constexpr int kTimerFirstMs = 60000;
-constexpr int kTimerRepeatMs = 7200000;
 
 // Catalogue entries of the main window.
 constexpr int kTxtBegin = 0;
@@ -68,7 +67,7 @@ TFTessaroneFirmWare::TFTessaroneFirmWare(const QString& exePath, QWidget* parent
 
     m_timerUpdate = new QTimer(this);
     m_timerUpdate->setObjectName(QStringLiteral("Timer_Update"));
-    m_timerUpdate->setInterval(kTimerFirstMs);
+    UpdateCheckTimer::setUp(*m_timerUpdate);
     connect(m_timerUpdate, &QTimer::timeout, this, &TFTessaroneFirmWare::Timer_UpdateTimer);
 
     const QStringList problems = Start_Up(s, exePath);
@@ -368,15 +367,7 @@ void TFTessaroneFirmWare::Update_Device()
         m_boot->exec();
 }
 
-void TFTessaroneFirmWare::Apply_Timer_State()
-{
-    // Switching on a timer that already runs must not restart its count.
-    if (Version_Check_Enabled(appState())) {
-        if (!m_timerUpdate->isActive())
-            m_timerUpdate->start();
-    } else
-        m_timerUpdate->stop();
-}
+void TFTessaroneFirmWare::Apply_Timer_State() { UpdateCheckTimer::follow(*m_timerUpdate, appState()); }
 
 void TFTessaroneFirmWare::Timer_UpdateTimer()
 {
@@ -385,8 +376,7 @@ void TFTessaroneFirmWare::Timer_UpdateTimer()
     // (the options dialog's) is left to finish and the link stays as it is.
     if (!Version_Check_Running())
         Show_Update_Link(Check_Version());
-    m_timerUpdate->setInterval(kTimerRepeatMs);
-    m_timerUpdate->start();
+    UpdateCheckTimer::startRepeating(*m_timerUpdate);
 }
 
 void TFTessaroneFirmWare::Show_Update_Link(bool newerVersion)

@@ -5,6 +5,7 @@
 #include "core/app/MakerSite.h"
 #include "core/common/Paths.h"
 #include "core/options/LanguageFiles.h"
+#include "core/version/UpdateCheckTimer.h"
 #include "core/version/VersionCheck.h"
 #include "ui/common/MessageService.h"
 #include "ui/common/FitToTexts.h"
@@ -342,15 +343,8 @@ void TFSoftOptions::Btn_OKClick()
     s.Language = Language_In_Use;
     s.Enable_Internet = m_enCon->isChecked();
     s.Enable_Update = m_update->isChecked();
-    if (m_timer) {
-        // Switching an already running timer on again must not restart its count.
-        if (s.Enable_Internet && s.Enable_Update) {
-            if (!m_timer->isActive())
-                m_timer->start();
-        } else {
-            m_timer->stop();
-        }
-    }
+    if (m_timer)
+        UpdateCheckTimer::follow(*m_timer, s);
     s.Enable_Jump_Field_Tables = m_jumpTable->isChecked();
     s.Double_Click_Auto_Size = m_autoSize->isChecked();
     accept();

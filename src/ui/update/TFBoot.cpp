@@ -4,10 +4,12 @@
 #include "core/app/StartProgram.h"
 #include "core/common/ProjectLayout.h"
 #include "core/common/SplitIpAddress.h"
+#include "core/common/WaitClock.h"
 #include "core/net/IcmpEchoClient.h"
 #include "core/net/ReachabilityCheck.h"
 #include "core/update/DeviceUpdate.h"
 #include "core/update/UpdateJob.h"
+#include "ui/common/FitToTexts.h"
 #include "ui/common/MessageService.h"
 #include "ui/common/TitlePanel.h"
 
@@ -69,6 +71,7 @@ TFBoot::TFBoot(QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint)
     , m_icmp(std::make_unique<IcmpEchoClient>())
     , m_ping(m_icmp.get())
+    , m_clock(&steadyWaitClock())
 {
     setObjectName(QStringLiteral("TFBoot"));
     m_title = new TitlePanel(this);
@@ -193,6 +196,7 @@ TFBoot::TFBoot(QWidget* parent)
 TFBoot::~TFBoot() = default;
 
 void TFBoot::setEchoClient(EchoClient* client) { m_ping = client ? client : m_icmp.get(); }
+void TFBoot::setWaitClock(WaitClock* clock) { m_clock = clock ? clock : &steadyWaitClock(); }
 
 void TFBoot::Set_Lang()
 {
@@ -221,6 +225,22 @@ void TFBoot::Set_Lang()
     m_update->setText(txt(1620));
     m_cancel->setToolTip(txt(1634));
     m_update->setToolTip(txt(1635));
+    fitToShownPanels();
+}
+
+void TFBoot::fitToShownPanels()
+{
+    relayoutForTexts(this);
+    // The form's width, or wider where the texts of the language in use need it.
+    // Asked of each panel: the dialog's own layout learns of new texts only
+    // once the event loop has run.
+    int width = kClientWidth;
+    int height = 0;
+    for (const QWidget* p : {static_cast<QWidget*>(m_title), m_addressPanel, m_optionsPanel, m_buttonPanel}) {
+        width = qMax(width, p->minimumSizeHint().width());
+        height += p->sizeHint().height();
+    }
+    setFixedSize(width, height);
 }
 
 void TFBoot::showEvent(QShowEvent* event)
@@ -240,9 +260,6 @@ void TFBoot::FormShow()
         p->hide();
     m_addressPanel->show();
     m_optionsPanel->show();
-    layout()->activate();
-    setFixedSize(kClientWidth, m_title->sizeHint().height() + m_addressPanel->sizeHint().height()
-                                   + m_optionsPanel->sizeHint().height() + m_buttonPanel->sizeHint().height());
 
     std::array<QString, 4> parts;
     if (!s.Last_IP_Address.isEmpty() && Split_IP_Address(s.Last_IP_Address, parts))
@@ -254,6 +271,8 @@ void TFBoot::FormShow()
     showFirmwareState();
     setStatus(QString());
     setButtonsEnabled(true);
+    // Sized once its texts are in: the firmware state line is one of them.
+    fitToShownPanels();
 
     if (m_ip[0]->isVisibleTo(this) && m_ip[0]->isEnabled()) {
         m_ip[0]->setFocus(Qt::TabFocusReason);
@@ -297,7 +316,7 @@ void TFBoot::PingReply(int bytesReceived) { ping_res = bytesReceived > 0 ? 1 : 2
 
 bool TFBoot::Send_Ping()
 {
-    ReachabilityCheck check(*m_ping);
+    ReachabilityCheck check(*m_ping, *m_clock);
     check.setWaitHandler(keepPainting);
     const bool answered = check.run(typedAddress());
     ping_res = check.lastReply();
@@ -371,7 +390,7 @@ void TFBoot::Btn_UpdateClick()
         keepPainting();
     };
     hooks.waitTick = keepPainting;
-    const UpdateAttempt attempt = runDeviceUpdate(request, *m_ping, hooks);
+    const UpdateAttempt attempt = runDeviceUpdate(request, *m_ping, hooks, *m_clock);
     if (attempt.result == UpdateResult::DeviceNotFound)
         ping_res = ReachabilityCheck::Silent;
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 class EchoClient;
+class WaitClock;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -41,6 +42,8 @@ public:
 
     // The echo client of the check (not owned); nullptr puts back the ICMP one.
     void setEchoClient(EchoClient* client);
+    // The clock of the check (not owned); nullptr puts back the steady one.
+    void setWaitClock(WaitClock* clock);
     // How long an update waits for the updater to end.
     void setUpdaterWaitLimit(int ms) { m_waitLimitMs = ms; }
 
@@ -53,12 +56,15 @@ private:
     bool KeyPress(QLineEdit* field, const QString& typed);
     QString typedAddress() const;
     void setButtonsEnabled(bool enabled);
+    // Fixed size: the panels in use, at least as wide as their texts.
+    void fitToShownPanels();
     void showFirmwareState();
     void setStatus(const QString& text);
     QStringList updaterArguments() const;
 
     std::unique_ptr<EchoClient> m_icmp;
     EchoClient* m_ping;
+    WaitClock* m_clock;
     int m_waitLimitMs = kStartProgramLimitMs;
 
     TitlePanel* m_title;

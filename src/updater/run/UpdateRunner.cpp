@@ -1,10 +1,10 @@
 #include "updater/run/UpdateRunner.h"
 
+#include "core/common/FileRead.h"
 #include "updater/protocol/Crc32.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QThread>
 
 UpdateRunner::UpdateRunner(const TransferJob& job, HostLink::Options options, RunObserver& observer,
@@ -133,10 +133,10 @@ std::optional<quint16> UpdateRunner::enterBoot(const QHostAddress& address, cons
 
 bool UpdateRunner::runOperation(int index, const TransferOperation& op)
 {
-    QFile file(op.fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(op.fileName), file.errorString()));
-    const QByteArray data = file.readAll();
+    // A FIFO or device named by the job must not block the run.
+    QByteArray data;
+    if (const Status read = readRegularFile(op.fileName, data); !read)
+        return fail(read.error);
     if (data.isEmpty())
         return fail(QStringLiteral("%1 is empty.").arg(QDir::toNativeSeparators(op.fileName)));
     const QHostAddress address(op.ipAddress.isEmpty() ? m_job.ipAddress : op.ipAddress);
