@@ -272,8 +272,8 @@ public:
             if (!modeMaster) {
                 // An end node carries one device, but the build refuses a file that holds more
                 // than the editor has room for in either mode: so does the check.
-                if (const qsizetype count = childCount(devices); count > LoRaDeviceList::kSlots)
-                    return tooManyDevices(count);
+                if (const qsizetype count = elementChildCount(devices); count > LoRaDeviceList::kSlots)
+                    return tooManyGatewayDevices(m_path, count);
                 break;
             }
         }
