@@ -60,23 +60,27 @@ void runBench(benchmark::State& state, const QStringList& args)
     for (auto _ : state)
         if (!runCli(args))
             state.SkipWithError("the command failed");
-    state.counters["cpu_ms"] = benchmark::Counter(
-        (childCpuSeconds() - before) * 1000.0 / double(std::max<benchmark::IterationCount>(state.iterations(), 1)));
+    state.counters["cpu_ms"] = benchmark::Counter((childCpuSeconds() - before) * 1000.0
+                                                  / double(std::max<benchmark::IterationCount>(state.iterations(), 1)));
 }
 
 QString bin(const QString& name) { return QDir(ProjectLayout::binFolder(g_project)).filePath(name); }
 
 void BM_Check(benchmark::State& state) { runBench(state, {QStringLiteral("check"), g_project}); }
 void BM_Map(benchmark::State& state) { runBench(state, {QStringLiteral("map"), g_project}); }
-void BM_MapJson(benchmark::State& state) { runBench(state, {QStringLiteral("map"), g_project, QStringLiteral("--json")}); }
+void BM_MapJson(benchmark::State& state)
+{
+    runBench(state, {QStringLiteral("map"), g_project, QStringLiteral("--json")});
+}
 void BM_Inspect(benchmark::State& state)
 {
-    runBench(state, {QStringLiteral("inspect"), bin(ProjectLayout::bank1FileName()), bin(ProjectLayout::bank2FileName())});
+    runBench(state,
+             {QStringLiteral("inspect"), bin(ProjectLayout::bank1FileName()), bin(ProjectLayout::bank2FileName())});
 }
 void BM_InspectJson(benchmark::State& state)
 {
-    runBench(state, {QStringLiteral("inspect"), bin(ProjectLayout::bank1FileName()), bin(ProjectLayout::bank2FileName()),
-                     QStringLiteral("--json")});
+    runBench(state, {QStringLiteral("inspect"), bin(ProjectLayout::bank1FileName()),
+                     bin(ProjectLayout::bank2FileName()), QStringLiteral("--json")});
 }
 
 BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -114,8 +118,8 @@ int main(int argc, char** argv)
     g_project = dir.path();
     ImageBuilder builder;
     if (!ParGenFile::write(ProjectLayout::parGenFile(g_project), ParGenForm())
-        || !Save_Configuration(ProjectLayout::loRaWANGatewayFile(g_project), makeList())
-        || !builder.Build(g_project) || !builder.Write_Files(g_project)) {
+        || !Save_Configuration(ProjectLayout::loRaWANGatewayFile(g_project), makeList()) || !builder.Build(g_project)
+        || !builder.Write_Files(g_project)) {
         std::fprintf(stderr, "cannot write the project\n");
         return 1;
     }

@@ -195,9 +195,11 @@ void BM_WriteWithoutWaiting(benchmark::State& state)
     for (const Images::Image& image : images().list) {
         add(MsgType::Hello, HelloRequest{2}.encode());
         add(MsgType::Unlock, UnlockRequest{0x07800, 0x4B5}.encode());
-        add(MsgType::Begin, BeginRequest{image.address, uint32_t(image.data.size()), crc32(image.data), 0, image.bank, 0}.encode());
+        add(MsgType::Begin,
+            BeginRequest{image.address, uint32_t(image.data.size()), crc32(image.data), 0, image.bank, 0}.encode());
         for (qsizetype offset = 0; offset < image.data.size(); offset += wire::kMaxChunk)
-            add(MsgType::Write, DataBlock{uint32_t(image.address + offset), image.data.mid(offset, wire::kMaxChunk)}.encode());
+            add(MsgType::Write,
+                DataBlock{uint32_t(image.address + offset), image.data.mid(offset, wire::kMaxChunk)}.encode());
         add(MsgType::End);
     }
     add(MsgType::JumpApp);
@@ -206,8 +208,8 @@ void BM_WriteWithoutWaiting(benchmark::State& state)
     for (auto _ : state) {
         uint32_t seq = 0;
         for (qsizetype i = 0; i < payloads.size(); ++i)
-            out.writeDatagram(encodeMessage({uint8_t(types[i]), MsgStatus::Ok, 1, ++seq, payloads[i]}), sink.localAddress(),
-                              sink.localPort());
+            out.writeDatagram(encodeMessage({uint8_t(types[i]), MsgStatus::Ok, 1, ++seq, payloads[i]}),
+                              sink.localAddress(), sink.localPort());
         // Let the kernel drop what the sink cannot hold; nothing waits for it.
         if (sink.hasPendingDatagrams()) {
             sink.close();
@@ -240,9 +242,11 @@ public:
         const double lossy = find("BM_Update/20");
         const double blast = find("BM_WriteWithoutWaiting");
         if (clean > 0 && blast > 0)
-            std::printf("no loss %.1f ms, writing without waiting %.1f ms: %.2f times (at most 2)\n", clean, blast, clean / blast);
+            std::printf("no loss %.1f ms, writing without waiting %.1f ms: %.2f times (at most 2)\n", clean, blast,
+                        clean / blast);
         if (clean > 0 && lossy > 0)
-            std::printf("20%% lost + 5%% repeated %.1f ms, no loss %.1f ms: %.1f times (at most 40)\n", lossy, clean, lossy / clean);
+            std::printf("20%% lost + 5%% repeated %.1f ms, no loss %.1f ms: %.1f times (at most 40)\n", lossy, clean,
+                        lossy / clean);
     }
 
 private:

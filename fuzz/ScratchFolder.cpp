@@ -5,15 +5,9 @@
 #include <QDir>
 #include <QFile>
 
-ScratchFolder::ScratchFolder()
-{
-    fuzzCheck(m_dir.isValid(), "no temporary folder");
-}
+ScratchFolder::ScratchFolder() { fuzzCheck(m_dir.isValid(), "no temporary folder"); }
 
-QString ScratchFolder::path(const char* name) const
-{
-    return QDir(m_dir.path()).filePath(QString::fromLatin1(name));
-}
+QString ScratchFolder::path(const char* name) const { return QDir(m_dir.path()).filePath(QString::fromLatin1(name)); }
 
 QString ScratchFolder::write(const char* name, const QByteArray& bytes) const
 {

@@ -15,8 +15,8 @@ QByteArray parGen(uint8_t pick)
     const int band = pick & 3;
     const char* mode = (pick & 4) ? "End Node" : "Gateway";
     return QByteArray("<Par_Gen><LoRaWAN_Mode>") + mode + "</LoRaWAN_Mode><LoRaWAN_RF_Band>" + bands[band]
-        + "</LoRaWAN_RF_Band><LoRaWAN_RX2_Datarate>" + rx2[band]
-        + "</LoRaWAN_RX2_Datarate><LoRaWAN_Frequency_Sub_Band>2</LoRaWAN_Frequency_Sub_Band></Par_Gen>";
+           + "</LoRaWAN_RF_Band><LoRaWAN_RX2_Datarate>" + rx2[band]
+           + "</LoRaWAN_RX2_Datarate><LoRaWAN_Frequency_Sub_Band>2</LoRaWAN_Frequency_Sub_Band></Par_Gen>";
 }
 } // namespace
 

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     Catalogue catalogue = builtIn;
     QList<int> set;
-    fuzzCheck(bool(catalogue.Load_Language_File(folder.write("t.lng", data, size), &set)), "a written file cannot be read");
+    fuzzCheck(bool(catalogue.Load_Language_File(folder.write("t.lng", data, size), &set)),
+              "a written file cannot be read");
     fuzzCheck(catalogue.size() == builtIn.size(), "a language file changed the catalogue's size");
     for (int index : set) {
         fuzzCheck(catalogue.isReplaceable(index), "a language file set a fixed entry");
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     for (const LanguageEntry& entry : parseLanguageText(decodeTextFile(bytes), Catalogue::kSize)) {
-        const std::optional<LanguageEntry> back = parseLanguageLine(languageLine(entry.index, entry.text), Catalogue::kSize);
+        const std::optional<LanguageEntry> back = parseLanguageLine(languageLine(entry.index, entry.text),
+                                                                    Catalogue::kSize);
         fuzzCheck(back && *back == entry, "a written language line reads back another text");
     }
     return 0;

@@ -4,8 +4,8 @@
 // otherwise their CRC is appended so that most datagrams reach the session.
 #include "FuzzCheck.h"
 
-#include "updater/protocol/Crc32.h"
 #include "DeviceSession.h"
+#include "updater/protocol/Crc32.h"
 
 #include <algorithm>
 
@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Message reply;
         fuzzCheck(wellFormed, "the session answered a damaged datagram");
         fuzzCheck(decodeMessage(*answer, reply) == DecodeError::None, "the session's answer does not decode");
-        fuzzCheck(reply.isReply() && reply.baseType() == request.baseType(), "the answer is not a reply to the request");
+        fuzzCheck(reply.isReply() && reply.baseType() == request.baseType(),
+                  "the answer is not a reply to the request");
         fuzzCheck(reply.session == request.session && reply.seq == request.seq,
                   "the answer carries another session or sequence number");
     }

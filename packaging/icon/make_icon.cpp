@@ -22,31 +22,22 @@ namespace {
 enum class Kind { Box, Dot, Line, Arc };
 struct Shape {
     Kind kind;
-    double a, b, c, d;  // Box: x y w h; Dot: cx cy r -; Line: x1 y1 x2 y2; Arc: cx cy r span-centre
-    double e;           // Box: corner radius; Arc: span; Line: -
+    double a, b, c, d; // Box: x y w h; Dot: cx cy r -; Line: x1 y1 x2 y2; Arc: cx cy r span-centre
+    double e;          // Box: corner radius; Arc: span; Line: -
     const char* colour;
-    double width;       // stroke width of lines and arcs
+    double width; // stroke width of lines and arcs
 };
 
 constexpr Shape kShapes[] = {
-    {Kind::Box, 16, 16, 224, 224, 40, "#1f5f8b", 0},
-    {Kind::Line, 176, 132, 176, 64, 0, "#f2f4f5", 10},
-    {Kind::Dot, 176, 58, 11, 0, 0, "#f2f4f5", 0},
-    {Kind::Arc, 176, 58, 30, 0, 80, "#8fd3ff", 9},
-    {Kind::Arc, 176, 58, 30, 180, 80, "#8fd3ff", 9},
-    {Kind::Arc, 176, 58, 52, 0, 80, "#8fd3ff", 9},
-    {Kind::Arc, 176, 58, 52, 180, 80, "#8fd3ff", 9},
-    {Kind::Box, 40, 128, 176, 88, 14, "#f2f4f5", 0},
-    {Kind::Box, 60, 150, 68, 44, 8, "#2d3e50", 0},
-    {Kind::Dot, 74, 165, 4.5, 0, 0, "#f2f4f5", 0},
-    {Kind::Dot, 87, 165, 4.5, 0, 0, "#f2f4f5", 0},
-    {Kind::Dot, 100, 165, 4.5, 0, 0, "#f2f4f5", 0},
-    {Kind::Dot, 113, 165, 4.5, 0, 0, "#f2f4f5", 0},
-    {Kind::Dot, 80.5, 180, 4.5, 0, 0, "#f2f4f5", 0},
-    {Kind::Dot, 93.5, 180, 4.5, 0, 0, "#f2f4f5", 0},
-    {Kind::Dot, 106.5, 180, 4.5, 0, 0, "#f2f4f5", 0},
-    {Kind::Dot, 168, 162, 9, 0, 0, "#2fb864", 0},
-    {Kind::Dot, 168, 186, 9, 0, 0, "#f39c12", 0},
+    {Kind::Box, 16, 16, 224, 224, 40, "#1f5f8b", 0}, {Kind::Line, 176, 132, 176, 64, 0, "#f2f4f5", 10},
+    {Kind::Dot, 176, 58, 11, 0, 0, "#f2f4f5", 0},    {Kind::Arc, 176, 58, 30, 0, 80, "#8fd3ff", 9},
+    {Kind::Arc, 176, 58, 30, 180, 80, "#8fd3ff", 9}, {Kind::Arc, 176, 58, 52, 0, 80, "#8fd3ff", 9},
+    {Kind::Arc, 176, 58, 52, 180, 80, "#8fd3ff", 9}, {Kind::Box, 40, 128, 176, 88, 14, "#f2f4f5", 0},
+    {Kind::Box, 60, 150, 68, 44, 8, "#2d3e50", 0},   {Kind::Dot, 74, 165, 4.5, 0, 0, "#f2f4f5", 0},
+    {Kind::Dot, 87, 165, 4.5, 0, 0, "#f2f4f5", 0},   {Kind::Dot, 100, 165, 4.5, 0, 0, "#f2f4f5", 0},
+    {Kind::Dot, 113, 165, 4.5, 0, 0, "#f2f4f5", 0},  {Kind::Dot, 80.5, 180, 4.5, 0, 0, "#f2f4f5", 0},
+    {Kind::Dot, 93.5, 180, 4.5, 0, 0, "#f2f4f5", 0}, {Kind::Dot, 106.5, 180, 4.5, 0, 0, "#f2f4f5", 0},
+    {Kind::Dot, 168, 162, 9, 0, 0, "#2fb864", 0},    {Kind::Dot, 168, 186, 9, 0, 0, "#f39c12", 0},
 };
 
 constexpr double kCanvas = 256;
@@ -77,8 +68,9 @@ QByteArray svg()
               << s.colour << "\"/>\n";
             break;
         case Kind::Line:
-            t << "  <line x1=\"" << num(s.a) << "\" y1=\"" << num(s.b) << "\" x2=\"" << num(s.c) << "\" y2=\"" << num(s.d)
-              << "\" stroke=\"" << s.colour << "\" stroke-width=\"" << num(s.width) << "\" stroke-linecap=\"round\"/>\n";
+            t << "  <line x1=\"" << num(s.a) << "\" y1=\"" << num(s.b) << "\" x2=\"" << num(s.c) << "\" y2=\""
+              << num(s.d) << "\" stroke=\"" << s.colour << "\" stroke-width=\"" << num(s.width)
+              << "\" stroke-linecap=\"round\"/>\n";
             break;
         case Kind::Arc: {
             const QPointF from = arcPoint(s, s.d - s.e / 2);

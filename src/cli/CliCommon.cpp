@@ -13,7 +13,8 @@ void printError(const char* command, const QString& text)
 
 int usageError(const char* command, const QString& problem)
 {
-    const QString usage = QStringLiteral("usage: kx48r21-cli %1 %2").arg(QLatin1String(command), commandArguments(command));
+    const QString usage =
+        QStringLiteral("usage: kx48r21-cli %1 %2").arg(QLatin1String(command), commandArguments(command));
     printError(command, problem.isEmpty() ? usage : problem + QStringLiteral("; ") + usage);
     return kExitUsage;
 }

@@ -17,10 +17,7 @@
 #include <cstdio>
 
 namespace {
-int usageError(const QString& why)
-{
-    return cli::usageError("devices", why);
-}
+int usageError(const QString& why) { return cli::usageError("devices", why); }
 
 int failure(const QString& why)
 {
@@ -102,8 +99,9 @@ int importDevices(const QStringList& args)
 {
     Options o;
     QString error;
-    if (!parseOptions(args, {QStringLiteral("--format"), QStringLiteral("--map"), QStringLiteral("--default"),
-                             QStringLiteral("--mode")},
+    if (!parseOptions(args,
+                      {QStringLiteral("--format"), QStringLiteral("--map"), QStringLiteral("--default"),
+                       QStringLiteral("--mode")},
                       {QStringLiteral("--skip-bad"), QStringLiteral("--dry-run")}, o, error))
         return usageError(error);
     if (o.positional.size() != 2)
@@ -185,8 +183,8 @@ int exportDevices(const QStringList& args)
 {
     Options o;
     QString error;
-    if (!parseOptions(args, {QStringLiteral("--format"), QStringLiteral("--output")}, {QStringLiteral("--with-keys")}, o,
-                      error))
+    if (!parseOptions(args, {QStringLiteral("--format"), QStringLiteral("--output")}, {QStringLiteral("--with-keys")},
+                      o, error))
         return usageError(error);
     if (o.positional.size() != 1)
         return usageError(QStringLiteral("export takes PROJECT_DIR"));

@@ -40,7 +40,6 @@ public:
     {
         std::fwrite(m_buffer.constData(), 1, static_cast<size_t>(m_buffer.size()), stdout);
         m_buffer.resize(0); // keeps the memory for the next piece
-
     }
 
 private:

@@ -7,7 +7,10 @@
 
 namespace {
 QString hex(uint32_t v) { return addressText(v); }
-QString code(uint32_t v) { return QStringLiteral("0x%1").arg(QString::number(v, 16).toUpper().rightJustified(3, QLatin1Char('0'))); }
+QString code(uint32_t v)
+{
+    return QStringLiteral("0x%1").arg(QString::number(v, 16).toUpper().rightJustified(3, QLatin1Char('0')));
+}
 } // namespace
 
 void DeviceSession::note(const QString& text)
@@ -16,7 +19,8 @@ void DeviceSession::note(const QString& text)
         log(text);
 }
 
-DeviceSession::DeviceSession() : memoryMap(std::begin(kGatewayMemory), std::end(kGatewayMemory))
+DeviceSession::DeviceSession()
+    : memoryMap(std::begin(kGatewayMemory), std::end(kGatewayMemory))
 {
     clock = [timer = std::make_shared<QElapsedTimer>()] {
         if (!timer->isValid())
@@ -25,10 +29,7 @@ DeviceSession::DeviceSession() : memoryMap(std::begin(kGatewayMemory), std::end(
     };
 }
 
-bool DeviceSession::held() const
-{
-    return m_hasSession && !m_released && clock() - m_lastHeard < kSessionHoldMs;
-}
+bool DeviceSession::held() const { return m_hasSession && !m_released && clock() - m_lastHeard < kSessionHoldMs; }
 
 std::optional<QByteArray> DeviceSession::handle(Port port, QByteArrayView datagram, const Peer& from)
 {
@@ -134,16 +135,14 @@ std::optional<Message> DeviceSession::apply(Port port, const Message& req)
             return req.reply(MsgStatus::NotInBoot);
         }
         switch (req.baseType()) {
-        case MsgType::Hello:
-            return helloReply(req, MsgStatus::Ok, DeviceMode::Application);
+        case MsgType::Hello: return helloReply(req, MsgStatus::Ok, DeviceMode::Application);
         case MsgType::EnterBoot:
             note(QStringLiteral("entering boot mode"));
             m_mode = DeviceMode::Boot;
             m_unlocked = false;
             m_op.reset();
             return req.reply(MsgStatus::Ok);
-        default:
-            return req.reply(MsgStatus::NotInBoot);
+        default: return req.reply(MsgStatus::NotInBoot);
         }
     }
     // In boot mode the application does not run: its port stays silent.
@@ -155,10 +154,8 @@ std::optional<Message> DeviceSession::apply(Port port, const Message& req)
 std::optional<Message> DeviceSession::applyBoot(const Message& req)
 {
     switch (req.baseType()) {
-    case MsgType::Hello:
-        return helloReply(req, MsgStatus::Ok, DeviceMode::Boot);
-    case MsgType::EnterBoot:
-        return req.reply(MsgStatus::Ok);
+    case MsgType::Hello: return helloReply(req, MsgStatus::Ok, DeviceMode::Boot);
+    case MsgType::EnterBoot: return req.reply(MsgStatus::Ok);
     case MsgType::Unlock: {
         const auto u = UnlockRequest::decode(req.payload);
         if (!u)
@@ -180,8 +177,7 @@ std::optional<Message> DeviceSession::applyBoot(const Message& req)
         m_unlocked = false;
         m_op.reset();
         return req.reply(MsgStatus::Ok);
-    default:
-        break;
+    default: break;
     }
     if (!m_unlocked)
         return req.reply(MsgStatus::Locked);
@@ -193,12 +189,17 @@ std::optional<Message> DeviceSession::applyBoot(const Message& req)
             return req.reply(MsgStatus::BadRequest);
         // Refused at once: memory is only ever held for the device's own regions.
         if (!insideOneRegion(memoryMap, b->address, b->length)) {
-            note(QStringLiteral("operation of %1 bytes at %2 refused: outside the device's memory").arg(b->length).arg(hex(b->address)));
+            note(QStringLiteral("operation of %1 bytes at %2 refused: outside the device's memory")
+                     .arg(b->length)
+                     .arg(hex(b->address)));
             m_op.reset();
             return req.reply(MsgStatus::OutOfRange);
         }
         m_op = b;
-        note(QStringLiteral("operation: %1 bytes at %2, bank type %3").arg(b->length).arg(hex(b->address)).arg(b->bankType));
+        note(QStringLiteral("operation: %1 bytes at %2, bank type %3")
+                 .arg(b->length)
+                 .arg(hex(b->address))
+                 .arg(b->bankType));
         return req.reply(MsgStatus::Ok);
     }
     case MsgType::Write: {
@@ -228,8 +229,7 @@ std::optional<Message> DeviceSession::applyBoot(const Message& req)
         }
         return req.reply(MsgStatus::Ok, DataBlock{s->address, data}.encode());
     }
-    case MsgType::End:
-        return endOperation(req);
+    case MsgType::End: return endOperation(req);
     case MsgType::Command:
     case MsgType::InternalData: {
         const auto c = CommandRequest::decode(req.payload);
@@ -237,14 +237,15 @@ std::optional<Message> DeviceSession::applyBoot(const Message& req)
             return req.reply(MsgStatus::BadRequest);
         m_controls.append({req.baseType(), c->address, c->command, c->data});
         note(QStringLiteral("%1 0x%2 at %3%4")
-                 .arg(req.baseType() == MsgType::Command ? QStringLiteral("command") : QStringLiteral("internal data, command"))
+                 .arg(req.baseType() == MsgType::Command ? QStringLiteral("command")
+                                                         : QStringLiteral("internal data, command"))
                  .arg(QString::number(c->command, 16).toUpper().rightJustified(2, QLatin1Char('0')))
                  .arg(hex(c->address))
-                 .arg(c->data.isEmpty() ? QString() : QStringLiteral(", data ") + QString::fromLatin1(c->data.toHex(' '))));
+                 .arg(c->data.isEmpty() ? QString()
+                                        : QStringLiteral(", data ") + QString::fromLatin1(c->data.toHex(' '))));
         return req.reply(MsgStatus::Ok);
     }
-    default:
-        return req.reply(MsgStatus::BadRequest);
+    default: return req.reply(MsgStatus::BadRequest);
     }
 }
 

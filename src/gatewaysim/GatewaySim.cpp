@@ -11,9 +11,10 @@
 #include <QVariant>
 
 GatewaySim::GatewaySim(Options options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)),
-      m_random(m_options.seed ? m_options.seed : QRandomGenerator::system()->generate64()),
-      m_buffer(wire::kHeaderSize + wire::kMaxPayload + wire::kCrcSize + 1, Qt::Uninitialized)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_random(m_options.seed ? m_options.seed : QRandomGenerator::system()->generate64())
+    , m_buffer(wire::kHeaderSize + wire::kMaxPayload + wire::kCrcSize + 1, Qt::Uninitialized)
 {
     m_device.protectionCode = m_options.protection;
     m_device.corruptReadback = m_options.corruptReadback;
@@ -139,7 +140,8 @@ Status GatewaySim::dump(const QString& folder) const
         return Status::Fail(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(folder)));
     const auto& regions = m_device.memory().regions();
     for (auto it = regions.begin(); it != regions.end(); ++it) {
-        if (const Status st = writeFileAtomically(joinPath(folder, addressText(it.key()) + QStringLiteral(".bin")), it.value());
+        if (const Status st = writeFileAtomically(joinPath(folder, addressText(it.key()) + QStringLiteral(".bin")),
+                                                  it.value());
             !st)
             return st;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/common/Status.h"
 #include "DeviceSession.h"
+#include "core/common/Status.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -21,10 +21,10 @@ public:
         quint16 appPort = 10000;
         quint16 bootPort = 2008;
         quint16 bootPortSec = 2007; // 0: no listener on that port
-        double drop = 0;      // share of datagrams lost, each way
-        double duplicate = 0; // share of datagrams delivered twice, each way
-        int delayMs = 0;      // every answer leaves this late
-        int jitterMs = 0;     // and up to this much later again; requests too, so both ways reorder
+        double drop = 0;            // share of datagrams lost, each way
+        double duplicate = 0;       // share of datagrams delivered twice, each way
+        int delayMs = 0;            // every answer leaves this late
+        int jitterMs = 0;           // and up to this much later again; requests too, so both ways reorder
         bool corruptReadback = false;
         std::optional<uint32_t> corruptAddress; // the byte flipped in reads, instead of the first one read
         uint8_t protocol = 2;                   // highest protocol version spoken

@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <csignal>
-#include <optional>
 #include <cstdio>
+#include <optional>
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -33,28 +33,41 @@ std::optional<QString> readOptions(const QCoreApplication& app, GatewaySim::Opti
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Gateway emulator for the Ethernet update."));
     parser.addHelpOption();
-    const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("IPv4 address to listen on."), QStringLiteral("A"));
-    const QCommandLineOption drop(QStringLiteral("drop"), QStringLiteral("Share of datagrams lost each way (0..1)."), QStringLiteral("P"));
-    const QCommandLineOption duplicate(QStringLiteral("duplicate"), QStringLiteral("Share of datagrams repeated each way (0..1)."),
+    const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("IPv4 address to listen on."),
+                                     QStringLiteral("A"));
+    const QCommandLineOption drop(QStringLiteral("drop"), QStringLiteral("Share of datagrams lost each way (0..1)."),
+                                  QStringLiteral("P"));
+    const QCommandLineOption duplicate(QStringLiteral("duplicate"),
+                                       QStringLiteral("Share of datagrams repeated each way (0..1)."),
                                        QStringLiteral("P"));
-    const QCommandLineOption delay(QStringLiteral("delay-ms"), QStringLiteral("Delay of every answer."), QStringLiteral("N"));
-    const QCommandLineOption jitterOpt(QStringLiteral("jitter-ms"),
-                                       QStringLiteral("Extra random delay up to N of every request and answer (reorders them)."),
-                                       QStringLiteral("N"));
-    const QCommandLineOption corrupt(QStringLiteral("corrupt-readback"), QStringLiteral("Flip one byte in what reads answer."));
-    const QCommandLineOption corruptAt(QStringLiteral("corrupt-at"), QStringLiteral("Flip the byte at this address in what reads answer."),
+    const QCommandLineOption delay(QStringLiteral("delay-ms"), QStringLiteral("Delay of every answer."),
+                                   QStringLiteral("N"));
+    const QCommandLineOption jitterOpt(
+        QStringLiteral("jitter-ms"),
+        QStringLiteral("Extra random delay up to N of every request and answer (reorders them)."), QStringLiteral("N"));
+    const QCommandLineOption corrupt(QStringLiteral("corrupt-readback"),
+                                     QStringLiteral("Flip one byte in what reads answer."));
+    const QCommandLineOption corruptAt(QStringLiteral("corrupt-at"),
+                                       QStringLiteral("Flip the byte at this address in what reads answer."),
                                        QStringLiteral("ADDRESS"));
-    const QCommandLineOption protocolOpt(QStringLiteral("protocol"), QStringLiteral("Highest protocol version spoken, 1 or 2 (default 2)."),
+    const QCommandLineOption protocolOpt(QStringLiteral("protocol"),
+                                         QStringLiteral("Highest protocol version spoken, 1 or 2 (default 2)."),
                                          QStringLiteral("N"), QStringLiteral("2"));
-    const QCommandLineOption dump(QStringLiteral("dump"), QStringLiteral("Folder for the memory regions at the end."), QStringLiteral("DIR"));
-    const QCommandLineOption appPort(QStringLiteral("app-port"), QStringLiteral("Application port (default 10000)."), QStringLiteral("N"), QStringLiteral("10000"));
-    const QCommandLineOption bootPort(QStringLiteral("boot-port"), QStringLiteral("Boot port (default 2008; 0: none)."), QStringLiteral("N"), QStringLiteral("2008"));
-    const QCommandLineOption bootPortSec(QStringLiteral("boot-port-sec"), QStringLiteral("Second boot port (default 2007; 0: none)."),
+    const QCommandLineOption dump(QStringLiteral("dump"), QStringLiteral("Folder for the memory regions at the end."),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption appPort(QStringLiteral("app-port"), QStringLiteral("Application port (default 10000)."),
+                                     QStringLiteral("N"), QStringLiteral("10000"));
+    const QCommandLineOption bootPort(QStringLiteral("boot-port"), QStringLiteral("Boot port (default 2008; 0: none)."),
+                                      QStringLiteral("N"), QStringLiteral("2008"));
+    const QCommandLineOption bootPortSec(QStringLiteral("boot-port-sec"),
+                                         QStringLiteral("Second boot port (default 2007; 0: none)."),
                                          QStringLiteral("N"), QStringLiteral("2007"));
-    const QCommandLineOption protection(QStringLiteral("protection"), QStringLiteral("Accept only this protection code."), QStringLiteral("CODE"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the fault generator."), QStringLiteral("N"));
-    parser.addOptions({address, drop, duplicate, delay, jitterOpt, corrupt, corruptAt, protocolOpt, dump, appPort, bootPort,
-                       bootPortSec, protection, seed});
+    const QCommandLineOption protection(QStringLiteral("protection"),
+                                        QStringLiteral("Accept only this protection code."), QStringLiteral("CODE"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the fault generator."),
+                                  QStringLiteral("N"));
+    parser.addOptions({address, drop, duplicate, delay, jitterOpt, corrupt, corruptAt, protocolOpt, dump, appPort,
+                       bootPort, bootPortSec, protection, seed});
     parser.process(app);
 
     if (!parser.isSet(address) || !parser.isSet(dump))

@@ -3,9 +3,9 @@
 // the files it names into the device over UDP. Exit code 0 only when every
 // operation, read-back included, succeeded; 1 for a refused job; 2 for a
 // failed transfer.
-#include "updater/job/JobReader.h"
 #include "core/app/DataLocations.h"
 #include "core/common/ProjectLayout.h"
+#include "updater/job/JobReader.h"
 #include "updater/run/ConsoleLog.h"
 #include "updater/run/UpdateRunner.h"
 #include "updater/ui/UpdateWindow.h"
@@ -29,7 +29,8 @@ enum ExitCode { Success = 0, JobRefused = 1, TransferFailed = 2 };
 bool wantsWindow(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0 || qstrcmp(argv[i], "--no-window") == 0)
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0
+            || qstrcmp(argv[i], "--no-window") == 0)
             return qstrcmp(argv[i], "--no-window") != 0;
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return true;
@@ -70,9 +71,9 @@ Options parseOptions(const QCoreApplication& app)
                                  QStringLiteral("Job file (default: Ethernet_Update.xml beside the program, or in the "
                                                 "user's data folder when installed)."),
                                  QStringLiteral("file"));
-    const QCommandLineOption timeout(QStringLiteral("timeout-ms"),
-                                     QStringLiteral("First answer time-out, until round trips are measured (default 500)."),
-                                     QStringLiteral("ms"));
+    const QCommandLineOption timeout(
+        QStringLiteral("timeout-ms"),
+        QStringLiteral("First answer time-out, until round trips are measured (default 500)."), QStringLiteral("ms"));
     const QCommandLineOption retries(
         QStringLiteral("attempts"),
         QStringLiteral("Transmissions per request at most (default: no cap; a run gives up after 10 s of silence)."),
@@ -81,7 +82,8 @@ Options parseOptions(const QCoreApplication& app)
     const QCommandLineOption centre(QStringLiteral("centre"), QStringLiteral("Open the window centred on this point."),
                                     QStringLiteral("x,y"));
     // On the console the window system's own option is left to us: accept it.
-    QCommandLineOption platform(QStringLiteral("platform"), QStringLiteral("Window system plugin."), QStringLiteral("name"));
+    QCommandLineOption platform(QStringLiteral("platform"), QStringLiteral("Window system plugin."),
+                                QStringLiteral("name"));
     platform.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions({job, timeout, retries, noWindow, centre, platform});

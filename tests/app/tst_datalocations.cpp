@@ -76,8 +76,9 @@ private slots:
         QCOMPARE(l.masterFolder(), joinPath(exe, ProjectLayout::masterFolderName()));
         QCOMPARE(l.settingsFile(), joinPath(exe, ProjectLayout::settingsFileName()));
         QCOMPARE(l.jobFile(), joinPath(exe, ProjectLayout::jobFileName()));
-        QCOMPARE(l.foldersToCreate(),
-                 (QStringList{joinPath(exe, ProjectLayout::masterFolderName()), joinPath(exe, ProjectLayout::projectsFolderName()), joinPath(exe, ProjectLayout::languageFolderName())}));
+        QCOMPARE(l.foldersToCreate(), (QStringList{joinPath(exe, ProjectLayout::masterFolderName()),
+                                                   joinPath(exe, ProjectLayout::projectsFolderName()),
+                                                   joinPath(exe, ProjectLayout::languageFolderName())}));
     }
 
     // The shipped-data folder of an install marks it even where the program
@@ -168,7 +169,8 @@ private slots:
     {
         InstallFixture f;
         f.make();
-        writeFile(joinPath(f.shared(), ProjectLayout::languageFolderName() + QStringLiteral("/Italiano.lng")), "STR18 = Errore! Progetto non valido\n");
+        writeFile(joinPath(f.shared(), ProjectLayout::languageFolderName() + QStringLiteral("/Italiano.lng")),
+                  "STR18 = Errore! Progetto non valido\n");
         Settings stored;
         stored.Language = QStringLiteral("Italiano");
         QVERIFY(QDir().mkpath(f.userConfig()));
@@ -177,15 +179,19 @@ private slots:
 
         AppState s;
         Start_Up(s, f.locations());
-        for (const QString& name : {ProjectLayout::masterFolderName(), ProjectLayout::projectsFolderName(), ProjectLayout::languageFolderName()})
+        for (const QString& name : {ProjectLayout::masterFolderName(), ProjectLayout::projectsFolderName(),
+                                    ProjectLayout::languageFolderName()})
             QVERIFY2(QFileInfo(f.userData() + QLatin1Char('/') + name).isDir(), qPrintable(name));
         QCOMPARE(s.Language, QStringLiteral("Italiano"));
         QCOMPARE(s.catalogue.text(18), QStringLiteral("Errore! Progetto non valido"));
 
         QCOMPARE(Create_Project(s, QStringLiteral("Plant")).entry, -1);
-        QVERIFY(QFileInfo(ProjectLayout::binFolder(joinPath(f.userData(), ProjectLayout::projectsFolderName() + QStringLiteral("/Plant")))).isDir());
+        QVERIFY(QFileInfo(ProjectLayout::binFolder(
+                              joinPath(f.userData(), ProjectLayout::projectsFolderName() + QStringLiteral("/Plant"))))
+                    .isDir());
         QVERIFY(Save_Setting(s).ok);
-        QCOMPARE(readSettings(joinPath(f.userConfig(), ProjectLayout::settingsFileName())).Project_Name, QStringLiteral("Plant"));
+        QCOMPARE(readSettings(joinPath(f.userConfig(), ProjectLayout::settingsFileName())).Project_Name,
+                 QStringLiteral("Plant"));
 
         QCOMPARE(tree(f.root.filePath(QStringLiteral("prefix"))), prefixBefore);
     }
@@ -197,9 +203,15 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("text18");
-        QTest::newRow("user's copy of a shipped language") << "Italiano" << "Italiano" << "own";
-        QTest::newRow("shipped only") << "Deutsch" << "Deutsch" << "shipped";
-        QTest::newRow("gone: shipped English") << "Klingon" << "English" << "shipped English";
+        QTest::newRow("user's copy of a shipped language") << "Italiano"
+                                                           << "Italiano"
+                                                           << "own";
+        QTest::newRow("shipped only") << "Deutsch"
+                                      << "Deutsch"
+                                      << "shipped";
+        QTest::newRow("gone: shipped English") << "Klingon"
+                                               << "English"
+                                               << "shipped English";
     }
     void languageFromUserFolderFirst()
     {
@@ -208,10 +220,14 @@ private slots:
         QFETCH(QString, text18);
         InstallFixture f;
         f.make();
-        writeFile(joinPath(f.shared(), ProjectLayout::languageFolderName() + QStringLiteral("/Italiano.lng")), "STR18 = shipped\n");
-        writeFile(joinPath(f.shared(), ProjectLayout::languageFolderName() + QStringLiteral("/Deutsch.lng")), "STR18 = shipped\n");
-        writeFile(joinPath(f.shared(), ProjectLayout::languageFolderName() + QStringLiteral("/English.lng")), "STR18 = shipped English\n");
-        writeFile(joinPath(f.userData(), ProjectLayout::languageFolderName() + QStringLiteral("/Italiano.lng")), "STR18 = own\n");
+        writeFile(joinPath(f.shared(), ProjectLayout::languageFolderName() + QStringLiteral("/Italiano.lng")),
+                  "STR18 = shipped\n");
+        writeFile(joinPath(f.shared(), ProjectLayout::languageFolderName() + QStringLiteral("/Deutsch.lng")),
+                  "STR18 = shipped\n");
+        writeFile(joinPath(f.shared(), ProjectLayout::languageFolderName() + QStringLiteral("/English.lng")),
+                  "STR18 = shipped English\n");
+        writeFile(joinPath(f.userData(), ProjectLayout::languageFolderName() + QStringLiteral("/Italiano.lng")),
+                  "STR18 = own\n");
         AppState s;
         s.setLocations(f.locations());
         QString name = stored;

@@ -97,9 +97,8 @@ private slots:
         QTest::addColumn<QString>("lastError");
 
         QTest::newRow("silent") << QStringList{"0", "-"} << 10000 << true << 7 << "";
-        QTest::newRow("last of several lines")
-            << QStringList{"0", "-", "first", "Update failed: timeout", "  "} << 10000 << true << 7
-            << "Update failed: timeout";
+        QTest::newRow("last of several lines") << QStringList{"0", "-", "first", "Update failed: timeout", "  "}
+                                               << 10000 << true << 7 << "Update failed: timeout";
         QTest::newRow("still running") << QStringList{"1500", "-", "late"} << 200 << false << -1 << "";
     }
     void runReportsTheEnd()

@@ -33,7 +33,8 @@ private slots:
         s.rowClipboard.cells = {QStringLiteral("x")};
         Start_Up(s, dir.path());
 
-        for (const QString& name : {ProjectLayout::masterFolderName(), ProjectLayout::projectsFolderName(), ProjectLayout::languageFolderName()})
+        for (const QString& name : {ProjectLayout::masterFolderName(), ProjectLayout::projectsFolderName(),
+                                    ProjectLayout::languageFolderName()})
             QVERIFY2(QFileInfo(dir.filePath(name)).isDir(), qPrintable(name));
         QCOMPARE(s.Exe_Path, QDir::toNativeSeparators(dir.path()));
         QCOMPARE(s.Projects_Path, joinPath(s.Exe_Path, ProjectLayout::projectsFolderName()));
@@ -109,7 +110,7 @@ private slots:
         AppState s;
         Start_Up(s, dir.path());
         QCOMPARE(s.projectOpen(), open);
-        QCOMPARE(s.Project_Name, stored);  // kept either way, written back on close
+        QCOMPARE(s.Project_Name, stored); // kept either way, written back on close
         QCOMPARE(s.Last_IP_Address, QStringLiteral("10.9.8.7"));
         if (open) {
             QCOMPARE(s.Project_Path, joinPath(s.Projects_Path, stored));

@@ -25,7 +25,8 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.err, QByteArray());
         QVERIFY(r.out.startsWith("usage: kx48r21-cli COMMAND ARGS\n"));
-        for (const char* command : {"lang FILE", "check PROJECT_DIR", "build PROJECT_DIR", "update PROJECT_DIR --address"})
+        for (const char* command :
+             {"lang FILE", "check PROJECT_DIR", "build PROJECT_DIR", "update PROJECT_DIR --address"})
             QVERIFY2(r.out.contains(QByteArray("\n  ") + command), command);
     }
 
@@ -58,14 +59,25 @@ private slots:
         QTest::addColumn<QByteArray>("start");
         const QString dir = QDir::tempPath();
         QTest::newRow("lang without file") << QStringList{"lang"} << QByteArray("kx48r21-cli lang: ");
-        QTest::newRow("check with two folders") << QStringList{"check", dir, dir} << QByteArray("kx48r21-cli check: usage: ");
+        QTest::newRow("check with two folders")
+            << QStringList{"check", dir, dir} << QByteArray("kx48r21-cli check: usage: ");
         QTest::newRow("build without folder") << QStringList{"build"} << QByteArray("kx48r21-cli build: usage: ");
-        QTest::newRow("update without address") << QStringList{"update", dir} << QByteArray("kx48r21-cli update: expected at least one --address; usage: ");
-        QTest::newRow("update without folder") << QStringList{"update", "--address", "10.0.0.1"} << QByteArray("kx48r21-cli update: expected one project folder; usage: ");
-        QTest::newRow("update with a bad address") << QStringList{"update", dir, "--address", "10.0.0.256"} << QByteArray("kx48r21-cli update: not an IPv4 address: 10.0.0.256; usage: ");
-        QTest::newRow("update address missing") << QStringList{"update", dir, "--address"} << QByteArray("kx48r21-cli update: --address needs an address; usage: ");
-        QTest::newRow("update unknown option") << QStringList{"update", dir, "--address=10.0.0.1", "--option=all"} << QByteArray("kx48r21-cli update: unknown option: all; usage: ");
-        QTest::newRow("update unknown argument") << QStringList{"update", dir, "--address", "10.0.0.1", "--force"} << QByteArray("kx48r21-cli update: unknown argument: --force; usage: ");
+        QTest::newRow("update without address")
+            << QStringList{"update", dir} << QByteArray("kx48r21-cli update: expected at least one --address; usage: ");
+        QTest::newRow("update without folder")
+            << QStringList{"update", "--address", "10.0.0.1"}
+            << QByteArray("kx48r21-cli update: expected one project folder; usage: ");
+        QTest::newRow("update with a bad address")
+            << QStringList{"update", dir, "--address", "10.0.0.256"}
+            << QByteArray("kx48r21-cli update: not an IPv4 address: 10.0.0.256; usage: ");
+        QTest::newRow("update address missing")
+            << QStringList{"update", dir, "--address"}
+            << QByteArray("kx48r21-cli update: --address needs an address; usage: ");
+        QTest::newRow("update unknown option") << QStringList{"update", dir, "--address=10.0.0.1", "--option=all"}
+                                               << QByteArray("kx48r21-cli update: unknown option: all; usage: ");
+        QTest::newRow("update unknown argument")
+            << QStringList{"update", dir, "--address", "10.0.0.1", "--force"}
+            << QByteArray("kx48r21-cli update: unknown argument: --force; usage: ");
     }
     void usageErrors()
     {

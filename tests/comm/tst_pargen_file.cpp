@@ -79,7 +79,8 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
 QMap<QString, QString> elementsOf(const QByteArray& bytes, QStringList* order = nullptr)
 {
     pugi::xml_document doc;
-    doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
+                    pugi::parse_default | pugi::parse_ws_pcdata_single);
     QMap<QString, QString> out;
     for (pugi::xml_node n = firstElement(doc).first_child(); n; n = n.next_sibling()) {
         out.insert(QString::fromUtf8(n.name()), xmlText(n));
@@ -217,61 +218,95 @@ private slots:
 
         QTest::newRow("declaration before the root")
             << QByteArray("<?xml version=\"1.0\"?>\n") + fileWith("<SERIAL_BAUDRATE>3</SERIAL_BAUDRATE>")
-            << "SERIAL_BAUDRATE" << "3";
+            << "SERIAL_BAUDRATE"
+            << "3";
         QTest::newRow("comment before the root")
-            << QByteArray("<!--hand made-->") + fileWith("<Ethernet_IP4>77</Ethernet_IP4>") << "Ethernet_IP4" << "77";
-        QTest::newRow("other root name")
-            << QByteArray("<Settings><Ethernet_IP1>10</Ethernet_IP1></Settings>") << "Ethernet_IP1" << "10";
-        QTest::newRow("missing element") << fileWith("") << "Eth_Conn_Primary_DNS1" << "8";
+            << QByteArray("<!--hand made-->") + fileWith("<Ethernet_IP4>77</Ethernet_IP4>") << "Ethernet_IP4"
+            << "77";
+        QTest::newRow("other root name") << QByteArray("<Settings><Ethernet_IP1>10</Ethernet_IP1></Settings>")
+                                         << "Ethernet_IP1"
+                                         << "10";
+        QTest::newRow("missing element") << fileWith("") << "Eth_Conn_Primary_DNS1"
+                                         << "8";
         QTest::newRow("element holding an element")
-            << fileWith("<Ethernet_IP1><b>10</b></Ethernet_IP1>") << "Ethernet_IP1" << "192";
-        QTest::newRow("empty text element") << fileWith("<Ethernet_IP1/>") << "Ethernet_IP1" << "";
+            << fileWith("<Ethernet_IP1><b>10</b></Ethernet_IP1>") << "Ethernet_IP1"
+            << "192";
+        QTest::newRow("empty text element") << fileWith("<Ethernet_IP1/>") << "Ethernet_IP1"
+                                            << "";
         QTest::newRow("text kept verbatim")
-            << fileWith("<Eth_Conn_Device_Name> gw &amp; co </Eth_Conn_Device_Name>") << "Eth_Conn_Device_Name" << " gw & co ";
+            << fileWith("<Eth_Conn_Device_Name> gw &amp; co </Eth_Conn_Device_Name>") << "Eth_Conn_Device_Name"
+            << " gw & co ";
         QTest::newRow("text of blanks kept")
-            << fileWith("<Eth_Conn_Device_Name>  </Eth_Conn_Device_Name>") << "Eth_Conn_Device_Name" << "  ";
-        QTest::newRow("text longer than the field") << fileWith("<Eth_Conn_Device_Name>0123456789012345678901234567890123456789</Eth_Conn_Device_Name>")
-                                                    << "Eth_Conn_Device_Name" << "0123456789012345678901234567890123456789";
+            << fileWith("<Eth_Conn_Device_Name>  </Eth_Conn_Device_Name>") << "Eth_Conn_Device_Name"
+            << "  ";
+        QTest::newRow("text longer than the field")
+            << fileWith("<Eth_Conn_Device_Name>0123456789012345678901234567890123456789</Eth_Conn_Device_Name>")
+            << "Eth_Conn_Device_Name"
+            << "0123456789012345678901234567890123456789";
 
-        QTest::newRow("index not an integer") << fileWith("<SERIAL_BAUDRATE>fast</SERIAL_BAUDRATE>") << "SERIAL_BAUDRATE" << "7";
-        QTest::newRow("index empty") << fileWith("<SERIAL_PARITY/>") << "SERIAL_PARITY" << "0";
-        QTest::newRow("index past the list") << fileWith("<SERIAL_BAUDRATE>9</SERIAL_BAUDRATE>") << "SERIAL_BAUDRATE" << "-1";
-        QTest::newRow("index negative") << fileWith("<SERIAL_STOPBITS>-3</SERIAL_STOPBITS>") << "SERIAL_STOPBITS" << "-1";
-        QTest::newRow("index in hex") << fileWith("<SERIAL_BAUDRATE>$2</SERIAL_BAUDRATE>") << "SERIAL_BAUDRATE" << "2";
+        QTest::newRow("index not an integer")
+            << fileWith("<SERIAL_BAUDRATE>fast</SERIAL_BAUDRATE>") << "SERIAL_BAUDRATE"
+            << "7";
+        QTest::newRow("index empty") << fileWith("<SERIAL_PARITY/>") << "SERIAL_PARITY"
+                                     << "0";
+        QTest::newRow("index past the list") << fileWith("<SERIAL_BAUDRATE>9</SERIAL_BAUDRATE>") << "SERIAL_BAUDRATE"
+                                             << "-1";
+        QTest::newRow("index negative") << fileWith("<SERIAL_STOPBITS>-3</SERIAL_STOPBITS>") << "SERIAL_STOPBITS"
+                                        << "-1";
+        QTest::newRow("index in hex") << fileWith("<SERIAL_BAUDRATE>$2</SERIAL_BAUDRATE>") << "SERIAL_BAUDRATE"
+                                      << "2";
 
-        QTest::newRow("band in lower case") << fileWith("<LoRaWAN_RF_Band>us915</LoRaWAN_RF_Band>") << "LoRaWAN_RF_Band" << "US915";
-        QTest::newRow("unknown band") << fileWith("<LoRaWAN_RF_Band>IN865</LoRaWAN_RF_Band>") << "LoRaWAN_RF_Band" << "";
+        QTest::newRow("band in lower case") << fileWith("<LoRaWAN_RF_Band>us915</LoRaWAN_RF_Band>") << "LoRaWAN_RF_Band"
+                                            << "US915";
+        QTest::newRow("unknown band") << fileWith("<LoRaWAN_RF_Band>IN865</LoRaWAN_RF_Band>") << "LoRaWAN_RF_Band"
+                                      << "";
         QTest::newRow("unknown band empties the RX2 list")
             << fileWith("<LoRaWAN_RF_Band>IN865</LoRaWAN_RF_Band><LoRaWAN_RX2_Datarate>SF9BW125</LoRaWAN_RX2_Datarate>")
-            << "LoRaWAN_RX2_Datarate" << "";
+            << "LoRaWAN_RX2_Datarate"
+            << "";
         QTest::newRow("unknown band empties the data-rate list")
-            << fileWith("<LoRaWAN_RF_Band>IN865</LoRaWAN_RF_Band>") << "LoRaWAN_DataRate" << "";
-        QTest::newRow("KR920 has no data rates")
-            << fileWith("<LoRaWAN_RF_Band>KR920</LoRaWAN_RF_Band><LoRaWAN_DataRate>0 -\tLoRa: SF12/125kHz 250 [bit/s]</LoRaWAN_DataRate>")
-            << "LoRaWAN_DataRate" << "";
+            << fileWith("<LoRaWAN_RF_Band>IN865</LoRaWAN_RF_Band>") << "LoRaWAN_DataRate"
+            << "";
+        QTest::newRow("KR920 has no data rates") << fileWith(
+            "<LoRaWAN_RF_Band>KR920</LoRaWAN_RF_Band><LoRaWAN_DataRate>0 -\tLoRa: SF12/125kHz 250 [bit/s]</LoRaWAN_DataRate>")
+                                                 << "LoRaWAN_DataRate"
+                                                 << "";
         QTest::newRow("RX2 matched against the band read")
             << fileWith("<LoRaWAN_RF_Band>US915</LoRaWAN_RF_Band><LoRaWAN_RX2_Datarate>sf8bw500</LoRaWAN_RX2_Datarate>")
-            << "LoRaWAN_RX2_Datarate" << "SF8BW500";
+            << "LoRaWAN_RX2_Datarate"
+            << "SF8BW500";
         QTest::newRow("RX2 of another band")
             << fileWith("<LoRaWAN_RF_Band>US915</LoRaWAN_RF_Band><LoRaWAN_RX2_Datarate>SF7BW250</LoRaWAN_RX2_Datarate>")
-            << "LoRaWAN_RX2_Datarate" << "";
+            << "LoRaWAN_RX2_Datarate"
+            << "";
         QTest::newRow("RX2 missing takes the band's first")
-            << fileWith("<LoRaWAN_RF_Band>AS923</LoRaWAN_RF_Band>") << "LoRaWAN_RX2_Datarate" << "SF12BW125";
+            << fileWith("<LoRaWAN_RF_Band>AS923</LoRaWAN_RF_Band>") << "LoRaWAN_RX2_Datarate"
+            << "SF12BW125";
         QTest::newRow("data rate with its tab")
-            << fileWith("<LoRaWAN_DataRate>3 -\tLoRa: SF9/125kHz 1760 [bit/s]</LoRaWAN_DataRate>")
-            << "LoRaWAN_DataRate" << "3 -\tLoRa: SF9/125kHz 1760 [bit/s]";
-        QTest::newRow("text choice of no item") << fileWith("<LoRaWAN_Network_Type>Hybrid</LoRaWAN_Network_Type>")
-                                                << "LoRaWAN_Network_Type" << "";
-        QTest::newRow("text choice in lower case") << fileWith("<LoRaWAN_Network_Type>public</LoRaWAN_Network_Type>")
-                                                   << "LoRaWAN_Network_Type" << "Public";
-        QTest::newRow("mode forced to gateway") << fileWith("<LoRaWAN_Mode>End Node</LoRaWAN_Mode>") << "LoRaWAN_Mode" << "Gateway";
-        QTest::newRow("sub-band of no item") << fileWith("<LoRaWAN_Frequency_Sub_Band>9</LoRaWAN_Frequency_Sub_Band>")
-                                             << "LoRaWAN_Frequency_Sub_Band" << "";
+            << fileWith("<LoRaWAN_DataRate>3 -\tLoRa: SF9/125kHz 1760 [bit/s]</LoRaWAN_DataRate>") << "LoRaWAN_DataRate"
+            << "3 -\tLoRa: SF9/125kHz 1760 [bit/s]";
+        QTest::newRow("text choice of no item")
+            << fileWith("<LoRaWAN_Network_Type>Hybrid</LoRaWAN_Network_Type>") << "LoRaWAN_Network_Type"
+            << "";
+        QTest::newRow("text choice in lower case")
+            << fileWith("<LoRaWAN_Network_Type>public</LoRaWAN_Network_Type>") << "LoRaWAN_Network_Type"
+            << "Public";
+        QTest::newRow("mode forced to gateway") << fileWith("<LoRaWAN_Mode>End Node</LoRaWAN_Mode>") << "LoRaWAN_Mode"
+                                                << "Gateway";
+        QTest::newRow("sub-band of no item")
+            << fileWith("<LoRaWAN_Frequency_Sub_Band>9</LoRaWAN_Frequency_Sub_Band>") << "LoRaWAN_Frequency_Sub_Band"
+            << "";
 
-        QTest::newRow("flag true is not 1") << fileWith("<Ethernet_EN_GAT>true</Ethernet_EN_GAT>") << "Ethernet_EN_GAT" << "0";
-        QTest::newRow("flag 01 is not 1") << fileWith("<Eth_Conn_Enable_DNS>01</Eth_Conn_Enable_DNS>") << "Eth_Conn_Enable_DNS" << "0";
-        QTest::newRow("flag 1") << fileWith("<Ethernet_EN_GAT>1</Ethernet_EN_GAT>") << "Ethernet_EN_GAT" << "1";
-        QTest::newRow("Wi-Fi DHCP never read") << fileWith("<Eth_Conn_DHCP_WiFi>1</Eth_Conn_DHCP_WiFi>") << "Eth_Conn_DHCP_WiFi" << "0";
+        QTest::newRow("flag true is not 1") << fileWith("<Ethernet_EN_GAT>true</Ethernet_EN_GAT>") << "Ethernet_EN_GAT"
+                                            << "0";
+        QTest::newRow("flag 01 is not 1")
+            << fileWith("<Eth_Conn_Enable_DNS>01</Eth_Conn_Enable_DNS>") << "Eth_Conn_Enable_DNS"
+            << "0";
+        QTest::newRow("flag 1") << fileWith("<Ethernet_EN_GAT>1</Ethernet_EN_GAT>") << "Ethernet_EN_GAT"
+                                << "1";
+        QTest::newRow("Wi-Fi DHCP never read")
+            << fileWith("<Eth_Conn_DHCP_WiFi>1</Eth_Conn_DHCP_WiFi>") << "Eth_Conn_DHCP_WiFi"
+            << "0";
         QTest::newRow("server address missing")
             << fileWith("") << "LoRaWAN_Server_Address" << QString::fromLatin1(kDefaultNetworkServerHost);
     }
@@ -297,7 +332,8 @@ private slots:
     void failedWriteIsReported()
     {
         ParGenForm form;
-        const Status s = ParGenFile::write(m_dir.filePath(QStringLiteral("gone/") + ProjectLayout::parGenFileName()), form);
+        const Status s = ParGenFile::write(m_dir.filePath(QStringLiteral("gone/") + ProjectLayout::parGenFileName()),
+                                           form);
         QVERIFY(!s.ok);
         QVERIFY(!s.error.isEmpty());
     }

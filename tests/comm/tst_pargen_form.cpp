@@ -11,8 +11,11 @@ namespace {
 // The field each check entry points at.
 QString faultyField(int entry)
 {
-    const std::pair<int, const std::array<pg::Name, 4>*> octets[] = {
-        {1051, &pg::Pri_DNS}, {1055, &pg::Sec_DNS}, {1142, &pg::Ethernet_IP}, {1146, &pg::Ethernet_SM}, {1150, &pg::Ethernet_GAT}};
+    const std::pair<int, const std::array<pg::Name, 4>*> octets[] = {{1051, &pg::Pri_DNS},
+                                                                     {1055, &pg::Sec_DNS},
+                                                                     {1142, &pg::Ethernet_IP},
+                                                                     {1146, &pg::Ethernet_SM},
+                                                                     {1150, &pg::Ethernet_GAT}};
     for (const auto& [first, names] : octets)
         if (entry >= first && entry < first + 4)
             return QString::fromLatin1((*names)[entry - first]);
@@ -65,11 +68,23 @@ private slots:
             const char* message; // %1: the octet's number
         };
         const Group groups[] = {
-            {"primary DNS", &pg::Pri_DNS, 1051, {"CB_EthConn_Enable_DNS=1"}, "Error Primary DNS!! DNS %1 must be between 0 and 255"},
-            {"secondary DNS", &pg::Sec_DNS, 1055, {"CB_EthConn_Enable_DNS=1"}, "Error Secondary DNS!! DNS %1 must be between 0 and 255"},
+            {"primary DNS",
+             &pg::Pri_DNS,
+             1051,
+             {"CB_EthConn_Enable_DNS=1"},
+             "Error Primary DNS!! DNS %1 must be between 0 and 255"},
+            {"secondary DNS",
+             &pg::Sec_DNS,
+             1055,
+             {"CB_EthConn_Enable_DNS=1"},
+             "Error Secondary DNS!! DNS %1 must be between 0 and 255"},
             {"IP", &pg::Ethernet_IP, 1142, {}, "Error Ethernet!! IP Address %1 must be between 0 and 255"},
             {"subnet mask", &pg::Ethernet_SM, 1146, {}, "Error Ethernet!! SubNet Mask %1 must be between 0 and 255"},
-            {"gateway", &pg::Ethernet_GAT, 1150, {"CB_Ethernet_En_GAT=1"}, "Error Ethernet!! GATEWAY IP %1 must be between 0 and 255"},
+            {"gateway",
+             &pg::Ethernet_GAT,
+             1150,
+             {"CB_Ethernet_En_GAT=1"},
+             "Error Ethernet!! GATEWAY IP %1 must be between 0 and 255"},
         };
         for (const Group& g : groups)
             for (int i = 0; i < 4; ++i)
@@ -84,29 +99,41 @@ private slots:
         QTest::newRow("DNS unticked: letters pass")
             << QStringList{"E_EthConn_Pri_DNS_IP1=abc", "E_EthConn_Sec_DNS_IP4="} << -1 << none << QString();
         QTest::newRow("gateway unticked: letters pass") << QStringList{"E_Ethernet_GAT2=zz"} << -1 << none << QString();
-        QTest::newRow("IP octet empty") << QStringList{"E_Ethernet_IP3="} << 1144 << none << QStringLiteral("Error Ethernet!! IP Address 3 must be between 0 and 255");
+        QTest::newRow("IP octet empty") << QStringList{"E_Ethernet_IP3="} << 1144 << none
+                                        << QStringLiteral("Error Ethernet!! IP Address 3 must be between 0 and 255");
         QTest::newRow("IP octet negative") << QStringList{"E_Ethernet_IP1=-1"} << 1142 << none << ip1;
         QTest::newRow("IP octets 0 and 255")
             << QStringList{"E_Ethernet_IP1=0", "E_Ethernet_IP4=255"} << -1 << none << QString();
         QTest::newRow("IP octet in hex") << QStringList{"E_Ethernet_IP2=$FF"} << -1 << none << QString();
-        QTest::newRow("IP octet with a blank after") << QStringList{"E_Ethernet_IP2=12 "} << 1143 << none << QStringLiteral("Error Ethernet!! IP Address 2 must be between 0 and 255");
+        QTest::newRow("IP octet with a blank after")
+            << QStringList{"E_Ethernet_IP2=12 "} << 1143 << none
+            << QStringLiteral("Error Ethernet!! IP Address 2 must be between 0 and 255");
         QTest::newRow("DNS reported before IP")
-            << QStringList{"CB_EthConn_Enable_DNS=1", "E_EthConn_Sec_DNS_IP2=x", "E_Ethernet_IP1=x"} << 1056 << none << QStringLiteral("Error Secondary DNS!! DNS 2 must be between 0 and 255");
+            << QStringList{"CB_EthConn_Enable_DNS=1", "E_EthConn_Sec_DNS_IP2=x", "E_Ethernet_IP1=x"} << 1056 << none
+            << QStringLiteral("Error Secondary DNS!! DNS 2 must be between 0 and 255");
         QTest::newRow("DHCP does not spare the IP check")
             << QStringList{"CB_EthConn_En_DHCP_Cable=1", "E_Ethernet_IP1=300"} << 1142 << none << ip1;
 
         QTest::newRow("no band") << QStringList{"CB_LoRaWAN_RF_Band=-1"} << 1396 << none << band;
         QTest::newRow("band reported before serial")
-            << QStringList{"CB_LoRaWAN_RF_Band=-1", "CB_Serial_StopBits=1", "Cb_Serial_Parity=1"} << 1396 << none << band;
-        QTest::newRow("no network type") << QStringList{"CB_LoRaWAN_Network_Type=-1"} << 1397 << none << QStringLiteral("Error LoRaWAN!! Network Type cannot be empty");
+            << QStringList{"CB_LoRaWAN_RF_Band=-1", "CB_Serial_StopBits=1", "Cb_Serial_Parity=1"} << 1396 << none
+            << band;
+        QTest::newRow("no network type") << QStringList{"CB_LoRaWAN_Network_Type=-1"} << 1397 << none
+                                         << QStringLiteral("Error LoRaWAN!! Network Type cannot be empty");
         QTest::newRow("diagnostic 1536") << QStringList{"E_LoRaWAN_Diag_Pos=1536"} << -1 << none << QString();
-        QTest::newRow("diagnostic 1537") << QStringList{"E_LoRaWAN_Diag_Pos=1537"} << 1408 << QList<qint64>{1536} << diag;
-        QTest::newRow("diagnostic not a number") << QStringList{"E_LoRaWAN_Diag_Pos=x"} << 1408 << QList<qint64>{1536} << diag;
+        QTest::newRow("diagnostic 1537") << QStringList{"E_LoRaWAN_Diag_Pos=1537"} << 1408 << QList<qint64>{1536}
+                                         << diag;
+        QTest::newRow("diagnostic not a number")
+            << QStringList{"E_LoRaWAN_Diag_Pos=x"} << 1408 << QList<qint64>{1536} << diag;
 
-        QTest::newRow("2 stop bits, no parity") << QStringList{"CB_Serial_StopBits=1", "Cb_Serial_Parity=0"} << -1 << none << QString();
-        QTest::newRow("2 stop bits, odd parity") << QStringList{"CB_Serial_StopBits=1", "Cb_Serial_Parity=1"} << 1059 << none << stop;
-        QTest::newRow("2 stop bits, even parity") << QStringList{"CB_Serial_StopBits=1", "Cb_Serial_Parity=2"} << 1059 << none << stop;
-        QTest::newRow("1 stop bit, even parity") << QStringList{"CB_Serial_StopBits=0", "Cb_Serial_Parity=2"} << -1 << none << QString();
+        QTest::newRow("2 stop bits, no parity")
+            << QStringList{"CB_Serial_StopBits=1", "Cb_Serial_Parity=0"} << -1 << none << QString();
+        QTest::newRow("2 stop bits, odd parity")
+            << QStringList{"CB_Serial_StopBits=1", "Cb_Serial_Parity=1"} << 1059 << none << stop;
+        QTest::newRow("2 stop bits, even parity")
+            << QStringList{"CB_Serial_StopBits=1", "Cb_Serial_Parity=2"} << 1059 << none << stop;
+        QTest::newRow("1 stop bit, even parity")
+            << QStringList{"CB_Serial_StopBits=0", "Cb_Serial_Parity=2"} << -1 << none << QString();
         QTest::newRow("serial reported before IP")
             << QStringList{"CB_Serial_StopBits=1", "Cb_Serial_Parity=1", "E_Ethernet_IP1="} << 1059 << none << stop;
 
@@ -120,8 +147,10 @@ private slots:
         QTest::newRow("server single label") << server("localhost") << -1 << none << QString();
         QTest::newRow("server IPv4") << server("10.0.0.254") << -1 << none << QString();
         QTest::newRow("server label of 63") << server(QString(63, 'a') + ".net") << -1 << none << QString();
-        QTest::newRow("server of 253") << server(QStringList(4, QString(62, 'b')).join('.') + ".c") << -1 << none << QString();
-        QTest::newRow("server of 254") << server(QStringList(4, QString(62, 'b')).join('.') + ".cc") << 5436 << none << address;
+        QTest::newRow("server of 253") << server(QStringList(4, QString(62, 'b')).join('.') + ".c") << -1 << none
+                                       << QString();
+        QTest::newRow("server of 254") << server(QStringList(4, QString(62, 'b')).join('.') + ".cc") << 5436 << none
+                                       << address;
         QTest::newRow("server label of 64") << server(QString(64, 'a') + ".net") << 5436 << none << address;
         QTest::newRow("server empty") << server("") << 5436 << none << address;
         QTest::newRow("server empty label") << server("lns..net") << 5436 << none << address;
@@ -139,9 +168,11 @@ private slots:
         QTest::newRow("port up empty") << QStringList{"E_LoRaWAN_Server_Port_Up="} << 5437 << none << up;
         QTest::newRow("port down 65536") << QStringList{"E_LoRaWAN_Server_Port_Down=65536"} << 5438 << none << down;
         QTest::newRow("port down letters") << QStringList{"E_LoRaWAN_Server_Port_Down=up"} << 5438 << none << down;
-        QTest::newRow("keep-alive 1 and 3600") << QStringList{"E_LoRaWAN_KeepAlive_Interval=3600"} << -1 << none << QString();
+        QTest::newRow("keep-alive 1 and 3600")
+            << QStringList{"E_LoRaWAN_KeepAlive_Interval=3600"} << -1 << none << QString();
         QTest::newRow("keep-alive 0") << QStringList{"E_LoRaWAN_KeepAlive_Interval=0"} << 5439 << none << keepAlive;
-        QTest::newRow("keep-alive 3601") << QStringList{"E_LoRaWAN_KeepAlive_Interval=3601"} << 5439 << none << keepAlive;
+        QTest::newRow("keep-alive 3601") << QStringList{"E_LoRaWAN_KeepAlive_Interval=3601"} << 5439 << none
+                                         << keepAlive;
         QTest::newRow("address reported before ports")
             << QStringList{"E_LoRaWAN_Server_Address=", "E_LoRaWAN_Server_Port_Up=0", "E_LoRaWAN_KeepAlive_Interval=0"}
             << 5436 << none << address;
@@ -189,7 +220,8 @@ private slots:
         const QStringList bw125{"SF12BW125", "SF11BW125", "SF10BW125", "SF9BW125", "SF8BW125", "SF7BW125"};
         QTest::newRow("EU868") << 0 << 8 << "0 -\tLoRa: SF12/125kHz 250 [bit/s]" << (bw125 + QStringList{"SF7BW250"});
         QTest::newRow("US915") << 1 << 11 << "0  -\tLoRa: SF10/125kHz 980 [bit/s]"
-                               << QStringList{"SF12BW500", "SF11BW500", "SF10BW500", "SF9BW500", "SF8BW500", "SF7BW500"};
+                               << QStringList{"SF12BW500", "SF11BW500", "SF10BW500",
+                                              "SF9BW500",  "SF8BW500",  "SF7BW500"};
         QTest::newRow("KR920") << 2 << 0 << "" << bw125;
         QTest::newRow("AS923") << 3 << 0 << "" << bw125;
         QTest::newRow("none") << -1 << 0 << "" << QStringList{};
@@ -306,14 +338,22 @@ private slots:
     {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
-        QTest::newRow("DNS inside") << "E_EthConn_Pri_DNS_IP1" << "E_EthConn_Pri_DNS_IP2";
-        QTest::newRow("primary to secondary") << "E_EthConn_Pri_DNS_IP4" << "E_EthConn_Sec_DNS_IP1";
-        QTest::newRow("secondary end") << "E_EthConn_Sec_DNS_IP4" << "";
-        QTest::newRow("IP to mask") << "E_Ethernet_IP4" << "E_Ethernet_SM1";
-        QTest::newRow("mask to gateway") << "E_Ethernet_SM4" << "E_Ethernet_GAT1";
-        QTest::newRow("gateway inside") << "E_Ethernet_GAT2" << "E_Ethernet_GAT3";
-        QTest::newRow("gateway end") << "E_Ethernet_GAT4" << "";
-        QTest::newRow("not an octet") << "E_LoRaWAN_Diag_Pos" << "";
+        QTest::newRow("DNS inside") << "E_EthConn_Pri_DNS_IP1"
+                                    << "E_EthConn_Pri_DNS_IP2";
+        QTest::newRow("primary to secondary") << "E_EthConn_Pri_DNS_IP4"
+                                              << "E_EthConn_Sec_DNS_IP1";
+        QTest::newRow("secondary end") << "E_EthConn_Sec_DNS_IP4"
+                                       << "";
+        QTest::newRow("IP to mask") << "E_Ethernet_IP4"
+                                    << "E_Ethernet_SM1";
+        QTest::newRow("mask to gateway") << "E_Ethernet_SM4"
+                                         << "E_Ethernet_GAT1";
+        QTest::newRow("gateway inside") << "E_Ethernet_GAT2"
+                                        << "E_Ethernet_GAT3";
+        QTest::newRow("gateway end") << "E_Ethernet_GAT4"
+                                     << "";
+        QTest::newRow("not an octet") << "E_LoRaWAN_Diag_Pos"
+                                      << "";
     }
     void octetChains()
     {

@@ -20,8 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -217,18 +217,20 @@ private slots:
     {
         open();
         w<QComboBox>("CB_LoRaWAN_RF_Band")->setCurrentIndex(1);
-        const char* rows[] = {"CB_LoRaWAN_RF_Band", "CB_LoRaWAN_Network_Type", "E_LoRaWAN_Server_Address",
+        const char* rows[] = {"CB_LoRaWAN_RF_Band",       "CB_LoRaWAN_Network_Type",    "E_LoRaWAN_Server_Address",
                               "E_LoRaWAN_Server_Port_Up", "E_LoRaWAN_Server_Port_Down", "E_LoRaWAN_KeepAlive_Interval",
-                              "E_LoRaWAN_Diag_Pos", "CB_LoRaWAN_RX2_Datarate", "CB_LoRaWAN_FreqSubBand"};
-        const char* labels[] = {"L_LoRaWAN_RF_Band", "L_LoRaWAN_Network_Type", "L_LoRaWAN_Server_Address",
-                                "L_LoRaWAN_Server_Port_Up", "L_LoRaWAN_Server_Port_Down", "L_LoRaWAN_KeepAlive_Interval",
-                                "L_LoRaWAN_Diag_Pos", "L_LoRaWAN_RX2_Datarate", "L_LoRaWAN_FreqSubBand"};
+                              "E_LoRaWAN_Diag_Pos",       "CB_LoRaWAN_RX2_Datarate",    "CB_LoRaWAN_FreqSubBand"};
+        const char* labels[] = {
+            "L_LoRaWAN_RF_Band",        "L_LoRaWAN_Network_Type",     "L_LoRaWAN_Server_Address",
+            "L_LoRaWAN_Server_Port_Up", "L_LoRaWAN_Server_Port_Down", "L_LoRaWAN_KeepAlive_Interval",
+            "L_LoRaWAN_Diag_Pos",       "L_LoRaWAN_RX2_Datarate",     "L_LoRaWAN_FreqSubBand"};
         for (int i = 0; i < 9; ++i) {
             QCOMPARE(w<QLabel>(labels[i])->y(), 12 + i * TFParGen::kRowPitch);
             QCOMPARE(w(rows[i])->y() + 3, w<QLabel>(labels[i])->y());
         }
         auto* panel = w<CategoryPanel>("CP_LoRaWAN");
-        QCOMPARE(panel->height(), w("CB_LoRaWAN_FreqSubBand")->geometry().bottom() + 1 + CategoryPanel::kHeaderHeight + 12);
+        QCOMPARE(panel->height(),
+                 w("CB_LoRaWAN_FreqSubBand")->geometry().bottom() + 1 + CategoryPanel::kHeaderHeight + 12);
         for (const char* hidden : pg::Hidden_LoRaWAN)
             QVERIFY2(!w(hidden)->isVisible(), hidden);
         QVERIFY(!w("E_Ethernet_TCP_Port")->isVisible());
@@ -336,12 +338,18 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<bool>("dhcp");
-        QTest::newRow("IP 4 to mask 1") << "E_Ethernet_IP4" << "E_Ethernet_SM1" << false;
-        QTest::newRow("mask 4 to gateway 1") << "E_Ethernet_SM4" << "E_Ethernet_GAT1" << false;
-        QTest::newRow("gateway 4 stays") << "E_Ethernet_GAT4" << "E_Ethernet_GAT4" << false;
-        QTest::newRow("primary 4 to secondary 1") << "E_EthConn_Pri_DNS_IP4" << "E_EthConn_Sec_DNS_IP1" << false;
-        QTest::newRow("secondary 4 stays") << "E_EthConn_Sec_DNS_IP4" << "E_EthConn_Sec_DNS_IP4" << false;
-        QTest::newRow("DNS walks with DHCP on") << "E_EthConn_Pri_DNS_IP2" << "E_EthConn_Pri_DNS_IP3" << true;
+        QTest::newRow("IP 4 to mask 1") << "E_Ethernet_IP4"
+                                        << "E_Ethernet_SM1" << false;
+        QTest::newRow("mask 4 to gateway 1") << "E_Ethernet_SM4"
+                                             << "E_Ethernet_GAT1" << false;
+        QTest::newRow("gateway 4 stays") << "E_Ethernet_GAT4"
+                                         << "E_Ethernet_GAT4" << false;
+        QTest::newRow("primary 4 to secondary 1") << "E_EthConn_Pri_DNS_IP4"
+                                                  << "E_EthConn_Sec_DNS_IP1" << false;
+        QTest::newRow("secondary 4 stays") << "E_EthConn_Sec_DNS_IP4"
+                                           << "E_EthConn_Sec_DNS_IP4" << false;
+        QTest::newRow("DNS walks with DHCP on") << "E_EthConn_Pri_DNS_IP2"
+                                                << "E_EthConn_Pri_DNS_IP3" << true;
     }
     void dotKey()
     {
@@ -516,13 +524,17 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("address") << "E_LoRaWAN_Server_Address" << "lns..example"
+        QTest::newRow("address") << "E_LoRaWAN_Server_Address"
+                                 << "lns..example"
                                  << "Error LoRaWAN!! Network Server must be a host name or an IPv4 address";
-        QTest::newRow("port up") << "E_LoRaWAN_Server_Port_Up" << "70000"
+        QTest::newRow("port up") << "E_LoRaWAN_Server_Port_Up"
+                                 << "70000"
                                  << "Error LoRaWAN!! Port Up must be between 1 and 65535";
-        QTest::newRow("port down") << "E_LoRaWAN_Server_Port_Down" << "0"
+        QTest::newRow("port down") << "E_LoRaWAN_Server_Port_Down"
+                                   << "0"
                                    << "Error LoRaWAN!! Port Down must be between 1 and 65535";
-        QTest::newRow("keep-alive") << "E_LoRaWAN_KeepAlive_Interval" << "3601"
+        QTest::newRow("keep-alive") << "E_LoRaWAN_KeepAlive_Interval"
+                                    << "3601"
                                     << "Error LoRaWAN!! Keep Alive must be between 1 and 3600 seconds";
     }
     void networkServerChecks()
@@ -597,11 +609,13 @@ private slots:
         QTest::addColumn<int>("entry");
         QTest::addColumn<QString>("widget");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("label") << 407 << "L_EthConn_Device_Name" << "Nome del dispositivo (hostname)";
+        QTest::newRow("label") << 407 << "L_EthConn_Device_Name"
+                               << "Nome del dispositivo (hostname)";
         QTest::newRow("check box") << 409 << "CB_EthConn_En_DHCP_Cable"
                                    << "Ottieni automaticamente un indirizzo IP (DHCP per la connessione via cavo)";
-        QTest::newRow("disabled check box") << 411 << "CB_EthConn_En_DHCP_WiFi"
-                                            << "Ottieni automaticamente un indirizzo IP (DHCP per la connessione Wi-Fi)";
+        QTest::newRow("disabled check box")
+            << 411 << "CB_EthConn_En_DHCP_WiFi"
+            << "Ottieni automaticamente un indirizzo IP (DHCP per la connessione Wi-Fi)";
     }
     void longCaptionsFitTheirPlace()
     {
@@ -632,11 +646,21 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("panel");
         QTest::addColumn<bool>("dhcp");
-        QTest::newRow("DNS octet in a folded panel") << "E_EthConn_Sec_DNS_IP3" << "x" << "CP_Ethernet_Connection" << false;
-        QTest::newRow("diagnostic position") << "E_LoRaWAN_Diag_Pos" << "1537" << "CP_LoRaWAN" << false;
-        QTest::newRow("stop bits with parity") << "CB_Serial_StopBits" << "" << "CP_Serial" << false;
-        QTest::newRow("gateway octet, last panel") << "E_Ethernet_GAT4" << "256" << "CP_Ethernet" << false;
-        QTest::newRow("IP octet that DHCP disables") << "E_Ethernet_IP2" << "" << "CP_Ethernet" << true;
+        QTest::newRow("DNS octet in a folded panel") << "E_EthConn_Sec_DNS_IP3"
+                                                     << "x"
+                                                     << "CP_Ethernet_Connection" << false;
+        QTest::newRow("diagnostic position") << "E_LoRaWAN_Diag_Pos"
+                                             << "1537"
+                                             << "CP_LoRaWAN" << false;
+        QTest::newRow("stop bits with parity") << "CB_Serial_StopBits"
+                                               << ""
+                                               << "CP_Serial" << false;
+        QTest::newRow("gateway octet, last panel") << "E_Ethernet_GAT4"
+                                                   << "256"
+                                                   << "CP_Ethernet" << false;
+        QTest::newRow("IP octet that DHCP disables") << "E_Ethernet_IP2"
+                                                     << ""
+                                                     << "CP_Ethernet" << true;
     }
     void failedCheckLeadsToTheField()
     {
@@ -671,8 +695,8 @@ private slots:
         QWidget* target = w(qPrintable(field));
         QVERIFY(!w<CategoryPanel>(qPrintable(panel))->isCollapsed());
         const QRect inView(target->mapTo(group->viewport(), QPoint()), target->size());
-        QVERIFY2(group->viewport()->rect().contains(inView), qPrintable(QStringLiteral("%1,%2").arg(inView.top()).arg(
-                                                                 group->viewport()->height())));
+        QVERIFY2(group->viewport()->rect().contains(inView),
+                 qPrintable(QStringLiteral("%1,%2").arg(inView.top()).arg(group->viewport()->height())));
         QLabel* label = m_dlg->findChild<QLabel*>(field.startsWith("E_Ethernet_IP") ? "L_Ethernet_IP" : "");
         if (dhcp) {
             QVERIFY(QApplication::focusWidget() != target);

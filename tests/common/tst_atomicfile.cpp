@@ -69,10 +69,14 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
-        QTest::newRow("folder") << "folder" << "it is a folder, not a file";
-        QTest::newRow("fifo") << "fifo" << "it is a FIFO, not a file";
-        QTest::newRow("device") << "device" << "it is a device, not a file";
-        QTest::newRow("socket") << "socket" << "it is a socket, not a file";
+        QTest::newRow("folder") << "folder"
+                                << "it is a folder, not a file";
+        QTest::newRow("fifo") << "fifo"
+                              << "it is a FIFO, not a file";
+        QTest::newRow("device") << "device"
+                                << "it is a device, not a file";
+        QTest::newRow("socket") << "socket"
+                                << "it is a socket, not a file";
     }
     void refusesWhatIsNotAFile()
     {
@@ -160,7 +164,8 @@ private slots:
         QCOMPARE(contentOf(path), old);
         QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden).size(), 2); // the file and the filler
 
-        const Status log = appendToFile(QDir(mountPoint).filePath(ProjectLayout::updateLogFileName()), QByteArray(10000, 'l'));
+        const Status log = appendToFile(QDir(mountPoint).filePath(ProjectLayout::updateLogFileName()),
+                                        QByteArray(10000, 'l'));
         QVERIFY(!log);
         QVERIFY2(log.error.endsWith(systemText(ENOSPC)), qPrintable(log.error));
     }

@@ -8,11 +8,11 @@
 #include <QtTest>
 
 #include <cstring>
-#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 class TestFileRead : public QObject {
     Q_OBJECT
@@ -109,7 +109,10 @@ private slots:
         if (ok)
             QCOMPARE(bytes.size(), size);
         else
-            QCOMPARE(st.error, QStringLiteral("Cannot read %1: it has %2 bytes, more than the %3 allowed").arg(path).arg(size).arg(bound));
+            QCOMPARE(st.error, QStringLiteral("Cannot read %1: it has %2 bytes, more than the %3 allowed")
+                                   .arg(path)
+                                   .arg(size)
+                                   .arg(bound));
     }
 
     // A sparse file of a gigabyte is refused at once, not read.

@@ -46,7 +46,8 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("parts");
         QTest::newRow("ParGen") << ProjectLayout::parGenFile(project) << QStringList{project, "ParGen.xml"};
-        QTest::newRow("gateway") << ProjectLayout::loRaWANGatewayFile(project) << QStringList{project, "LoRaWAN_Gateway.xml"};
+        QTest::newRow("gateway") << ProjectLayout::loRaWANGatewayFile(project)
+                                 << QStringList{project, "LoRaWAN_Gateway.xml"};
         QTest::newRow("bin") << ProjectLayout::binFolder(project) << QStringList{project, "bin"};
         QTest::newRow("bank1") << ProjectLayout::bank1File(project) << QStringList{project, "bin", "bank1.bin"};
         QTest::newRow("bank2") << ProjectLayout::bank2File(project) << QStringList{project, "bin", "bank2.bin"};

@@ -15,8 +15,8 @@ private slots:
         QTest::newRow("windows line breaks") << "a\tb\r\nc\td\r\n" << CellBlock{{"a", "b"}, {"c", "d"}};
         QTest::newRow("empty cells") << "\tb\t\n" << CellBlock{{"", "b", ""}};
         QTest::newRow("blanks kept") << " a \t b" << CellBlock{{" a ", " b"}};
-        QTest::newRow("quoted tab, line break and quote")
-            << "\"x\ty\"\t\"l1\nl2\"\t\"say \"\"hi\"\"\"\n" << CellBlock{{"x\ty", "l1\nl2", "say \"hi\""}};
+        QTest::newRow("quoted tab, line break and quote") << "\"x\ty\"\t\"l1\nl2\"\t\"say \"\"hi\"\"\"\n"
+                                                          << CellBlock{{"x\ty", "l1\nl2", "say \"hi\""}};
         QTest::newRow("non-ASCII") << "caf\u00e9\t\u2014" << CellBlock{{"caf\u00e9", "\u2014"}};
     }
     void parse()

@@ -38,7 +38,8 @@ private slots:
         TextCache cache;
         QList<QByteArray> values;
         for (int i = 0; i < 20000; ++i)
-            values << QByteArray::number(i) << QByteArray::number(i) + ' ' << QByteArray(15, 'a') + QByteArray::number(i % 10);
+            values << QByteArray::number(i) << QByteArray::number(i) + ' '
+                   << QByteArray(15, 'a') + QByteArray::number(i % 10);
         for (int round = 0; round < 2; ++round)
             for (const QByteArray& v : values)
                 QCOMPARE(cache.get(v.constData()), QString::fromUtf8(v));

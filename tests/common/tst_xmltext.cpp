@@ -26,12 +26,13 @@ private slots:
         QTest::newRow("valid reference") << QByteArray("<a>&#x20AC;</a>") << "";
 
         QTest::newRow("element text") << QByteArray("<a><b/><b>x\xff</b></a>")
-                                       << "the element a/b[2] holds text that is not valid UTF-8";
+                                      << "the element a/b[2] holds text that is not valid UTF-8";
         QTest::newRow("attribute") << QByteArray("<a><b k=\"\xc3\"/></a>")
                                    << "the attribute \"k\" of the element a/b holds text that is not valid UTF-8";
-        QTest::newRow("comment") << QByteArray("<!--\xfe--><a/>") << "a comment or instruction holds text that is not valid UTF-8";
-        QTest::newRow("surrogate reference") << QByteArray("<a>&#xDC00;</a>")
-                                             << "the element a holds text that is not valid UTF-8";
+        QTest::newRow("comment") << QByteArray("<!--\xfe--><a/>")
+                                 << "a comment or instruction holds text that is not valid UTF-8";
+        QTest::newRow("surrogate reference")
+            << QByteArray("<a>&#xDC00;</a>") << "the element a holds text that is not valid UTF-8";
         QByteArray deep;
         for (int i = 0; i < 40; ++i)
             deep += "<e" + QByteArray::number(i) + ">";
@@ -41,8 +42,8 @@ private slots:
         QStringList last;
         for (int i = 24; i < 40; ++i)
             last << QStringLiteral("e%1").arg(i);
-        QTest::newRow("deep") << deep
-                              << QStringLiteral("the element .../%1 holds text that is not valid UTF-8").arg(last.join(u'/'));
+        QTest::newRow("deep")
+            << deep << QStringLiteral("the element .../%1 holds text that is not valid UTF-8").arg(last.join(u'/'));
     }
     void text()
     {

@@ -7,8 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A throw-away project folder with the two project files written the way the
@@ -23,13 +23,15 @@ public:
     // `elements` are the children of the root, e.g. "<Ethernet_IP4>7</Ethernet_IP4>".
     void writeParGen(const QString& elements) const
     {
-        write(parGenFile(), QStringLiteral("<Par_Gen>") + elements + QStringLiteral("</Par_Gen><!--SW_VERSION = 1.001-->"));
+        write(parGenFile(),
+              QStringLiteral("<Par_Gen>") + elements + QStringLiteral("</Par_Gen><!--SW_VERSION = 1.001-->"));
     }
     // `devices` are the LoRaWAN_Device elements.
     void writeGateway(const QString& devices) const
     {
-        write(gatewayFile(), QStringLiteral("<LoRaWAN_Gateway><LoRaWAN_Devices_List>") + devices
-                                 + QStringLiteral("</LoRaWAN_Devices_List></LoRaWAN_Gateway><!--SW_VERSION = 1.001-->"));
+        write(gatewayFile(),
+              QStringLiteral("<LoRaWAN_Gateway><LoRaWAN_Devices_List>") + devices
+                  + QStringLiteral("</LoRaWAN_Devices_List></LoRaWAN_Gateway><!--SW_VERSION = 1.001-->"));
     }
     static void write(const QString& path, const QString& text)
     {
@@ -86,10 +88,7 @@ inline QString withAttribute(const QString& attributes, const QString& name, con
     return out.join(QLatin1Char(' '));
 }
 
-inline QString uplinkXml(const QString& attributes)
-{
-    return QStringLiteral("<Rule %1/>").arg(attributes);
-}
+inline QString uplinkXml(const QString& attributes) { return QStringLiteral("<Rule %1/>").arg(attributes); }
 
 inline QString fullUplinkAttributes()
 {

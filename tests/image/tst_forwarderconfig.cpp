@@ -58,14 +58,14 @@ private slots:
         QTest::addColumn<qint64>("beacon");
         QTest::newRow("EU868") << 0 << 1 << 125 << qint64(867500000) << qint64(868500000) << "DCA632FFFFB3DC2B"
                                << qint64(869525000);
-        QTest::newRow("US915 sub-band 1") << 1 << 1 << 113 << qint64(902700000) << qint64(903400000)
-                                          << "AA555A0000000000" << qint64(869525000);
-        QTest::newRow("US915 sub-band 8") << 1 << 8 << 113 << qint64(913900000) << qint64(914600000)
-                                          << "AA555A0000000000" << qint64(869525000);
-        QTest::newRow("US915 sub-band 9") << 1 << 9 << 111 << qint64(-1) << qint64(-1) << "AA555A0000000000"
-                                          << qint64(869525000);
-        QTest::newRow("US915 sub-band 0") << 1 << 0 << 111 << qint64(-1) << qint64(-1) << "AA555A0000000000"
-                                          << qint64(869525000);
+        QTest::newRow("US915 sub-band 1")
+            << 1 << 1 << 113 << qint64(902700000) << qint64(903400000) << "AA555A0000000000" << qint64(869525000);
+        QTest::newRow("US915 sub-band 8")
+            << 1 << 8 << 113 << qint64(913900000) << qint64(914600000) << "AA555A0000000000" << qint64(869525000);
+        QTest::newRow("US915 sub-band 9")
+            << 1 << 9 << 111 << qint64(-1) << qint64(-1) << "AA555A0000000000" << qint64(869525000);
+        QTest::newRow("US915 sub-band 0")
+            << 1 << 0 << 111 << qint64(-1) << qint64(-1) << "AA555A0000000000" << qint64(869525000);
         QTest::newRow("KR920") << 2 << 1 << 97 << qint64(922400000) << qint64(923000000) << "AA555A0000000000"
                                << qint64(923100000);
         QTest::newRow("AS923") << 3 << 1 << 97 << qint64(923500000) << qint64(924300000) << "AA555A0000000000"
@@ -209,13 +209,20 @@ private slots:
         QTest::addColumn<int>("which");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("element");
-        QTest::newRow("port up word") << 0 << "abc" << "LoRaWAN_Server_Port_Up";
-        QTest::newRow("port up empty") << 0 << "" << "LoRaWAN_Server_Port_Up";
-        QTest::newRow("port down too big") << 1 << "65536" << "LoRaWAN_Server_Port_Down";
-        QTest::newRow("port down negative") << 1 << "-1" << "LoRaWAN_Server_Port_Down";
-        QTest::newRow("port down padded") << 1 << " 1780" << "LoRaWAN_Server_Port_Down";
-        QTest::newRow("keep-alive hex") << 2 << "0x10" << "LoRaWAN_KeepAlive_Interval";
-        QTest::newRow("keep-alive fraction") << 2 << "1.5" << "LoRaWAN_KeepAlive_Interval";
+        QTest::newRow("port up word") << 0 << "abc"
+                                      << "LoRaWAN_Server_Port_Up";
+        QTest::newRow("port up empty") << 0 << ""
+                                       << "LoRaWAN_Server_Port_Up";
+        QTest::newRow("port down too big") << 1 << "65536"
+                                           << "LoRaWAN_Server_Port_Down";
+        QTest::newRow("port down negative") << 1 << "-1"
+                                            << "LoRaWAN_Server_Port_Down";
+        QTest::newRow("port down padded") << 1 << " 1780"
+                                          << "LoRaWAN_Server_Port_Down";
+        QTest::newRow("keep-alive hex") << 2 << "0x10"
+                                        << "LoRaWAN_KeepAlive_Interval";
+        QTest::newRow("keep-alive fraction") << 2 << "1.5"
+                                             << "LoRaWAN_KeepAlive_Interval";
     }
     void refusedNumbers()
     {

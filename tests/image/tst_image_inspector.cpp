@@ -37,7 +37,10 @@ class TestImageInspector : public QObject {
                 return f.value;
         return QStringLiteral("<no field %1>").arg(name);
     }
-    static QString padded(const QString& hex, int digits) { return hex.trimmed().toUpper().rightJustified(digits, QLatin1Char('0')); }
+    static QString padded(const QString& hex, int digits)
+    {
+        return hex.trimmed().toUpper().rightJustified(digits, QLatin1Char('0'));
+    }
 
     static ProcessRun cli(const QStringList& args) { return runCli(QStringList{QStringLiteral("inspect")} + args); }
 
@@ -141,7 +144,8 @@ private slots:
         } rules[] = {
             {"0 (device 1)", "2", "none", "none", "0x8261C", "0", "0", "0", "4", "0x0 (uplink)", ""},
             {"0 (device 1)", "3", "0", "2", "0x8261C", "0", "2", "4", "6", "0x0 (uplink)", "0A5F"},
-            {"0 (device 1)", "10", "0", "0", "0x8261E", "60000", "0", "100", "2", "0xD (downlink, on change, on timer)", ""},
+            {"0 (device 1)", "10", "0", "0", "0x8261E", "60000", "0", "100", "2", "0xD (downlink, on change, on timer)",
+             ""},
             {"1 (device 2)", "5", "1", "3", "0x8261E", "0", "4", "10", "2", "0x0 (uplink)", "4F4B21 \"OK!\""},
             {"1 (device 2)", "6", "0", "0", "0x82621", "0", "0", "12", "1", "0xA (downlink, on command)", ""},
         };
@@ -178,7 +182,8 @@ private slots:
         QTest::addColumn<qint64>("value");
         QTest::addColumn<QString>("error");
         QTest::newRow("checksum") << 1 << -1 << 2044 << 1 << qint64(0x1E) << "checksum 0x111E is not the sum";
-        QTest::newRow("byte under the checksum") << 1 << -1 << 40 << 1 << qint64(0xC1) << "is not the sum of the bytes before it, 0x111E";
+        QTest::newRow("byte under the checksum")
+            << 1 << -1 << 40 << 1 << qint64(0xC1) << "is not the sum of the bytes before it, 0x111E";
         QTest::newRow("short parameter block") << 1 << 2047 << -1 << 0 << qint64(0) << "2047 bytes";
         QTest::newRow("long parameter block") << 1 << 2049 << -1 << 0 << qint64(0) << "2049 bytes";
         QTest::newRow("no header") << 2 << 35 << -1 << 0 << qint64(0) << "shorter than the 36-byte header";
@@ -188,9 +193,12 @@ private slots:
         QTest::newRow("rule table address") << 2 << -1 << 12 << 4 << qint64(0x825A5) << "rule table address";
         QTest::newRow("device count off the slots") << 2 << -1 << 0 << 4 << qint64(101) << "rule table address";
         QTest::newRow("text past the end") << 2 << -1 << 16 << 4 << qint64(0x90000) << "configuration text address";
-        QTest::newRow("text inside the tables") << 2 << -1 << 16 << 4 << qint64(0x82600) << "configuration text address";
-        QTest::newRow("test bytes out of order") << 2 << -1 << 9636 + 24 + 8 << 4 << qint64(0x8261B) << "test bytes of rule 2";
-        QTest::newRow("first test bytes elsewhere") << 2 << -1 << 9636 + 8 << 4 << qint64(0x8261D) << "test bytes of rule 1";
+        QTest::newRow("text inside the tables")
+            << 2 << -1 << 16 << 4 << qint64(0x82600) << "configuration text address";
+        QTest::newRow("test bytes out of order")
+            << 2 << -1 << 9636 + 24 + 8 << 4 << qint64(0x8261B) << "test bytes of rule 2";
+        QTest::newRow("first test bytes elsewhere")
+            << 2 << -1 << 9636 + 8 << 4 << qint64(0x8261D) << "test bytes of rule 1";
         QTest::newRow("rule of an absent device") << 2 << -1 << 9636 << 2 << qint64(2) << "rule 1 names device 2 of 2";
         QTest::newRow("text not terminated") << 2 << 14647 << -1 << 0 << qint64(0) << "does not end with a zero byte";
     }
@@ -217,36 +225,42 @@ private slots:
         }
         QVERIFY(!st);
         QVERIFY2(st.error.contains(error), qPrintable(st.error));
-        QVERIFY(st.error.startsWith((bank == 1 ? ProjectLayout::bank1FileName() : ProjectLayout::bank2FileName()) + QStringLiteral(": ")));
+        QVERIFY(st.error.startsWith((bank == 1 ? ProjectLayout::bank1FileName() : ProjectLayout::bank2FileName())
+                                    + QStringLiteral(": ")));
     }
 
     // A varied project built, read back, and every decoded field compared with the project's files.
     void roundTrip()
     {
         ProjectFixture p;
-        p.writeParGen(element("Eth_Conn_Device_Name", QStringLiteral("field-gw")) + element("Eth_Conn_DHCP_Cable", QStringLiteral("0"))
-                      + element("Eth_Conn_Enable_DNS", QStringLiteral("1"))
-                      + element("Eth_Conn_Primary_DNS1", QStringLiteral("1")) + element("Eth_Conn_Primary_DNS2", QStringLiteral("1"))
-                      + element("Eth_Conn_Primary_DNS3", QStringLiteral("1")) + element("Eth_Conn_Primary_DNS4", QStringLiteral("1"))
-                      + element("Eth_Conn_Secondary_DNS1", QStringLiteral("8")) + element("Eth_Conn_Secondary_DNS2", QStringLiteral("8"))
-                      + element("Eth_Conn_Secondary_DNS3", QStringLiteral("4")) + element("Eth_Conn_Secondary_DNS4", QStringLiteral("4"))
-                      + element("LoRaWAN_Mode", QStringLiteral("Gateway")) + element("LoRaWAN_RF_Band", QStringLiteral("EU868"))
-                      + element("LoRaWAN_Server_Address", QStringLiteral("lns.test.org"))
-                      + element("LoRaWAN_Server_Port_Up", QStringLiteral("1710"))
-                      + element("LoRaWAN_Server_Port_Down", QStringLiteral("1711"))
-                      + element("LoRaWAN_KeepAlive_Interval", QStringLiteral("15"))
-                      + element("LoRaWAN_Network_Type", QStringLiteral("Private"))
-                      + element("LoRaWAN_Diagostic_Position", QStringLiteral("300"))
-                      + element("LoRaWAN_RX2_Datarate", QStringLiteral("SF9BW125"))
-                      + element("SERIAL_SERIAL", QStringLiteral("0")) + element("SERIAL_BAUDRATE", QStringLiteral("6"))
-                      + element("SERIAL_PARITY", QStringLiteral("1")) + element("SERIAL_STOPBITS", QStringLiteral("0"))
-                      + element("Ethernet_IP1", QStringLiteral("10")) + element("Ethernet_IP2", QStringLiteral("20"))
-                      + element("Ethernet_IP3", QStringLiteral("30")) + element("Ethernet_IP4", QStringLiteral("40"))
-                      + element("Ethernet_SM1", QStringLiteral("255")) + element("Ethernet_SM2", QStringLiteral("255"))
-                      + element("Ethernet_SM3", QStringLiteral("0")) + element("Ethernet_SM4", QStringLiteral("0"))
-                      + element("Ethernet_EN_GAT", QStringLiteral("1"))
-                      + element("Ethernet_GAT1", QStringLiteral("10")) + element("Ethernet_GAT2", QStringLiteral("20"))
-                      + element("Ethernet_GAT3", QStringLiteral("0")) + element("Ethernet_GAT4", QStringLiteral("1")));
+        p.writeParGen(
+            element("Eth_Conn_Device_Name", QStringLiteral("field-gw"))
+            + element("Eth_Conn_DHCP_Cable", QStringLiteral("0")) + element("Eth_Conn_Enable_DNS", QStringLiteral("1"))
+            + element("Eth_Conn_Primary_DNS1", QStringLiteral("1"))
+            + element("Eth_Conn_Primary_DNS2", QStringLiteral("1"))
+            + element("Eth_Conn_Primary_DNS3", QStringLiteral("1"))
+            + element("Eth_Conn_Primary_DNS4", QStringLiteral("1"))
+            + element("Eth_Conn_Secondary_DNS1", QStringLiteral("8"))
+            + element("Eth_Conn_Secondary_DNS2", QStringLiteral("8"))
+            + element("Eth_Conn_Secondary_DNS3", QStringLiteral("4"))
+            + element("Eth_Conn_Secondary_DNS4", QStringLiteral("4"))
+            + element("LoRaWAN_Mode", QStringLiteral("Gateway")) + element("LoRaWAN_RF_Band", QStringLiteral("EU868"))
+            + element("LoRaWAN_Server_Address", QStringLiteral("lns.test.org"))
+            + element("LoRaWAN_Server_Port_Up", QStringLiteral("1710"))
+            + element("LoRaWAN_Server_Port_Down", QStringLiteral("1711"))
+            + element("LoRaWAN_KeepAlive_Interval", QStringLiteral("15"))
+            + element("LoRaWAN_Network_Type", QStringLiteral("Private"))
+            + element("LoRaWAN_Diagostic_Position", QStringLiteral("300"))
+            + element("LoRaWAN_RX2_Datarate", QStringLiteral("SF9BW125"))
+            + element("SERIAL_SERIAL", QStringLiteral("0")) + element("SERIAL_BAUDRATE", QStringLiteral("6"))
+            + element("SERIAL_PARITY", QStringLiteral("1")) + element("SERIAL_STOPBITS", QStringLiteral("0"))
+            + element("Ethernet_IP1", QStringLiteral("10")) + element("Ethernet_IP2", QStringLiteral("20"))
+            + element("Ethernet_IP3", QStringLiteral("30")) + element("Ethernet_IP4", QStringLiteral("40"))
+            + element("Ethernet_SM1", QStringLiteral("255")) + element("Ethernet_SM2", QStringLiteral("255"))
+            + element("Ethernet_SM3", QStringLiteral("0")) + element("Ethernet_SM4", QStringLiteral("0"))
+            + element("Ethernet_EN_GAT", QStringLiteral("1")) + element("Ethernet_GAT1", QStringLiteral("10"))
+            + element("Ethernet_GAT2", QStringLiteral("20")) + element("Ethernet_GAT3", QStringLiteral("0"))
+            + element("Ethernet_GAT4", QStringLiteral("1")));
 
         // More devices than the table's minimum, so the table is sized by them.
         LoRaDeviceList list;
@@ -254,7 +268,8 @@ private slots:
         for (int i = 0; i < 130; ++i) {
             TDeviceLoRa& d = list[i];
             d.FEnable = i % 17 != 5;
-            d.FDeviceEUI = i % 9 == 0 ? QString::number(i + 1, 16) : QStringLiteral("70b3d5%1").arg(i * 7919, 10, 16, QLatin1Char('0'));
+            d.FDeviceEUI = i % 9 == 0 ? QString::number(i + 1, 16)
+                                      : QStringLiteral("70b3d5%1").arg(i * 7919, 10, 16, QLatin1Char('0'));
             d.FJoinEUI = i % 2 ? QStringLiteral("00000000000000%1").arg(i % 256, 2, 16, QLatin1Char('0')) : QString();
             d.FDeviceName = QStringLiteral("Device number %1 of the plant").arg(i).left(10 + i % 15);
             const bool otaa = i % 3 == 1;
@@ -373,7 +388,7 @@ private slots:
                         QCOMPARE(y.time_poll, 0u);
                     } else {
                         const uint16_t flags = kRuleDownlink | (r.FOnChange ? kRuleOnChange : 0)
-                            | (r.FOnCMD ? kRuleOnCommand : 0) | (r.FOnTimer ? kRuleOnTimer : 0);
+                                               | (r.FOnCMD ? kRuleOnCommand : 0) | (r.FOnTimer ? kRuleOnTimer : 0);
                         QCOMPARE(y.options, flags);
                         QCOMPARE(y.time_poll, r.FTime.toUInt());
                         QVERIFY(y.data_test.isEmpty());
@@ -415,9 +430,11 @@ private slots:
         const QJsonObject doc = QJsonDocument::fromJson(run.out).object();
         const QJsonArray records = doc[QStringLiteral("bank2")][QStringLiteral("records")].toArray();
         QCOMPARE(records.size(), 8);
-        QCOMPARE(records[1][QStringLiteral("fields")][QStringLiteral("DevEUI")].toString(), QStringLiteral("70B3D57ED0001234"));
+        QCOMPARE(records[1][QStringLiteral("fields")][QStringLiteral("DevEUI")].toString(),
+                 QStringLiteral("70B3D57ED0001234"));
         QCOMPARE(records[1][QStringLiteral("offset")].toInt(), 36);
-        QCOMPARE(records[6][QStringLiteral("fields")][QStringLiteral("test bytes")].toString(), QStringLiteral("4F4B21 \"OK!\""));
+        QCOMPARE(records[6][QStringLiteral("fields")][QStringLiteral("test bytes")].toString(),
+                 QStringLiteral("4F4B21 \"OK!\""));
         QVERIFY(doc[QStringLiteral("bank2")][QStringLiteral("forwarderConfig")].toString().contains(
             QStringLiteral("lns.example.net")));
         QCOMPARE(doc[QStringLiteral("bank1")].toArray()[0][QStringLiteral("record")].toString(),
@@ -433,11 +450,13 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
-        QTest::newRow("images swapped") << QStringList{ProjectLayout::bank2FileName(), ProjectLayout::bank1FileName()} << 1;
+        QTest::newRow("images swapped") << QStringList{ProjectLayout::bank2FileName(), ProjectLayout::bank1FileName()}
+                                        << 1;
         QTest::newRow("missing file") << QStringList{QStringLiteral("nothing.bin")} << 1;
         QTest::newRow("no image") << QStringList{QStringLiteral("--json")} << 2;
-        QTest::newRow("three images")
-            << QStringList{ProjectLayout::bank1FileName(), ProjectLayout::bank2FileName(), ProjectLayout::bank2FileName()} << 2;
+        QTest::newRow("three images") << QStringList{ProjectLayout::bank1FileName(), ProjectLayout::bank2FileName(),
+                                                     ProjectLayout::bank2FileName()}
+                                      << 2;
         QTest::newRow("unknown option") << QStringList{ProjectLayout::bank1FileName(), QStringLiteral("--keys")} << 2;
     }
     void commandLineRefuses()

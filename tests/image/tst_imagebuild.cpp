@@ -20,7 +20,10 @@
 class TestImageBuild : public QObject {
     Q_OBJECT
 
-    static QString golden(const QString& name) { return QDir(QString::fromLocal8Bit(qgetenv("KX_TEST_DATA"))).filePath(QStringLiteral("golden/") + name); }
+    static QString golden(const QString& name)
+    {
+        return QDir(QString::fromLocal8Bit(qgetenv("KX_TEST_DATA"))).filePath(QStringLiteral("golden/") + name);
+    }
 
     static QByteArray readAll(const QString& path)
     {
@@ -44,8 +47,8 @@ class TestImageBuild : public QObject {
     // A project whose one uplink test value has `testBytes` characters.
     static void writeProjectWithTest(const ProjectFixture& p, int testBytes)
     {
-        const QString rule = uplinkXml(withAttribute(fullUplinkAttributes(), QStringLiteral("ValueTest"),
-                                                     QString(testBytes, QLatin1Char('t'))));
+        const QString rule = uplinkXml(
+            withAttribute(fullUplinkAttributes(), QStringLiteral("ValueTest"), QString(testBytes, QLatin1Char('t'))));
         p.writeGateway(deviceXml(fullDeviceAttributes(), rule));
     }
 
@@ -54,8 +57,8 @@ class TestImageBuild : public QObject {
     static void writeCheckedProject(const ProjectFixture& p)
     {
         QVERIFY(ParGenFile::write(p.parGenFile(), ParGenForm()));
-        p.writeGateway(deviceXml(fullDeviceAttributes(), uplinkXml(fullUplinkAttributes()),
-                                 uplinkXml(fullDownlinkAttributes())));
+        p.writeGateway(
+            deviceXml(fullDeviceAttributes(), uplinkXml(fullUplinkAttributes()), uplinkXml(fullDownlinkAttributes())));
     }
 
 private slots:
@@ -179,8 +182,8 @@ private slots:
         ParGenForm form;
         form.field(pg::RF_Band).select(1);
         form.Change_LoRaWAN_DataRate();
-        form.field(pg::RX2_Datarate).select(3);  // SF9BW500
-        form.field(pg::FreqSubBand).select(7);   // "8"
+        form.field(pg::RX2_Datarate).select(3); // SF9BW500
+        form.field(pg::FreqSubBand).select(7);  // "8"
         form.field(pg::Ethernet_IP[3]).text = QStringLiteral("42");
         form.field(pg::Device_Name).text = QStringLiteral("gw");
         QVERIFY(ParGenFile::write(p.parGenFile(), form));
@@ -236,7 +239,10 @@ private slots:
         QVERIFY(b.Build(p.path()));
         r = runCli({QStringLiteral("build"), p.path()});
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out, QStringLiteral("%1 2048 bytes, %2 %3 bytes\n").arg(ProjectLayout::bank1FileName(), ProjectLayout::bank2FileName()).arg(b.bank2().size()).toUtf8());
+        QCOMPARE(r.out, QStringLiteral("%1 2048 bytes, %2 %3 bytes\n")
+                            .arg(ProjectLayout::bank1FileName(), ProjectLayout::bank2FileName())
+                            .arg(b.bank2().size())
+                            .toUtf8());
         QCOMPARE(readAll(ProjectLayout::bank1File(p.path())), b.bank1());
         QCOMPARE(readAll(ProjectLayout::bank2File(p.path())), b.bank2());
 
@@ -245,7 +251,9 @@ private slots:
         r = runCli({QStringLiteral("build"), p.path()});
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.out.isEmpty());
-        QVERIFY2(r.err.endsWith('\n') && r.err.count('\n') == 1 && r.err.contains(ProjectLayout::loRaWANGatewayFileName().toUtf8()), r.err.constData());
+        QVERIFY2(r.err.endsWith('\n') && r.err.count('\n') == 1
+                     && r.err.contains(ProjectLayout::loRaWANGatewayFileName().toUtf8()),
+                 r.err.constData());
         QCOMPARE(readAll(ProjectLayout::bank2File(p.path())), b.bank2());
 
         r = runCli({QStringLiteral("build"), p.file(QStringLiteral("no-such-project"))});
@@ -305,13 +313,13 @@ private slots:
         QTest::newRow("1000 devices") << 1000 << 0 << 0 << "" << false;
         QTest::newRow("1001 devices") << 1001 << 0 << 0 << "1001 devices, more than the 1000 allowed" << false;
         QTest::newRow("1024 rules each way") << 1 << 1024 << 1024 << "" << false;
-        QTest::newRow("1025 uplink rules") << 1 << 1025 << 0 << "1025 uplink rules, more than the 1024 allowed" << false;
-        QTest::newRow("1025 downlink rules") << 2 << 0 << 1025 << "1025 downlink rules, more than the 1024 allowed"
-                                             << false;
+        QTest::newRow("1025 uplink rules")
+            << 1 << 1025 << 0 << "1025 uplink rules, more than the 1024 allowed" << false;
+        QTest::newRow("1025 downlink rules")
+            << 2 << 0 << 1025 << "1025 downlink rules, more than the 1024 allowed" << false;
         // An end node uses one device, but the file still has to fit the editor.
         QTest::newRow("1000 devices, end node") << 1000 << 0 << 0 << "" << true;
-        QTest::newRow("1001 devices, end node") << 1001 << 0 << 0 << "1001 devices, more than the 1000 allowed"
-                                                << true;
+        QTest::newRow("1001 devices, end node") << 1001 << 0 << 0 << "1001 devices, more than the 1000 allowed" << true;
     }
     void limits()
     {
@@ -327,7 +335,8 @@ private slots:
         for (int d = 0; d < devices; ++d) {
             // Only the last device carries the rules.
             const bool last = d == devices - 1;
-            list += deviceXml(fullDeviceAttributes(), last ? uplinkXml(fullUplinkAttributes()).repeated(uplinks) : QString(),
+            list += deviceXml(fullDeviceAttributes(),
+                              last ? uplinkXml(fullUplinkAttributes()).repeated(uplinks) : QString(),
                               last ? uplinkXml(fullDownlinkAttributes()).repeated(downlinks) : QString());
         }
         p.writeGateway(list);
@@ -338,7 +347,8 @@ private slots:
                 continue;
             }
             QCOMPARE(r.exitCode, 1);
-            QVERIFY2(r.err.contains(error.toUtf8()) && r.err.contains(ProjectLayout::loRaWANGatewayFileName().toUtf8()), r.err.constData());
+            QVERIFY2(r.err.contains(error.toUtf8()) && r.err.contains(ProjectLayout::loRaWANGatewayFileName().toUtf8()),
+                     r.err.constData());
             if (uplinks + downlinks > 0) // the rule lists are of the last device
                 QVERIFY2(r.err.contains(QStringLiteral("device %1").arg(devices).toUtf8()), r.err.constData());
             QVERIFY(!QFileInfo::exists(ProjectLayout::bank1File(p.path())));
@@ -351,11 +361,12 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("named");
-        QTest::newRow("element text")
-            << ProjectLayout::parGenFileName() << QByteArray("<Par_Gen><Device_Name>gw\xff</Device_Name></Par_Gen>")
-            << "the element Par_Gen/Device_Name holds text that is not valid UTF-8";
+        QTest::newRow("element text") << ProjectLayout::parGenFileName()
+                                      << QByteArray("<Par_Gen><Device_Name>gw\xff</Device_Name></Par_Gen>")
+                                      << "the element Par_Gen/Device_Name holds text that is not valid UTF-8";
         const QString devices = deviceXml(fullDeviceAttributes())
-                                + deviceXml(withAttribute(fullDeviceAttributes(), QStringLiteral("DeviceName"), QStringLiteral("MARK")));
+                                + deviceXml(withAttribute(fullDeviceAttributes(), QStringLiteral("DeviceName"),
+                                                          QStringLiteral("MARK")));
         QTest::newRow("attribute")
             << ProjectLayout::loRaWANGatewayFileName()
             << QStringLiteral("<LoRaWAN_Gateway><LoRaWAN_Devices_List>%1</LoRaWAN_Devices_List></LoRaWAN_Gateway>")
@@ -383,8 +394,9 @@ private slots:
         QVERIFY(!QFileInfo::exists(ProjectLayout::bank1File(p.path())));
 
         // Latin-1 declared as such is text like any other.
-        writeBytes(p.file(ProjectLayout::parGenFileName()),
-                   "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Par_Gen><Device_Name>caf\xe9</Device_Name></Par_Gen>");
+        writeBytes(
+            p.file(ProjectLayout::parGenFileName()),
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Par_Gen><Device_Name>caf\xe9</Device_Name></Par_Gen>");
         QFile::remove(p.gatewayFile());
         QCOMPARE(runCli({QStringLiteral("build"), p.path()}).exitCode, 0);
     }
@@ -403,7 +415,10 @@ private slots:
         QVERIFY(fs.fill());
         QByteArray parGen = readAll(p.parGenFile());
         QVERIFY(parGen.contains("<Ethernet_IP4>"));
-        parGen.replace(QRegularExpression(QStringLiteral("<Ethernet_IP4>\\d+<")).match(QString::fromUtf8(parGen)).captured().toUtf8(),
+        parGen.replace(QRegularExpression(QStringLiteral("<Ethernet_IP4>\\d+<"))
+                           .match(QString::fromUtf8(parGen))
+                           .captured()
+                           .toUtf8(),
                        "<Ethernet_IP4>7<");
         writeBytes(p.parGenFile(), parGen);
         const ProcessRun r = runCli({QStringLiteral("build"), p.path()});

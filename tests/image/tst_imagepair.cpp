@@ -43,9 +43,10 @@ class TestImagePair : public QObject {
     static QStringList leftovers(const QString& project)
     {
         QStringList out;
-        for (const QString& f : {ProjectLayout::binSwapFolder(project),
-                                 QDir(ProjectLayout::binFolder(project)).filePath(ProjectLayout::pairStagingFolderName()),
-                                 QDir(ProjectLayout::binFolder(project)).filePath(ProjectLayout::pairReadyFolderName())})
+        for (const QString& f :
+             {ProjectLayout::binSwapFolder(project),
+              QDir(ProjectLayout::binFolder(project)).filePath(ProjectLayout::pairStagingFolderName()),
+              QDir(ProjectLayout::binFolder(project)).filePath(ProjectLayout::pairReadyFolderName())})
             if (QFileInfo::exists(f))
                 out << f;
         const QStringList temps = QDir(ProjectLayout::binFolder(project)).entryList({QStringLiteral("*.tmp*")});
@@ -138,8 +139,9 @@ private slots:
         const Pair a = Pair::named('a');
         const Status st = writeImagePair(project.path(), a.bank1, a.bank2);
         QVERIFY(!st);
-        QCOMPARE(st.error, QStringLiteral("Cannot write %1: %2")
-                               .arg(ProjectLayout::bank1File(project.path()), systemText(ENOSPC)));
+        QCOMPARE(
+            st.error,
+            QStringLiteral("Cannot write %1: %2").arg(ProjectLayout::bank1File(project.path()), systemText(ENOSPC)));
         QVERIFY(!QFileInfo::exists(ProjectLayout::binFolder(project.path())));
         QCOMPARE(leftovers(project.path()), QStringList());
     }
@@ -170,7 +172,9 @@ private slots:
             return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
         };
         QVERIFY(put(ProjectLayout::bank1File(project.path()), fresh.bank1));
-        QVERIFY(put(bin.filePath(ProjectLayout::pairReadyFolderName() + QLatin1Char('/') + ProjectLayout::bank2FileName()), fresh.bank2));
+        QVERIFY(
+            put(bin.filePath(ProjectLayout::pairReadyFolderName() + QLatin1Char('/') + ProjectLayout::bank2FileName()),
+                fresh.bank2));
         QVERIFY(finishImagePair(project.path()));
         QVERIFY(holds(project.path(), fresh));
         QCOMPARE(leftovers(project.path()), QStringList());

@@ -93,8 +93,10 @@ private slots:
             QVERIFY2(one.size() == 2048, qPrintable(at));
             const QByteArray stamp = one.left(8);
             QVERIFY2(one == stamp.repeated(256), qPrintable(at));
-            QVERIFY2(two.size() % 8 == 0 && two == stamp.repeated(int(two.size() / 8)),
-                     qPrintable(at + QStringLiteral(": bank1 %1, bank2 %2").arg(QLatin1String(stamp), QLatin1String(two.left(8)))));
+            QVERIFY2(
+                two.size() % 8 == 0 && two == stamp.repeated(int(two.size() / 8)),
+                qPrintable(
+                    at + QStringLiteral(": bank1 %1, bank2 %2").arg(QLatin1String(stamp), QLatin1String(two.left(8)))));
             changes += stamp != lastStamp;
             lastStamp = stamp;
         }

@@ -104,7 +104,7 @@ private slots:
         QByteArray expected = QByteArray::fromHex("01000000 01000000 24000800 A4250800 BE250800 11110000"
                                                   "01 0B 00 00 02010000 02 000000");
         QByteArray dev = QByteArray::fromHex("0102030405060708 0000000000000000") + QByteArray("N") + QByteArray(15, 0)
-            + QByteArray(48, 0) + QByteArray::fromHex("3A1F0126 20010000 04030201 09 000000");
+                         + QByteArray(48, 0) + QByteArray::fromHex("3A1F0126 20010000 04030201 09 000000");
         QCOMPARE(dev.size(), 96);
         expected += dev + QByteArray(99 * 96, 0);
         expected += QByteArray::fromHex("0000 0B0A 0100 0200 BC250800 44332211 0300 0400 0500 0D00");
@@ -120,7 +120,8 @@ private slots:
     {
         const Built b = build(gateway("EU868"), QString());
         QVERIFY(b.status);
-        QCOMPARE(b.bank2.left(20).toHex(' '), QByteArray("00 00 00 00 00 00 00 00 24 00 08 00 a4 25 08 00 a4 25 08 00"));
+        QCOMPARE(b.bank2.left(20).toHex(' '),
+                 QByteArray("00 00 00 00 00 00 00 00 24 00 08 00 a4 25 08 00 a4 25 08 00"));
         QCOMPARE(b.bank2.mid(36, 9600), QByteArray(9600, '\0'));
         QVERIFY(b.bank2.mid(9636).startsWith("{\n"));
     }
@@ -128,15 +129,14 @@ private slots:
     void headerFromParGen_data()
     {
         QTest::addColumn<QString>("parGen");
-        QTest::addColumn<QByteArray>("header");  // bytes 20..35
+        QTest::addColumn<QByteArray>("header"); // bytes 20..35
 
         const auto e = [](const char* n, const char* t) { return element(n, QString::fromLatin1(t)); };
         QTest::newRow("no file") << QString() << QByteArray(16, '\0');
         QTest::newRow("empty file") << QStringLiteral("") << QByteArray::fromHex("11110000 00000000 00000000 01000000");
-        QTest::newRow("end node")
-            << e("LoRaWAN_Mode", "end node") + e("LoRaWAN_Adaptive_DataRate", "1")
-                   + e("LoRaWAN_Transmission_Type", "Confirmed") + e("LoRaWAN_DataRate", "3 - x")
-            << QByteArray::fromHex("00210000 00000101 00000000 01000000");
+        QTest::newRow("end node") << e("LoRaWAN_Mode", "end node") + e("LoRaWAN_Adaptive_DataRate", "1")
+                                         + e("LoRaWAN_Transmission_Type", "Confirmed") + e("LoRaWAN_DataRate", "3 - x")
+                                  << QByteArray::fromHex("00210000 00000101 00000000 01000000");
         QTest::newRow("end node, unconfirmed")
             << e("LoRaWAN_Mode", "END NODE") + e("LoRaWAN_Transmission_Type", "confirmed")
             << QByteArray::fromHex("00210000 00000000 00000000 01000000");
@@ -146,10 +146,11 @@ private slots:
             << QByteArray::fromHex("11110000 00000000 00000000 01000000");
         QTest::newRow("US915 RX2") << e("LoRaWAN_RF_Band", "US915") + e("LoRaWAN_RX2_Datarate", " sf9bw500 ")
                                    << QByteArray::fromHex("11110000 010B0000 00000000 01000000");
-        QTest::newRow("US915 RX2 of another band") << e("LoRaWAN_RF_Band", "US915") + e("LoRaWAN_RX2_Datarate", "SF9BW125")
-                                                   << QByteArray::fromHex("11110000 01000000 00000000 01000000");
-        QTest::newRow("band in lower case") << e("LoRaWAN_RF_Band", "us915")
-                                            << QByteArray::fromHex("11110000 00000000 00000000 01000000");
+        QTest::newRow("US915 RX2 of another band")
+            << e("LoRaWAN_RF_Band", "US915") + e("LoRaWAN_RX2_Datarate", "SF9BW125")
+            << QByteArray::fromHex("11110000 01000000 00000000 01000000");
+        QTest::newRow("band in lower case")
+            << e("LoRaWAN_RF_Band", "us915") << QByteArray::fromHex("11110000 00000000 00000000 01000000");
         QTest::newRow("AS923 RX2") << e("LoRaWAN_RF_Band", "AS923") + e("LoRaWAN_RX2_Datarate", "SF7BW125")
                                    << QByteArray::fromHex("11110000 03050000 00000000 01000000");
         QTest::newRow("EU868 SF7BW250") << e("LoRaWAN_RX2_Datarate", "SF7BW250")
@@ -162,8 +163,8 @@ private slots:
         QTest::newRow("diagnostic position and sub-band")
             << e("LoRaWAN_Diagostic_Position", "1000") + e("LoRaWAN_Frequency_Sub_Band", "8")
             << QByteArray::fromHex("11110000 00000000 E8030000 08000000");
-        QTest::newRow("sub-band not a number") << e("LoRaWAN_Frequency_Sub_Band", "two")
-                                               << QByteArray::fromHex("11110000 00000000 00000000 01000000");
+        QTest::newRow("sub-band not a number")
+            << e("LoRaWAN_Frequency_Sub_Band", "two") << QByteArray::fromHex("11110000 00000000 00000000 01000000");
     }
     void headerFromParGen()
     {
@@ -178,7 +179,7 @@ private slots:
     {
         QTest::addColumn<QString>("parGen");
         QTest::addColumn<QString>("attribute");
-        QTest::addColumn<QString>("value");  // null: attribute removed
+        QTest::addColumn<QString>("value"); // null: attribute removed
         QTest::addColumn<int>("offset");
         QTest::addColumn<QByteArray>("bytes");
 
@@ -187,50 +188,74 @@ private slots:
         const QString as = gateway("AS923") + element("LoRaWAN_RX2_Datarate", QStringLiteral("SF10BW125"));
         const QString kr = gateway("KR920") + element("LoRaWAN_RX2_Datarate", QStringLiteral("SF10BW125"));
         const QString none;
-        QTest::newRow("EUI reversed") << none << "DeviceEUI" << "0011223344556677" << 0
-                                      << QByteArray::fromHex("7766554433221100");
-        QTest::newRow("EUI padded") << none << "DeviceEUI" << "1" << 0 << QByteArray::fromHex("0100000000000000");
-        QTest::newRow("EUI not hex") << none << "DeviceEUI" << "ZZ11" << 0 << QByteArray::fromHex("1100000000000000");
-        QTest::newRow("join EUI") << none << "JoinEUI" << "abcdef" << 8 << QByteArray::fromHex("EFCDAB0000000000");
-        QTest::newRow("name padded") << none << "DeviceName" << "Pump" << 16 << QByteArray("Pump") + QByteArray(12, 0);
-        QTest::newRow("name of 16") << none << "DeviceName" << "ABCDEFGHIJKLMNOP" << 16 << QByteArray("ABCDEFGHIJKLMNOP");
-        QTest::newRow("name cut to 16") << none << "DeviceName" << "ABCDEFGHIJKLMNOPQRS" << 16
+        QTest::newRow("EUI reversed") << none << "DeviceEUI"
+                                      << "0011223344556677" << 0 << QByteArray::fromHex("7766554433221100");
+        QTest::newRow("EUI padded") << none << "DeviceEUI"
+                                    << "1" << 0 << QByteArray::fromHex("0100000000000000");
+        QTest::newRow("EUI not hex") << none << "DeviceEUI"
+                                     << "ZZ11" << 0 << QByteArray::fromHex("1100000000000000");
+        QTest::newRow("join EUI") << none << "JoinEUI"
+                                  << "abcdef" << 8 << QByteArray::fromHex("EFCDAB0000000000");
+        QTest::newRow("name padded") << none << "DeviceName"
+                                     << "Pump" << 16 << QByteArray("Pump") + QByteArray(12, 0);
+        QTest::newRow("name of 16") << none << "DeviceName"
+                                    << "ABCDEFGHIJKLMNOP" << 16 << QByteArray("ABCDEFGHIJKLMNOP");
+        QTest::newRow("name cut to 16") << none << "DeviceName"
+                                        << "ABCDEFGHIJKLMNOPQRS" << 16
                                         << QByteArray("ABCDEFGHIJKLMNOP") + QByteArray::fromHex("00");
-        QTest::newRow("key in text order") << none << "NetworkSessionKey" << "000102030405060708090A0B0C0D0E0F" << 32
-                                           << QByteArray::fromHex("000102030405060708090A0B0C0D0E0F");
-        QTest::newRow("key padded") << none << "ApplicationSessionKey" << "ABC" << 48
-                                    << QByteArray::fromHex("00000000000000000000000000000ABC");
-        QTest::newRow("key empty") << none << "ApplicationKey" << "" << 64 << QByteArray(16, 0);
-        QTest::newRow("address reversed") << none << "DeviceAddress" << "26011F3A" << 80 << QByteArray::fromHex("3A1F0126");
-        QTest::newRow("class A") << none << "Class" << "A" << 84 << QByteArray::fromHex("20000000");
-        QTest::newRow("class C") << none << "Class" << "C" << 84 << QByteArray::fromHex("22000000");
-        QTest::newRow("class c") << none << "Class" << "c" << 84 << QByteArray::fromHex("20000000");
+        QTest::newRow("key in text order")
+            << none << "NetworkSessionKey"
+            << "000102030405060708090A0B0C0D0E0F" << 32 << QByteArray::fromHex("000102030405060708090A0B0C0D0E0F");
+        QTest::newRow("key padded") << none << "ApplicationSessionKey"
+                                    << "ABC" << 48 << QByteArray::fromHex("00000000000000000000000000000ABC");
+        QTest::newRow("key empty") << none << "ApplicationKey"
+                                   << "" << 64 << QByteArray(16, 0);
+        QTest::newRow("address reversed") << none << "DeviceAddress"
+                                          << "26011F3A" << 80 << QByteArray::fromHex("3A1F0126");
+        QTest::newRow("class A") << none << "Class"
+                                 << "A" << 84 << QByteArray::fromHex("20000000");
+        QTest::newRow("class C") << none << "Class"
+                                 << "C" << 84 << QByteArray::fromHex("22000000");
+        QTest::newRow("class c") << none << "Class"
+                                 << "c" << 84 << QByteArray::fromHex("20000000");
         QTest::newRow("class missing") << none << "Class" << QString() << 84 << QByteArray::fromHex("20000000");
-        QTest::newRow("OTAA") << none << "ActivationMethod" << " over-the-air activation [otaa] " << 84
-                              << QByteArray::fromHex("20010000");
-        QTest::newRow("time-out") << none << "DiagTimeOut" << "5000" << 88 << le(5000, 4);
-        QTest::newRow("time-out hex") << none << "DiagTimeOut" << "0x10" << 88 << le(16, 4);
-        QTest::newRow("time-out word") << none << "DiagTimeOut" << "abc" << 88 << le(0, 4);
+        QTest::newRow("OTAA") << none << "ActivationMethod"
+                              << " over-the-air activation [otaa] " << 84 << QByteArray::fromHex("20010000");
+        QTest::newRow("time-out") << none << "DiagTimeOut"
+                                  << "5000" << 88 << le(5000, 4);
+        QTest::newRow("time-out hex") << none << "DiagTimeOut"
+                                      << "0x10" << 88 << le(16, 4);
+        QTest::newRow("time-out word") << none << "DiagTimeOut"
+                                       << "abc" << 88 << le(0, 4);
         QTest::newRow("time-out missing") << none << "DiagTimeOut" << QString() << 88 << le(0, 4);
-        QTest::newRow("time-out unsigned") << none << "DiagTimeOut" << "3000000000" << 88 << le(3000000000u, 4);
-        QTest::newRow("time-out unsigned max") << none << "DiagTimeOut" << "4294967295" << 88 << le(4294967295u, 4);
-        QTest::newRow("time-out unsigned, leading zeros") << none << "DiagTimeOut" << "03000000000" << 88
-                                                          << le(3000000000u, 4);
-        QTest::newRow("time-out unsigned, long hex") << none << "DiagTimeOut" << "0x0B2D05E00" << 88
-                                                     << le(3000000000u, 4);
-        QTest::newRow("time-out too big") << none << "DiagTimeOut" << "4294967296" << 88 << le(0, 4);
-        QTest::newRow("RX2 empty takes the header's") << us << "RX2_Datarate" << "" << 92 << QByteArray::fromHex("08");
-        QTest::newRow("RX2 missing takes the header's") << us << "RX2_Datarate" << QString() << 92
-                                                        << QByteArray::fromHex("08");
-        QTest::newRow("RX2 of the band") << us << "RX2_Datarate" << "SF9BW500" << 92 << QByteArray::fromHex("0B");
-        QTest::newRow("RX2 of another band") << us << "RX2_Datarate" << "SF9BW125" << 92 << QByteArray::fromHex("08");
-        QTest::newRow("RX2 EU868") << none << "RX2_Datarate" << "SF9BW125" << 92 << QByteArray::fromHex("03");
-        QTest::newRow("RX2 EU868 SF7BW250") << none << "RX2_Datarate" << "SF7BW250" << 92 << QByteArray::fromHex("06");
-        QTest::newRow("RX2 AS923 SF7BW250 takes the header's") << as << "RX2_Datarate" << "SF7BW250" << 92
-                                                               << QByteArray::fromHex("02");
-        QTest::newRow("RX2 AS923 of the band") << as << "RX2_Datarate" << "SF8BW125" << 92 << QByteArray::fromHex("04");
-        QTest::newRow("RX2 KR920 SF7BW250 takes the header's") << kr << "RX2_Datarate" << "SF7BW250" << 92
-                                                               << QByteArray::fromHex("02");
+        QTest::newRow("time-out unsigned") << none << "DiagTimeOut"
+                                           << "3000000000" << 88 << le(3000000000u, 4);
+        QTest::newRow("time-out unsigned max") << none << "DiagTimeOut"
+                                               << "4294967295" << 88 << le(4294967295u, 4);
+        QTest::newRow("time-out unsigned, leading zeros") << none << "DiagTimeOut"
+                                                          << "03000000000" << 88 << le(3000000000u, 4);
+        QTest::newRow("time-out unsigned, long hex") << none << "DiagTimeOut"
+                                                     << "0x0B2D05E00" << 88 << le(3000000000u, 4);
+        QTest::newRow("time-out too big") << none << "DiagTimeOut"
+                                          << "4294967296" << 88 << le(0, 4);
+        QTest::newRow("RX2 empty takes the header's") << us << "RX2_Datarate"
+                                                      << "" << 92 << QByteArray::fromHex("08");
+        QTest::newRow("RX2 missing takes the header's")
+            << us << "RX2_Datarate" << QString() << 92 << QByteArray::fromHex("08");
+        QTest::newRow("RX2 of the band") << us << "RX2_Datarate"
+                                         << "SF9BW500" << 92 << QByteArray::fromHex("0B");
+        QTest::newRow("RX2 of another band") << us << "RX2_Datarate"
+                                             << "SF9BW125" << 92 << QByteArray::fromHex("08");
+        QTest::newRow("RX2 EU868") << none << "RX2_Datarate"
+                                   << "SF9BW125" << 92 << QByteArray::fromHex("03");
+        QTest::newRow("RX2 EU868 SF7BW250") << none << "RX2_Datarate"
+                                            << "SF7BW250" << 92 << QByteArray::fromHex("06");
+        QTest::newRow("RX2 AS923 SF7BW250 takes the header's") << as << "RX2_Datarate"
+                                                               << "SF7BW250" << 92 << QByteArray::fromHex("02");
+        QTest::newRow("RX2 AS923 of the band") << as << "RX2_Datarate"
+                                               << "SF8BW125" << 92 << QByteArray::fromHex("04");
+        QTest::newRow("RX2 KR920 SF7BW250 takes the header's") << kr << "RX2_Datarate"
+                                                               << "SF7BW250" << 92 << QByteArray::fromHex("02");
     }
     void deviceRecords()
     {
@@ -253,9 +278,9 @@ private slots:
         // A disabled device is not read at all: missing attributes do not matter.
         const QString off = QStringLiteral("Enable=\"N\"");
         const QString devices = deviceXml(withAttribute(on, QStringLiteral("DeviceName"), QStringLiteral("one")), rule)
-            + deviceXml(off, rule) + QStringLiteral("<LoRaWAN_Device Enable=\" Y\"/>")
-            + deviceXml(withAttribute(on, QStringLiteral("DeviceName"), QStringLiteral("two")), rule,
-                      uplinkXml(fullDownlinkAttributes()));
+                                + deviceXml(off, rule) + QStringLiteral("<LoRaWAN_Device Enable=\" Y\"/>")
+                                + deviceXml(withAttribute(on, QStringLiteral("DeviceName"), QStringLiteral("two")),
+                                            rule, uplinkXml(fullDownlinkAttributes()));
         const Built b = build(QString(), devices);
         QVERIFY2(b.status, qPrintable(b.status.error));
         QCOMPARE(u32At(b.bank2, 0), 2u);
@@ -271,21 +296,28 @@ private slots:
     {
         QTest::addColumn<QString>("attribute");
         QTest::addColumn<QString>("value");
-        QTest::addColumn<QByteArray>("record");  // 24 bytes, data_test_add left 0
+        QTest::addColumn<QByteArray>("record"); // 24 bytes, data_test_add left 0
         QTest::addColumn<QByteArray>("test");
 
         // num_device, port, start_test, len_test, add, time_poll, frame, memory, count, options
         const auto rec = [](const char* port, const char* start, const char* len) {
-            return QByteArray::fromHex(QByteArray("0000") + port + start + len + "00000000 00000000 0000 0A00 0400 0000");
+            return QByteArray::fromHex(QByteArray("0000") + port + start + len
+                                       + "00000000 00000000 0000 0A00 0400 0000");
         };
-        QTest::newRow("no test") << "Port" << "2" << rec("0200", "FFFF", "FFFF") << QByteArray();
-        QTest::newRow("port word") << "Port" << "abc" << rec("FFFF", "FFFF", "FFFF") << QByteArray();
-        QTest::newRow("port hex") << "Port" << "$10" << rec("1000", "FFFF", "FFFF") << QByteArray();
-        QTest::newRow("start test") << "StartTest" << "3" << rec("0200", "0300", "FFFF") << QByteArray();
+        QTest::newRow("no test") << "Port"
+                                 << "2" << rec("0200", "FFFF", "FFFF") << QByteArray();
+        QTest::newRow("port word") << "Port"
+                                   << "abc" << rec("FFFF", "FFFF", "FFFF") << QByteArray();
+        QTest::newRow("port hex") << "Port"
+                                  << "$10" << rec("1000", "FFFF", "FFFF") << QByteArray();
+        QTest::newRow("start test") << "StartTest"
+                                    << "3" << rec("0200", "0300", "FFFF") << QByteArray();
         QTest::newRow("start test missing") << "StartTest" << QString() << rec("0200", "FFFF", "FFFF") << QByteArray();
-        QTest::newRow("len test") << "LenTest" << "2" << rec("0200", "FFFF", "0200") << QByteArray();
+        QTest::newRow("len test") << "LenTest"
+                                  << "2" << rec("0200", "FFFF", "0200") << QByteArray();
         QTest::newRow("len test missing") << "LenTest" << QString() << rec("0200", "FFFF", "FFFF") << QByteArray();
-        QTest::newRow("characters") << "ValueTest" << "AB" << rec("0200", "FFFF", "FFFF") << QByteArray("AB");
+        QTest::newRow("characters") << "ValueTest"
+                                    << "AB" << rec("0200", "FFFF", "FFFF") << QByteArray("AB");
         QTest::newRow("value missing") << "ValueTest" << QString() << rec("0200", "FFFF", "FFFF") << QByteArray();
     }
     void uplinkRules()
@@ -310,13 +342,19 @@ private slots:
         QTest::addColumn<QString>("hex");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("hex odd length") << "Y" << "ABC" << QByteArray::fromHex("0ABC");
-        QTest::newRow("hex padded flag") << " y " << "0102" << QByteArray::fromHex("0102");
-        QTest::newRow("hex bad pair") << "Y" << "G1FF" << QByteArray::fromHex("00FF");
-        QTest::newRow("hex empty") << "Y" << "" << QByteArray();
-        QTest::newRow("characters") << "N" << "AB" << QByteArray("AB");
+        QTest::newRow("hex odd length") << "Y"
+                                        << "ABC" << QByteArray::fromHex("0ABC");
+        QTest::newRow("hex padded flag") << " y "
+                                         << "0102" << QByteArray::fromHex("0102");
+        QTest::newRow("hex bad pair") << "Y"
+                                      << "G1FF" << QByteArray::fromHex("00FF");
+        QTest::newRow("hex empty") << "Y"
+                                   << "" << QByteArray();
+        QTest::newRow("characters") << "N"
+                                    << "AB" << QByteArray("AB");
         QTest::newRow("flag missing") << QString() << "AB" << QByteArray("AB");
-        QTest::newRow("characters narrowed") << "N" << "\u00e9\u20ac" << QByteArray::fromHex("E9AC");
+        QTest::newRow("characters narrowed") << "N"
+                                             << "\u00e9\u20ac" << QByteArray::fromHex("E9AC");
     }
     void testValues()
     {
@@ -339,12 +377,18 @@ private slots:
         const auto rec = [](const char* time, const char* options) {
             return QByteArray::fromHex(QByteArray("0000 0300 0000 0000 00000000") + time + "0100 1400 0200" + options);
         };
-        QTest::newRow("on change") << "OnChange" << "Y" << rec("E8030000", "0900");
-        QTest::newRow("nothing") << "OnChange" << "n" << rec("E8030000", "0800");
-        QTest::newRow("on command") << "OnCommand" << " y" << rec("E8030000", "0B00");
-        QTest::newRow("on timer") << "OnTimer" << "Y" << rec("E8030000", "0D00");
-        QTest::newRow("time word") << "Time" << "soon" << rec("00000000", "0900");
-        QTest::newRow("time large") << "Time" << "100000000" << rec("00E1F505", "0900");
+        QTest::newRow("on change") << "OnChange"
+                                   << "Y" << rec("E8030000", "0900");
+        QTest::newRow("nothing") << "OnChange"
+                                 << "n" << rec("E8030000", "0800");
+        QTest::newRow("on command") << "OnCommand"
+                                    << " y" << rec("E8030000", "0B00");
+        QTest::newRow("on timer") << "OnTimer"
+                                  << "Y" << rec("E8030000", "0D00");
+        QTest::newRow("time word") << "Time"
+                                   << "soon" << rec("00000000", "0900");
+        QTest::newRow("time large") << "Time"
+                                    << "100000000" << rec("00E1F505", "0900");
     }
     void downlinkRules()
     {
@@ -362,10 +406,14 @@ private slots:
     // Uplinks of a device come before its downlinks; disabled rules are left out.
     void ruleOrder()
     {
-        const QString up1 = uplinkXml(withAttribute(fullUplinkAttributes(), QStringLiteral("Port"), QStringLiteral("11")));
-        const QString up2 = uplinkXml(withAttribute(fullUplinkAttributes(), QStringLiteral("Port"), QStringLiteral("12")));
-        const QString upOff = uplinkXml(withAttribute(fullUplinkAttributes(), QStringLiteral("Enable"), QStringLiteral("N")));
-        const QString down = uplinkXml(withAttribute(fullDownlinkAttributes(), QStringLiteral("Port"), QStringLiteral("21")));
+        const QString up1 = uplinkXml(
+            withAttribute(fullUplinkAttributes(), QStringLiteral("Port"), QStringLiteral("11")));
+        const QString up2 = uplinkXml(
+            withAttribute(fullUplinkAttributes(), QStringLiteral("Port"), QStringLiteral("12")));
+        const QString upOff = uplinkXml(
+            withAttribute(fullUplinkAttributes(), QStringLiteral("Enable"), QStringLiteral("N")));
+        const QString down = uplinkXml(
+            withAttribute(fullDownlinkAttributes(), QStringLiteral("Port"), QStringLiteral("21")));
         const Built b = build(QString(), deviceXml(fullDeviceAttributes(), up1 + upOff + up2, down)
                                              + deviceXml(fullDeviceAttributes(), up1));
         QVERIFY2(b.status, qPrintable(b.status.error));
@@ -381,9 +429,9 @@ private slots:
     {
         const auto e = [](const char* n, const char* t) { return element(n, QString::fromLatin1(t)); };
         const QString otaa = e("LoRaWAN_Mode", "END NODE") + e("LoRaWAN_Join_EUI", "0102030405060708")
-            + e("LoRaWAN_Activation_Method", "Over-the-Air Activation [OTAA]")
-            + e("LoRaWAN_Application_Key", "F0E0D0C0B0A090807060504030201000") + e("LoRaWAN_Device_Address", "11223344")
-            + e("LoRaWAN_Class", " c");
+                             + e("LoRaWAN_Activation_Method", "Over-the-Air Activation [OTAA]")
+                             + e("LoRaWAN_Application_Key", "F0E0D0C0B0A090807060504030201000")
+                             + e("LoRaWAN_Device_Address", "11223344") + e("LoRaWAN_Class", " c");
         const Built b = build(otaa, QStringLiteral("<LoRaWAN_Device Enable=\"N\"><LoRaWAN_Rules><LoRaWAN_UpLink_Rules/>"
                                                    "<LoRaWAN_DownLink_Rules/></LoRaWAN_Rules></LoRaWAN_Device>"));
         QVERIFY2(b.status, qPrintable(b.status.error));
@@ -395,8 +443,8 @@ private slots:
         QCOMPARE(deviceRecord(b.bank2, 0).toHex(' '), expected.toHex(' '));
 
         const QString abp = e("LoRaWAN_Mode", "END NODE") + e("LoRaWAN_Device_Address", "11223344")
-            + e("LoRaWAN_Network_Session_Key", "01") + e("LoRaWAN_Application_Session_Key", "02")
-            + e("LoRaWAN_Application_Key", "03") + e("LoRaWAN_Class", "B");
+                            + e("LoRaWAN_Network_Session_Key", "01") + e("LoRaWAN_Application_Session_Key", "02")
+                            + e("LoRaWAN_Application_Key", "03") + e("LoRaWAN_Class", "B");
         const Built c = build(abp, deviceXml(QStringLiteral("Enable=\"Y\"")));
         QVERIFY2(c.status, qPrintable(c.status.error));
         expected.fill(0);
@@ -409,8 +457,8 @@ private slots:
     void errors_data()
     {
         QTest::addColumn<QString>("parGen");
-        QTest::addColumn<QString>("gatewayXml");  // the whole file
-        QTest::addColumn<QString>("message");     // parts the error must name, '|'-separated
+        QTest::addColumn<QString>("gatewayXml"); // the whole file
+        QTest::addColumn<QString>("message");    // parts the error must name, '|'-separated
 
         const QString none;
         const auto file = [](const QString& devices) {
@@ -423,9 +471,12 @@ private slots:
         // The first device is fine, so errors must name the second.
         const QString first = deviceXml(dev);
 
-        QTest::newRow("malformed") << none << "<LoRaWAN_Gateway><LoRaWAN_Devices_List>" << ProjectLayout::loRaWANGatewayFileName();
-        QTest::newRow("no root") << none << "<Other/>" << "LoRaWAN_Gateway";
-        QTest::newRow("no device list") << none << "<LoRaWAN_Gateway/>" << "LoRaWAN_Devices_List";
+        QTest::newRow("malformed") << none << "<LoRaWAN_Gateway><LoRaWAN_Devices_List>"
+                                   << ProjectLayout::loRaWANGatewayFileName();
+        QTest::newRow("no root") << none << "<Other/>"
+                                 << "LoRaWAN_Gateway";
+        QTest::newRow("no device list") << none << "<LoRaWAN_Gateway/>"
+                                        << "LoRaWAN_Devices_List";
         for (const char* a : {"DeviceEUI", "JoinEUI", "DeviceName", "ActivationMethod", "NetworkSessionKey",
                               "ApplicationSessionKey", "ApplicationKey", "DeviceAddress"})
             QTest::newRow(qPrintable(QStringLiteral("device without %1").arg(QLatin1String(a))))
@@ -446,13 +497,15 @@ private slots:
                         .arg(dev))
             << "device 1|LoRaWAN_DownLink_Rules";
         QTest::newRow("disabled rule without Enable")
-            << none << file(deviceXml(dev, uplinkXml(up) + uplinkXml(withAttribute(up, QStringLiteral("Enable"), QString()))))
+            << none
+            << file(deviceXml(dev, uplinkXml(up) + uplinkXml(withAttribute(up, QStringLiteral("Enable"), QString()))))
             << "device 1|uplink rule 2|Enable";
         for (const char* a : {"Port", "StartBit", "NumberBits", "PositionBit"})
             QTest::newRow(qPrintable(QStringLiteral("uplink without %1").arg(QLatin1String(a))))
                 << none << file(deviceXml(dev, uplinkXml(withAttribute(up, QLatin1String(a), QString()))))
                 << QStringLiteral("uplink rule 1|%1").arg(QLatin1String(a));
-        for (const char* a : {"Port", "StartBit", "NumberBits", "OnChange", "OnCommand", "OnTimer", "Time", "PositionBit"})
+        for (const char* a :
+             {"Port", "StartBit", "NumberBits", "OnChange", "OnCommand", "OnTimer", "Time", "PositionBit"})
             QTest::newRow(qPrintable(QStringLiteral("downlink without %1").arg(QLatin1String(a))))
                 << none << file(deviceXml(dev, QString(), uplinkXml(withAttribute(down, QLatin1String(a), QString()))))
                 << QStringLiteral("downlink rule 1|%1").arg(QLatin1String(a));
@@ -471,10 +524,10 @@ private slots:
         QTest::newRow("EUI too long")
             << none << file(first + deviceXml(withAttribute(dev, QStringLiteral("DeviceEUI"), "00112233445566778")))
             << "device 2|DeviceEUI|16";
-        QTest::newRow("key too long")
-            << none
-            << file(deviceXml(withAttribute(dev, QStringLiteral("ApplicationKey"), QString(33, QLatin1Char('1')))))
-            << "device 1|ApplicationKey|32";
+        QTest::newRow("key too long") << none
+                                      << file(deviceXml(withAttribute(dev, QStringLiteral("ApplicationKey"),
+                                                                      QString(33, QLatin1Char('1')))))
+                                      << "device 1|ApplicationKey|32";
         QTest::newRow("address too long")
             << none << file(deviceXml(withAttribute(dev, QStringLiteral("DeviceAddress"), "123456789")))
             << "device 1|DeviceAddress|8";
@@ -482,11 +535,12 @@ private slots:
             << element("LoRaWAN_Mode", QStringLiteral("END NODE"))
                    + element("LoRaWAN_Join_EUI", QStringLiteral("00112233445566778"))
             << QString() << "LoRaWAN_Join_EUI";
-        QTest::newRow("malformed communication settings") << QStringLiteral("<Ethernet_IP1>") << QString() << ProjectLayout::parGenFileName();
-        QTest::newRow("port not a number") << element("LoRaWAN_Server_Port_Up", QStringLiteral("17 80")) << QString()
-                                           << "LoRaWAN_Server_Port_Up";
-        QTest::newRow("keep-alive empty") << element("LoRaWAN_KeepAlive_Interval", QString()) << QString()
-                                          << "LoRaWAN_KeepAlive_Interval";
+        QTest::newRow("malformed communication settings")
+            << QStringLiteral("<Ethernet_IP1>") << QString() << ProjectLayout::parGenFileName();
+        QTest::newRow("port not a number")
+            << element("LoRaWAN_Server_Port_Up", QStringLiteral("17 80")) << QString() << "LoRaWAN_Server_Port_Up";
+        QTest::newRow("keep-alive empty")
+            << element("LoRaWAN_KeepAlive_Interval", QString()) << QString() << "LoRaWAN_KeepAlive_Interval";
     }
     void errors()
     {

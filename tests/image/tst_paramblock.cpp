@@ -62,10 +62,11 @@ private slots:
 
         const auto e = [](const char* n, const char* t) { return element(n, QString::fromUtf8(t)); };
         const QString gat = e("Ethernet_GAT1", "10") + e("Ethernet_GAT2", "0") + e("Ethernet_GAT3", "0")
-            + e("Ethernet_GAT4", "254");
+                            + e("Ethernet_GAT4", "254");
         const QString dns = e("Eth_Conn_Primary_DNS1", "1") + e("Eth_Conn_Primary_DNS2", "1")
-            + e("Eth_Conn_Primary_DNS3", "1") + e("Eth_Conn_Primary_DNS4", "1") + e("Eth_Conn_Secondary_DNS1", "9")
-            + e("Eth_Conn_Secondary_DNS2", "9") + e("Eth_Conn_Secondary_DNS4", "9");
+                            + e("Eth_Conn_Primary_DNS3", "1") + e("Eth_Conn_Primary_DNS4", "1")
+                            + e("Eth_Conn_Secondary_DNS1", "9") + e("Eth_Conn_Secondary_DNS2", "9")
+                            + e("Eth_Conn_Secondary_DNS4", "9");
 
         QTest::newRow("octet keeps low 8 bits") << e("Ethernet_IP4", "300") << 43 << QByteArray::fromHex("2C");
         QTest::newRow("octet not a number") << e("Ethernet_IP4", "abc") << 43 << QByteArray::fromHex("0A");
@@ -82,7 +83,8 @@ private slots:
         QTest::newRow("gateway enabled") << gat + e("Ethernet_EN_GAT", "1") << 48 << QByteArray::fromHex("0A0000FE");
         QTest::newRow("gateway disabled") << gat + e("Ethernet_EN_GAT", "0") << 48 << QByteArray::fromHex("FFFFFFFF");
         QTest::newRow("gateway flag missing") << gat << 48 << QByteArray::fromHex("FFFFFFFF");
-        QTest::newRow("gateway enabled, defaults") << e("Ethernet_EN_GAT", "1") << 48 << QByteArray::fromHex("C0A80001");
+        QTest::newRow("gateway enabled, defaults")
+            << e("Ethernet_EN_GAT", "1") << 48 << QByteArray::fromHex("C0A80001");
 
         QTest::newRow("rs232") << e("SERIAL_SERIAL", "0") << 1520 << le(1, 4);
         QTest::newRow("rs485") << e("SERIAL_SERIAL", "1") << 1520 << le(0, 4);
@@ -103,23 +105,23 @@ private slots:
 
         QTest::newRow("dns enabled, one octet missing")
             << e("Eth_Conn_Enable_DNS", "1") + dns << 1340 << QByteArray::fromHex("09090409");
-        QTest::newRow("dns enabled, primary") << e("Eth_Conn_Enable_DNS", "1") + dns << 1420
-                                              << QByteArray::fromHex("01010101");
+        QTest::newRow("dns enabled, primary")
+            << e("Eth_Conn_Enable_DNS", "1") + dns << 1420 << QByteArray::fromHex("01010101");
         QTest::newRow("dns enabled, all missing")
             << e("Eth_Conn_Enable_DNS", "1") << 1340 << QByteArray::fromHex("08080404");
         QTest::newRow("dns enabled, primary missing")
             << e("Eth_Conn_Enable_DNS", "1") << 1420 << QByteArray::fromHex("08080808");
-        QTest::newRow("dns disabled keeps zero") << e("Eth_Conn_Enable_DNS", "0") + dns << 1340
-                                                 << QByteArray::fromHex("00000000");
+        QTest::newRow("dns disabled keeps zero")
+            << e("Eth_Conn_Enable_DNS", "0") + dns << 1340 << QByteArray::fromHex("00000000");
         QTest::newRow("dns disabled, primary") << dns << 1420 << QByteArray::fromHex("00000000");
 
         const QString name40 = QStringLiteral("gateway-0123456789-0123456789-0123456789");
-        QTest::newRow("host name cut to 31") << element("Eth_Conn_Device_Name", name40) << 1300
-                                             << name40.left(31).toLatin1() + QByteArray(1, '\0');
+        QTest::newRow("host name cut to 31")
+            << element("Eth_Conn_Device_Name", name40) << 1300 << name40.left(31).toLatin1() + QByteArray(1, '\0');
         QTest::newRow("host name short") << e("Eth_Conn_Device_Name", "gw1") << 1300
                                          << QByteArray("gw1") + QByteArray(29, '\0');
-        QTest::newRow("host name narrowed") << e("Eth_Conn_Device_Name", "g\u00e9\u20ac") << 1300
-                                            << QByteArray::fromHex("67E9AC00");
+        QTest::newRow("host name narrowed")
+            << e("Eth_Conn_Device_Name", "g\u00e9\u20ac") << 1300 << QByteArray::fromHex("67E9AC00");
     }
     void elements()
     {

@@ -62,7 +62,8 @@ private slots:
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.lastText(), QStringLiteral("Error Serial!! Two Stop Bits can be selected only with None Parity"));
+        QCOMPARE(boxes.lastText(),
+                 QStringLiteral("Error Serial!! Two Stop Bits can be selected only with None Parity"));
         QCOMPARE(boot.shown, 0);
         QCOMPARE(readAll(bank1), QByteArray("old"));
         QVERIFY(!QFile::exists(bank2));

@@ -107,7 +107,8 @@ private slots:
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(QString::fromUtf8(r.err), formatted(CheckFailure{5487, {1}}));
 
-        QVERIFY(writeFileAtomically(path(ProjectLayout::parGenFileName()), "<ParGen><LoRaWAN_Mode>End Node</LoRaWAN_Mode></ParGen>"));
+        QVERIFY(writeFileAtomically(path(ProjectLayout::parGenFileName()),
+                                    "<ParGen><LoRaWAN_Mode>End Node</LoRaWAN_Mode></ParGen>"));
         r = check(m_project.path());
         QCOMPARE(r.err, QByteArray());
         QCOMPARE(r.exitCode, 0);
@@ -157,7 +158,8 @@ private slots:
         QCOMPARE(r.err, QByteArray());
         QCOMPARE(r.exitCode, 0);
 
-        QVERIFY(writeFileAtomically(path(ProjectLayout::parGenFileName()), "<ParGen><LoRaWAN_Mode>END NODE</LoRaWAN_Mode></ParGen>"));
+        QVERIFY(writeFileAtomically(path(ProjectLayout::parGenFileName()),
+                                    "<ParGen><LoRaWAN_Mode>END NODE</LoRaWAN_Mode></ParGen>"));
         r = check(m_project.path());
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(QString::fromUtf8(r.err), formatted(CheckFailure{5505, {1, 1, 1536}}));

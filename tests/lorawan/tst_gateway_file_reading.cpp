@@ -10,10 +10,12 @@
 #include <QTest>
 
 namespace {
-const QByteArray kDevice = "<LoRaWAN_Device Enable=\"Y\" DeviceEUI=\"0011223344556677\" JoinEUI=\"1\" DeviceName=\"N\" "
-                           "ActivationMethod=\"M\" NetworkSessionKey=\"\" ApplicationSessionKey=\"\" ApplicationKey=\"\" "
-                           "DeviceAddress=\"A\" Mnemonic=\"\">";
-const QByteArray kUp = "<Rule Enable=\"Y\" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" PositionBit=\"0\" Mnemonic=\"\"/>";
+const QByteArray kDevice =
+    "<LoRaWAN_Device Enable=\"Y\" DeviceEUI=\"0011223344556677\" JoinEUI=\"1\" DeviceName=\"N\" "
+    "ActivationMethod=\"M\" NetworkSessionKey=\"\" ApplicationSessionKey=\"\" ApplicationKey=\"\" "
+    "DeviceAddress=\"A\" Mnemonic=\"\">";
+const QByteArray kUp =
+    "<Rule Enable=\"Y\" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" PositionBit=\"0\" Mnemonic=\"\"/>";
 const QByteArray kDown = "<Rule Enable=\"Y\" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" OnChange=\"N\" OnCommand=\"N\" "
                          "OnTimer=\"N\" Time=\"0\" PositionBit=\"0\" Mnemonic=\"\"/>";
 
@@ -81,21 +83,21 @@ private slots:
 
         const QByteArray ok = device(rules(kUp, kDown));
         QTest::newRow("no root") << QByteArray("<Other/>") << "required element \"LoRaWAN_Gateway\" is missing";
-        QTest::newRow("no device list") << QByteArray("<LoRaWAN_Gateway/>")
-                                        << "required element \"LoRaWAN_Devices_List\" is missing in \"LoRaWAN_Gateway\"";
+        QTest::newRow("no device list") << QByteArray(
+            "<LoRaWAN_Gateway/>") << "required element \"LoRaWAN_Devices_List\" is missing in \"LoRaWAN_Gateway\"";
         QTest::newRow("device attribute")
             << file(ok + device(rules("", ""), QByteArray(kDevice).replace("JoinEUI=\"1\" ", "")))
             << "device 2: required attribute \"JoinEUI\" is missing";
-        QTest::newRow("rules element") << file(ok + device("")) << "device 2: required element \"LoRaWAN_Rules\" is missing in \"LoRaWAN_Device\"";
+        QTest::newRow("rules element") << file(
+            ok + device("")) << "device 2: required element \"LoRaWAN_Rules\" is missing in \"LoRaWAN_Device\"";
         QTest::newRow("downlink list")
             << file(device("<LoRaWAN_Rules><LoRaWAN_UpLink_Rules/></LoRaWAN_Rules>"))
             << "device 1: required element \"LoRaWAN_DownLink_Rules\" is missing in \"LoRaWAN_Rules\"";
         QTest::newRow("uplink attribute")
             << file(device(rules(kUp + QByteArray(kUp).replace("PositionBit=\"0\" ", ""), "")))
             << "device 1, uplink rule 2: required attribute \"PositionBit\" is missing";
-        QTest::newRow("downlink enable")
-            << file(ok + device(rules("", QByteArray(kDown).replace("Enable=\"Y\" ", ""))))
-            << "device 2, downlink rule 1: required attribute \"Enable\" is missing";
+        QTest::newRow("downlink enable") << file(ok + device(rules("", QByteArray(kDown).replace("Enable=\"Y\" ", ""))))
+                                         << "device 2, downlink rule 1: required attribute \"Enable\" is missing";
         QTest::newRow("too many rules") << file(device(rules("", kDown.repeated(1025))))
                                         << "device 1: 1025 downlink rules, more than the 1024 allowed";
     }

@@ -101,10 +101,7 @@ private slots:
         QCOMPARE(CheckStringHex(text, n), expected);
     }
 
-    void emptyListPasses()
-    {
-        QVERIFY(!Check_Data(LoRaDeviceList()).has_value());
-    }
+    void emptyListPasses() { QVERIFY(!Check_Data(LoRaDeviceList()).has_value()); }
 
     // Device 2 holds the device under test; slot 1 stays empty, so the walk
     // must go past an unused slot and report the device by its slot.
@@ -114,11 +111,13 @@ private slots:
         QTest::addColumn<CheckFailure>("expected");
 
         QTest::newRow("valid OTAA") << Edit([](TDeviceLoRa&) {}) << none();
-        QTest::newRow("disabled device still checked")
-            << Edit([](TDeviceLoRa& d) { d.FEnable = false; d.FDeviceEUI = QStringLiteral("001122334455667"); })
-            << fail(5485, {2});
-        QTest::newRow("EUI lower case") << Edit([](TDeviceLoRa& d) { d.FDeviceEUI = QStringLiteral("0011223344aabbcc"); })
-                                        << none();
+        QTest::newRow("disabled device still checked") << Edit([](TDeviceLoRa& d) {
+            d.FEnable = false;
+            d.FDeviceEUI = QStringLiteral("001122334455667");
+        }) << fail(5485, {2});
+        QTest::newRow("EUI lower case") << Edit([](TDeviceLoRa& d) {
+            d.FDeviceEUI = QStringLiteral("0011223344aabbcc");
+        }) << none();
         QTest::newRow("EUI padded") << Edit([](TDeviceLoRa& d) { d.FDeviceEUI = "  " + d.FDeviceEUI + " "; }) << none();
         QTest::newRow("EUI with G") << Edit([](TDeviceLoRa& d) { d.FDeviceEUI = QStringLiteral("001122334455667G"); })
                                     << fail(5486, {2});
@@ -149,25 +148,28 @@ private slots:
             d.FNetSessKey = d.FAppKey;
             d.FAppSessKey = QStringLiteral("00112233445566778899AABBCCDDEE-F");
         }) << fail(5493, {2});
-        QTest::newRow("OTAA ignores session keys") << Edit([](TDeviceLoRa& d) { d.FNetSessKey = QStringLiteral("bad"); })
-                                                   << none();
+        QTest::newRow("OTAA ignores session keys")
+            << Edit([](TDeviceLoRa& d) { d.FNetSessKey = QStringLiteral("bad"); }) << none();
         QTest::newRow("OTAA app key length") << Edit([](TDeviceLoRa& d) { d.FAppKey.chop(1); }) << fail(5494, {2});
         QTest::newRow("OTAA app key chars") << Edit([](TDeviceLoRa& d) { d.FAppKey[31] = 'g'; }) << fail(5495, {2});
-        QTest::newRow("unknown method counts as OTAA")
-            << Edit([](TDeviceLoRa& d) { d.FActMethod = QStringLiteral("other"); d.FAppKey.clear(); })
-            << fail(5494, {2});
+        QTest::newRow("unknown method counts as OTAA") << Edit([](TDeviceLoRa& d) {
+            d.FActMethod = QStringLiteral("other");
+            d.FAppKey.clear();
+        }) << fail(5494, {2});
         QTest::newRow("address length") << Edit([](TDeviceLoRa& d) { d.FDevAdd.clear(); }) << fail(5496, {2});
         QTest::newRow("address chars") << Edit([](TDeviceLoRa& d) { d.FDevAdd = QStringLiteral("2601 BDA"); })
                                        << fail(5514, {2});
         QTest::newRow("timeout max") << Edit([](TDeviceLoRa& d) { d.FDiagTimeOut = QStringLiteral("4294967295"); })
                                      << none();
-        QTest::newRow("timeout above max") << Edit([](TDeviceLoRa& d) { d.FDiagTimeOut = QStringLiteral("4294967296"); })
-                                           << fail(5497, {2});
+        QTest::newRow("timeout above max")
+            << Edit([](TDeviceLoRa& d) { d.FDiagTimeOut = QStringLiteral("4294967296"); }) << fail(5497, {2});
         QTest::newRow("timeout empty") << Edit([](TDeviceLoRa& d) { d.FDiagTimeOut.clear(); }) << fail(5497, {2});
-        QTest::newRow("timeout negative") << Edit([](TDeviceLoRa& d) { d.FDiagTimeOut = QStringLiteral("-1"); })
-                                          << fail(5497, {2});
-        QTest::newRow("first fault wins")
-            << Edit([](TDeviceLoRa& d) { d.FJoinEUI.clear(); d.FDevAdd.clear(); }) << fail(5487, {2});
+        QTest::newRow("timeout negative")
+            << Edit([](TDeviceLoRa& d) { d.FDiagTimeOut = QStringLiteral("-1"); }) << fail(5497, {2});
+        QTest::newRow("first fault wins") << Edit([](TDeviceLoRa& d) {
+            d.FJoinEUI.clear();
+            d.FDevAdd.clear();
+        }) << fail(5487, {2});
         QTest::newRow("device before its rules") << Edit([](TDeviceLoRa& d) {
             d.FDevAdd.clear();
             d.UpLinkRules[0].FPort.clear();
@@ -202,8 +204,10 @@ private slots:
 
         QTest::newRow("valid") << RuleEdit([](TRuleLoRa&) {}) << none();
         QTest::newRow("port empty") << RuleEdit([](TRuleLoRa& r) { r.FPort.clear(); }) << fail(5498, {3, 2});
-        QTest::newRow("port empty, disabled")
-            << RuleEdit([](TRuleLoRa& r) { r.FPort.clear(); r.FEnable = false; }) << none();
+        QTest::newRow("port empty, disabled") << RuleEdit([](TRuleLoRa& r) {
+            r.FPort.clear();
+            r.FEnable = false;
+        }) << none();
         QTest::newRow("port max") << RuleEdit([](TRuleLoRa& r) { r.FPort = QStringLiteral("65535"); }) << none();
         QTest::newRow("port above") << RuleEdit([](TRuleLoRa& r) { r.FPort = QStringLiteral("65536"); })
                                     << fail(5498, {3, 2});
@@ -214,22 +218,25 @@ private slots:
         QTest::newRow("hex value padded") << test("0", "2", true, " A1B2 ") << none();
         QTest::newRow("hex value short") << test("0", "2", true, "A1B") << fail(5501, {3, 2, 2, 4});
         QTest::newRow("hex value chars") << test("0", "2", true, "A1BX") << fail(5502, {3, 2});
-        QTest::newRow("hex huge length") << test("0", "2000000000", true, "") << fail(5501, {3, 2, 2000000000, 4000000000});
+        QTest::newRow("hex huge length") << test("0", "2000000000", true, "")
+                                         << fail(5501, {3, 2, 2000000000, 4000000000});
         QTest::newRow("text value") << test("3", "3", false, "abc") << none();
         QTest::newRow("text value short") << test("3", "3", false, "ab") << fail(5503, {3, 2, 3});
         QTest::newRow("text value untrimmed") << test("3", "3", false, " ab ") << fail(5503, {3, 2, 3});
         QTest::newRow("zero length test") << test("3", "0", false, "") << none();
         QTest::newRow("no start test skips test checks") << test("  ", "junk", true, "zz") << none();
-        QTest::newRow("start byte max") << RuleEdit([](TRuleLoRa& r) { r.FStartBit = QStringLiteral("500"); }) << none();
-        QTest::newRow("start byte above") << RuleEdit([](TRuleLoRa& r) { r.FStartBit = QStringLiteral("501"); })
-                                          << fail(5504, {3, 2});
-        QTest::newRow("number bytes zero") << RuleEdit([](TRuleLoRa& r) { r.FNumBits = QStringLiteral("0"); })
-                                           << fail(5505, {3, 2, 1536});
-        QTest::newRow("number bytes above") << RuleEdit([](TRuleLoRa& r) { r.FNumBits = QStringLiteral("1537"); })
-                                            << fail(5505, {3, 2, 1536});
+        QTest::newRow("start byte max") << RuleEdit([](TRuleLoRa& r) { r.FStartBit = QStringLiteral("500"); })
+                                        << none();
+        QTest::newRow("start byte above")
+            << RuleEdit([](TRuleLoRa& r) { r.FStartBit = QStringLiteral("501"); }) << fail(5504, {3, 2});
+        QTest::newRow("number bytes zero")
+            << RuleEdit([](TRuleLoRa& r) { r.FNumBits = QStringLiteral("0"); }) << fail(5505, {3, 2, 1536});
+        QTest::newRow("number bytes above")
+            << RuleEdit([](TRuleLoRa& r) { r.FNumBits = QStringLiteral("1537"); }) << fail(5505, {3, 2, 1536});
         QTest::newRow("position above") << RuleEdit([](TRuleLoRa& r) { r.FPosBit = QStringLiteral("1536"); })
                                         << fail(5506, {3, 2, 1535});
-        QTest::newRow("position empty") << RuleEdit([](TRuleLoRa& r) { r.FPosBit.clear(); }) << fail(5506, {3, 2, 1535});
+        QTest::newRow("position empty") << RuleEdit([](TRuleLoRa& r) { r.FPosBit.clear(); })
+                                        << fail(5506, {3, 2, 1535});
         QTest::newRow("sum 1536") << RuleEdit([](TRuleLoRa& r) {
             r.FPosBit = QStringLiteral("1500");
             r.FNumBits = QStringLiteral("36");
@@ -238,7 +245,8 @@ private slots:
             r.FPosBit = QStringLiteral("1500");
             r.FNumBits = QStringLiteral("37");
         }) << fail(5507, {3, 2, 1536});
-        QTest::newRow("hex number accepted") << RuleEdit([](TRuleLoRa& r) { r.FPort = QStringLiteral("0x10"); }) << none();
+        QTest::newRow("hex number accepted")
+            << RuleEdit([](TRuleLoRa& r) { r.FPort = QStringLiteral("0x10"); }) << none();
     }
     void uplinkChecks()
     {
@@ -260,20 +268,29 @@ private slots:
 
         QTest::newRow("valid") << RuleEdit([](TRuleLoRa&) {}) << none();
         QTest::newRow("port") << RuleEdit([](TRuleLoRa& r) { r.FPort = QStringLiteral("-1"); }) << fail(5508, {3, 2});
-        QTest::newRow("port disabled") << RuleEdit([](TRuleLoRa& r) { r.FPort.clear(); r.FEnable = false; }) << none();
-        QTest::newRow("start byte max") << RuleEdit([](TRuleLoRa& r) { r.FStartBit = QStringLiteral("500"); }) << none();
+        QTest::newRow("port disabled") << RuleEdit([](TRuleLoRa& r) {
+            r.FPort.clear();
+            r.FEnable = false;
+        }) << none();
+        QTest::newRow("start byte max") << RuleEdit([](TRuleLoRa& r) { r.FStartBit = QStringLiteral("500"); })
+                                        << none();
         QTest::newRow("start byte") << RuleEdit([](TRuleLoRa& r) { r.FStartBit = QStringLiteral("501"); })
                                     << fail(5509, {3, 2});
-        QTest::newRow("number bytes") << RuleEdit([](TRuleLoRa& r) { r.FNumBits.clear(); })
-                                      << fail(5510, {3, 2, 1536});
-        QTest::newRow("timer off, time junk") << RuleEdit([](TRuleLoRa& r) { r.FTime = QStringLiteral("x"); }) << none();
-        QTest::newRow("timer on, time junk")
-            << RuleEdit([](TRuleLoRa& r) { r.FOnTimer = true; r.FTime = QStringLiteral("x"); }) << fail(5511, {3, 2});
-        QTest::newRow("timer on, time max")
-            << RuleEdit([](TRuleLoRa& r) { r.FOnTimer = true; r.FTime = QStringLiteral("100000000"); }) << none();
-        QTest::newRow("timer on, time above")
-            << RuleEdit([](TRuleLoRa& r) { r.FOnTimer = true; r.FTime = QStringLiteral("100000001"); })
-            << fail(5511, {3, 2});
+        QTest::newRow("number bytes") << RuleEdit([](TRuleLoRa& r) { r.FNumBits.clear(); }) << fail(5510, {3, 2, 1536});
+        QTest::newRow("timer off, time junk")
+            << RuleEdit([](TRuleLoRa& r) { r.FTime = QStringLiteral("x"); }) << none();
+        QTest::newRow("timer on, time junk") << RuleEdit([](TRuleLoRa& r) {
+            r.FOnTimer = true;
+            r.FTime = QStringLiteral("x");
+        }) << fail(5511, {3, 2});
+        QTest::newRow("timer on, time max") << RuleEdit([](TRuleLoRa& r) {
+            r.FOnTimer = true;
+            r.FTime = QStringLiteral("100000000");
+        }) << none();
+        QTest::newRow("timer on, time above") << RuleEdit([](TRuleLoRa& r) {
+            r.FOnTimer = true;
+            r.FTime = QStringLiteral("100000001");
+        }) << fail(5511, {3, 2});
         QTest::newRow("position") << RuleEdit([](TRuleLoRa& r) { r.FPosBit = QStringLiteral("1536"); })
                                   << fail(5512, {3, 2, 1535});
         QTest::newRow("sum 1536") << RuleEdit([](TRuleLoRa& r) {
@@ -313,22 +330,24 @@ private slots:
         const auto down = [](int col) { return CheckPlace{{}, GatewayEditor::DownlinkGrid, 3, 2, col}; };
         QTest::newRow("EUI") << Edit([](TDeviceLoRa& d) { d.FDeviceEUI = "1"; }) << device(DeviceTable::ColDeviceEUI);
         QTest::newRow("Join EUI") << Edit([](TDeviceLoRa& d) { d.FJoinEUI = "x"; }) << device(DeviceTable::ColJoinEUI);
-        QTest::newRow("method") << Edit([](TDeviceLoRa& d) { d.FActMethod.clear(); }) << device(DeviceTable::ColActMethod);
+        QTest::newRow("method") << Edit([](TDeviceLoRa& d) { d.FActMethod.clear(); })
+                                << device(DeviceTable::ColActMethod);
         QTest::newRow("ABP session key") << Edit([](TDeviceLoRa& d) {
             d.FActMethod = QLatin1String(kActMethodABP);
             d.FNetSessKey = QString(32, '1');
         }) << device(DeviceTable::ColAppSessKey);
         QTest::newRow("OTAA key") << Edit([](TDeviceLoRa& d) { d.FAppKey.chop(1); }) << device(DeviceTable::ColAppKey);
         QTest::newRow("address") << Edit([](TDeviceLoRa& d) { d.FDevAdd = "zz"; }) << device(DeviceTable::ColDevAdd);
-        QTest::newRow("timeout") << Edit([](TDeviceLoRa& d) { d.FDiagTimeOut = "-1"; }) << device(DeviceTable::ColDiagTimeOut);
+        QTest::newRow("timeout") << Edit([](TDeviceLoRa& d) { d.FDiagTimeOut = "-1"; })
+                                 << device(DeviceTable::ColDiagTimeOut);
         QTest::newRow("uplink port") << Edit([](TDeviceLoRa& d) { d.UpLinkRules[1].FPort = "x"; }) << up(2);
         QTest::newRow("uplink value test") << Edit([](TDeviceLoRa& d) {
             d.UpLinkRules[1].FStartTest = "0";
             d.UpLinkRules[1].FLenTest = "2";
             d.UpLinkRules[1].FValueTest = "a";
         }) << up(6);
-        QTest::newRow("uplink position plus length") << Edit([](TDeviceLoRa& d) { d.UpLinkRules[1].FPosBit = "1536"; })
-                                                     << up(9);
+        QTest::newRow("uplink position plus length")
+            << Edit([](TDeviceLoRa& d) { d.UpLinkRules[1].FPosBit = "1536"; }) << up(9);
         QTest::newRow("downlink bytes") << Edit([](TDeviceLoRa& d) { d.DownLinkRules[1].FNumBits = "0"; }) << down(4);
         QTest::newRow("downlink time") << Edit([](TDeviceLoRa& d) { d.DownLinkRules[1].FOnTimer = true; }) << down(8);
     }

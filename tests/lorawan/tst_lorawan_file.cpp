@@ -60,16 +60,14 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeText(const QString& path, const QByteArray& text)
-{
-    QVERIFY(writeFileAtomically(path, text));
-}
+void writeText(const QString& path, const QByteArray& text) { QVERIFY(writeFileAtomically(path, text)); }
 
 // A device element with every required attribute, plus `extra`, and `rules` as its content.
 QByteArray deviceXml(const QByteArray& rules, const QByteArray& extra = {}, const QByteArray& eui = "0011223344556677")
 {
-    return "<LoRaWAN_Device Enable=\"Y\" DeviceEUI=\"" + eui + "\" JoinEUI=\"J\" DeviceName=\"N\" ActivationMethod=\"M\" "
-           "NetworkSessionKey=\"\" ApplicationSessionKey=\"\" ApplicationKey=\"\" DeviceAddress=\"A\" Mnemonic=\"\" "
+    return "<LoRaWAN_Device Enable=\"Y\" DeviceEUI=\"" + eui
+           + "\" JoinEUI=\"J\" DeviceName=\"N\" ActivationMethod=\"M\" "
+             "NetworkSessionKey=\"\" ApplicationSessionKey=\"\" ApplicationKey=\"\" DeviceAddress=\"A\" Mnemonic=\"\" "
            + extra + ">" + rules + "</LoRaWAN_Device>";
 }
 
@@ -84,9 +82,11 @@ QByteArray fileXml(const QByteArray& devices)
     return "<LoRaWAN_Gateway><LoRaWAN_Devices_List>" + devices + "</LoRaWAN_Devices_List></LoRaWAN_Gateway>";
 }
 
-const QByteArray kUpRule = "<Rule Enable=\"Y\" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" PositionBit=\"0\" Mnemonic=\"\"/>";
-const QByteArray kDownRule = "<Rule Enable=\"Y\" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" OnChange=\"N\" OnCommand=\"N\" "
-                             "OnTimer=\"N\" Time=\"\" PositionBit=\"0\" Mnemonic=\"\"/>";
+const QByteArray kUpRule =
+    "<Rule Enable=\"Y\" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" PositionBit=\"0\" Mnemonic=\"\"/>";
+const QByteArray kDownRule =
+    "<Rule Enable=\"Y\" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" OnChange=\"N\" OnCommand=\"N\" "
+    "OnTimer=\"N\" Time=\"\" PositionBit=\"0\" Mnemonic=\"\"/>";
 } // namespace
 
 class TestLoRaWANFile : public QObject {
@@ -229,14 +229,18 @@ private slots:
                   "<!-- exported -->\n"
                   "<LoRaWAN_Gateway>\n  <LoRaWAN_Devices_List>\n"
                   "    <!-- first -->\n"
-                  "    " + deviceXml(rulesXml("\n      <Rule Enable=\" y \" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" "
-                                              "PositionBit=\"0\" Mnemonic=\"\"/>\n",
-                                              "<Rule Enable=\"n\" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" "
-                                              "OnChange=\"y\" OnCommand=\"\u00a0Y\t\" OnTimer=\"YES\" Time=\"\" "
-                                              "PositionBit=\"0\" Mnemonic=\"\"/>"))
-                  + "\n    " + deviceXml(rulesXml(""), {}, "0000000000000002").replace("<LoRaWAN_Device ", "<Other ")
-                      .replace("</LoRaWAN_Device>", "</Other>").replace("Enable=\"Y\"", "Enable=\" Y\"")
-                  + "\n  </LoRaWAN_Devices_List>\n</LoRaWAN_Gateway>\n<!--SW_VERSION = 1.001-->\n");
+                  "    "
+                      + deviceXml(rulesXml("\n      <Rule Enable=\" y \" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" "
+                                           "PositionBit=\"0\" Mnemonic=\"\"/>\n",
+                                           "<Rule Enable=\"n\" Port=\"1\" StartBit=\"0\" NumberBits=\"1\" "
+                                           "OnChange=\"y\" OnCommand=\"\u00a0Y\t\" OnTimer=\"YES\" Time=\"\" "
+                                           "PositionBit=\"0\" Mnemonic=\"\"/>"))
+                      + "\n    "
+                      + deviceXml(rulesXml(""), {}, "0000000000000002")
+                            .replace("<LoRaWAN_Device ", "<Other ")
+                            .replace("</LoRaWAN_Device>", "</Other>")
+                            .replace("Enable=\"Y\"", "Enable=\" Y\"")
+                      + "\n  </LoRaWAN_Devices_List>\n</LoRaWAN_Gateway>\n<!--SW_VERSION = 1.001-->\n");
         LoRaDeviceList list;
         const Status s = Load_Configuration(file(), list, true);
         QVERIFY2(s.ok, qPrintable(s.error));
@@ -337,35 +341,31 @@ private slots:
         QTest::newRow("malformed") << QByteArray("<LoRaWAN_Gateway><LoRaWAN_Devices_List>") << QStringList{} << 0;
         QTest::newRow("empty file") << QByteArray() << QStringList{} << 0;
         QTest::newRow("no root") << QByteArray("<Other/>") << QStringList{"\"LoRaWAN_Gateway\""} << 0;
-        QTest::newRow("no device list") << QByteArray("<LoRaWAN_Gateway/>")
-                                        << QStringList{"\"LoRaWAN_Devices_List\""} << 0;
-        QTest::newRow("device attribute")
-            << fileXml(ok + deviceXml(rulesXml("")).replace("JoinEUI=\"J\" ", ""))
-            << QStringList{"device 2", "\"JoinEUI\""} << 1;
-        QTest::newRow("device mnemonic")
-            << fileXml(deviceXml(rulesXml("")).replace("Mnemonic=\"\" ", ""))
-            << QStringList{"device 1", "\"Mnemonic\""} << 0;
+        QTest::newRow("no device list") << QByteArray("<LoRaWAN_Gateway/>") << QStringList{"\"LoRaWAN_Devices_List\""}
+                                        << 0;
+        QTest::newRow("device attribute") << fileXml(ok + deviceXml(rulesXml("")).replace("JoinEUI=\"J\" ", ""))
+                                          << QStringList{"device 2", "\"JoinEUI\""} << 1;
+        QTest::newRow("device mnemonic") << fileXml(deviceXml(rulesXml("")).replace("Mnemonic=\"\" ", ""))
+                                         << QStringList{"device 1", "\"Mnemonic\""} << 0;
         QTest::newRow("no rules element")
-            << fileXml(ok + ok + deviceXml(""))
-            << QStringList{"device 3", "\"LoRaWAN_Rules\""} << 2;
-        QTest::newRow("no uplink list")
-            << fileXml(deviceXml("<LoRaWAN_Rules><LoRaWAN_DownLink_Rules/></LoRaWAN_Rules>"))
-            << QStringList{"device 1", "\"LoRaWAN_UpLink_Rules\""} << 0;
+            << fileXml(ok + ok + deviceXml("")) << QStringList{"device 3", "\"LoRaWAN_Rules\""} << 2;
+        QTest::newRow("no uplink list") << fileXml(
+            deviceXml("<LoRaWAN_Rules><LoRaWAN_DownLink_Rules/></LoRaWAN_Rules>"))
+                                        << QStringList{"device 1", "\"LoRaWAN_UpLink_Rules\""} << 0;
         QTest::newRow("no downlink list")
             << fileXml(deviceXml("<LoRaWAN_Rules><LoRaWAN_UpLink_Rules/></LoRaWAN_Rules>"))
             << QStringList{"device 1", "\"LoRaWAN_DownLink_Rules\""} << 0;
         QTest::newRow("uplink attribute")
             << fileXml(ok + deviceXml(rulesXml(kUpRule + QByteArray(kUpRule).replace("PositionBit=\"0\" ", ""))))
             << QStringList{"device 2", "uplink rule 2", "\"PositionBit\""} << 1;
-        QTest::newRow("uplink enable")
-            << fileXml(deviceXml(rulesXml(QByteArray(kUpRule).replace("Enable=\"Y\" ", ""))))
-            << QStringList{"device 1", "uplink rule 1", "\"Enable\""} << 0;
-        QTest::newRow("downlink flag")
-            << fileXml(deviceXml(rulesXml(kUpRule, kDownRule + kDownRule + QByteArray(kDownRule).replace("OnCommand=\"N\" ", ""))))
-            << QStringList{"device 1", "downlink rule 3", "\"OnCommand\""} << 0;
-        QTest::newRow("downlink time")
-            << fileXml(deviceXml(rulesXml("", QByteArray(kDownRule).replace("Time=\"\" ", ""))))
-            << QStringList{"device 1", "downlink rule 1", "\"Time\""} << 0;
+        QTest::newRow("uplink enable") << fileXml(deviceXml(rulesXml(QByteArray(kUpRule).replace("Enable=\"Y\" ", ""))))
+                                       << QStringList{"device 1", "uplink rule 1", "\"Enable\""} << 0;
+        QTest::newRow("downlink flag") << fileXml(
+            deviceXml(rulesXml(kUpRule, kDownRule + kDownRule + QByteArray(kDownRule).replace("OnCommand=\"N\" ", ""))))
+                                       << QStringList{"device 1", "downlink rule 3", "\"OnCommand\""} << 0;
+        QTest::newRow("downlink time") << fileXml(
+            deviceXml(rulesXml("", QByteArray(kDownRule).replace("Time=\"\" ", ""))))
+                                       << QStringList{"device 1", "downlink rule 1", "\"Time\""} << 0;
         // The tables have 1024 rows per direction: more would be lost on the next save.
         QTest::newRow("too many uplink rules")
             << fileXml(ok + deviceXml(rulesXml(kUpRule.repeated(1025))))
@@ -408,7 +408,8 @@ private slots:
         QTest::addColumn<bool>("modeMaster");
 
         const QByteArray rich = deviceXml(rulesXml(kUpRule + kUpRule, kDownRule),
-                                          "Class=\"C\" DiagTimeOut=\"5\" RX2_Datarate=\"SF9BW125\"", "0000000000000001");
+                                          "Class=\"C\" DiagTimeOut=\"5\" RX2_Datarate=\"SF9BW125\"",
+                                          "0000000000000001");
         const QByteArray plain = deviceXml(rulesXml(kUpRule), {}, "0000000000000002");
         const QByteArray unused = deviceXml(rulesXml("", kDownRule), {}, "");
         const QByteArray devices = rich + plain + unused + rich;
@@ -418,8 +419,7 @@ private slots:
         QTest::newRow("end node, no device") << fileXml("") << false;
         QTest::newRow("gateway, no file") << QByteArray() << true;
         QTest::newRow("end node, no file") << QByteArray() << false;
-        QTest::newRow("error in device 3")
-            << fileXml(rich + plain + deviceXml(rulesXml(kUpRule, "<Rule/>"))) << true;
+        QTest::newRow("error in device 3") << fileXml(rich + plain + deviceXml(rulesXml(kUpRule, "<Rule/>"))) << true;
         QTest::newRow("malformed") << QByteArray("<LoRaWAN_Gateway>") << true;
     }
     void visitSeesWhatLoadReads()

@@ -86,7 +86,8 @@ private slots:
         QTest::addColumn<bool>("us915");
 
         QTest::newRow("no file") << QByteArray() << true << false;
-        QTest::newRow("gateway") << QByteArray("<ParGen><LoRaWAN_Mode>Gateway</LoRaWAN_Mode></ParGen>") << true << false;
+        QTest::newRow("gateway") << QByteArray("<ParGen><LoRaWAN_Mode>Gateway</LoRaWAN_Mode></ParGen>") << true
+                                 << false;
         QTest::newRow("end node, any case, any root name")
             << QByteArray("<?xml version=\"1.0\"?><X><LoRaWAN_Mode>End node</LoRaWAN_Mode>"
                           "<LoRaWAN_RF_Band>US915</LoRaWAN_RF_Band></X>")

@@ -61,12 +61,13 @@ private slots:
     // The good row goes in, written exactly as the editor's OK writes the list.
     void importLeavingOutBadRows()
     {
-        const ProcessRun r = runCli({"devices", "import", project(), input(), "--skip-bad", "--default", "DiagTimeOut=1000",
-                           "--default=Class=A"});
+        const ProcessRun r = runCli({"devices", "import", project(), input(), "--skip-bad", "--default",
+                                     "DiagTimeOut=1000", "--default=Class=A"});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QByteArray("imported 1, updated 0, skipped 1\n"));
-        QCOMPARE(r.err, (input() + ":3: dev_addr: Error Device 2!! Device Address must have 4 bytes (8 characters)\n")
-                            .toUtf8());
+        QCOMPARE(
+            r.err,
+            (input() + ":3: dev_addr: Error Device 2!! Device Address must have 4 bytes (8 characters)\n").toUtf8());
         LoRaDeviceList expected;
         expected[0] = device("70B3D57ED0000001", "26011BDA");
         const QString reference = m_dir.filePath("reference.xml");
@@ -109,8 +110,8 @@ private slots:
 
     void dryRunWritesNothing()
     {
-        const ProcessRun r = runCli({"devices", "import", project(), input(), "--skip-bad", "--dry-run", "--default",
-                           "DiagTimeOut=1000"});
+        const ProcessRun r = runCli(
+            {"devices", "import", project(), input(), "--skip-bad", "--dry-run", "--default", "DiagTimeOut=1000"});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QByteArray("imported 1, updated 0, skipped 1\n"));
         QVERIFY(!QFile::exists(gatewayFile()));
@@ -124,7 +125,8 @@ private slots:
         list[0].UpLinkRules = {TRuleLoRa{}};
         QVERIFY(Save_Configuration(gatewayFile(), list).ok);
         const QByteArray before = readAll(gatewayFile());
-        const ProcessRun r = runCli({"devices", "import", project(), input(), "--skip-bad", "--default", "DiagTimeOut=1000"});
+        const ProcessRun r = runCli(
+            {"devices", "import", project(), input(), "--skip-bad", "--default", "DiagTimeOut=1000"});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains("Error Device 1, UpLink Rule 1!! Port must be between 0 and 65535"), r.err.constData());
         QCOMPARE(readAll(gatewayFile()), before);
@@ -137,7 +139,7 @@ private slots:
         QVERIFY(Save_Configuration(gatewayFile(), list).ok);
         writeAll(input(), "Serial;Label\n70-B3-D5-7E-D0-00-00-01;renamed\n");
         const ProcessRun r = runCli({"devices", "import", project(), input(), "--map", "Serial=DeviceEUI", "--map",
-                           "label=DeviceName", "--mode", "update"});
+                                     "label=DeviceName", "--mode", "update"});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QByteArray("imported 0, updated 1, skipped 0\n"));
         LoRaDeviceList read;
@@ -209,7 +211,8 @@ private slots:
         QTest::newRow("option without value") << QStringList{"import", "@P", "@in", "--mode"};
         QTest::newRow("unknown mode") << QStringList{"import", "@P", "@in", "--mode", "merge"};
         QTest::newRow("unknown format") << QStringList{"import", "@P", "@in", "--format", "xls"};
-        QTest::newRow("default of a field without one") << QStringList{"import", "@P", "@in", "--default", "DeviceEUI=1"};
+        QTest::newRow("default of a field without one")
+            << QStringList{"import", "@P", "@in", "--default", "DeviceEUI=1"};
         QTest::newRow("map of a missing column") << QStringList{"import", "@P", "@in", "--map", "nope=DeviceEUI"};
         QTest::newRow("no project folder") << QStringList{"export", "@P/missing"};
         QTest::newRow("export auto") << QStringList{"export", "@P", "--format", "auto"};

@@ -7,8 +7,9 @@
 namespace {
 const QString kOTAA = QString::fromLatin1(kActMethodOTAA);
 const QString kABP = QString::fromLatin1(kActMethodABP);
-const QByteArray kOwnHeading = "Enable;DeviceEUI;JoinEUI;DeviceName;ActivationMethod;NetworkSessionKey;"
-                               "ApplicationSessionKey;ApplicationKey;DeviceAddress;Class;DiagTimeOut;RX2_Datarate;Mnemonic\n";
+const QByteArray kOwnHeading =
+    "Enable;DeviceEUI;JoinEUI;DeviceName;ActivationMethod;NetworkSessionKey;"
+    "ApplicationSessionKey;ApplicationKey;DeviceAddress;Class;DiagTimeOut;RX2_Datarate;Mnemonic\n";
 
 QString fixture(const char* name)
 {
@@ -55,8 +56,9 @@ TDeviceLoRa withRules(TDeviceLoRa d)
 // A row of our own list for `d`.
 QByteArray ownRow(const TDeviceLoRa& d)
 {
-    return QStringList{d.FEnable ? "Y" : "N", d.FDeviceEUI, d.FJoinEUI, d.FDeviceName, d.FActMethod, d.FNetSessKey,
-                       d.FAppSessKey, d.FAppKey, d.FDevAdd, d.FClassLoRa, d.FDiagTimeOut, d.FRX2Datarate, d.FMnemonic}
+    return QStringList{d.FEnable ? "Y" : "N", d.FDeviceEUI,   d.FJoinEUI, d.FDeviceName, d.FActMethod,
+                       d.FNetSessKey,         d.FAppSessKey,  d.FAppKey,  d.FDevAdd,     d.FClassLoRa,
+                       d.FDiagTimeOut,        d.FRX2Datarate, d.FMnemonic}
                .join(';')
                .toUtf8()
            + '\n';
@@ -108,16 +110,26 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("normal");
-        QTest::newRow("dashes, lower case") << "70-b3-d5-7e" << "70B3D57E";
-        QTest::newRow("colons and blanks") << " 26:01 1b:da " << "26011BDA";
-        QTest::newRow("leading 0x") << "0x0a0B" << "0A0B";
-        QTest::newRow("0X too") << "0X12" << "12";
-        QTest::newRow("x elsewhere stays") << "120x" << "120X";
-        QTest::newRow("wrong length stays") << "ABC" << "ABC";
-        QTest::newRow("already normal") << "70B3D57E" << "70B3D57E";
-        QTest::newRow("digits, lower case") << "70b3d57e" << "70B3D57E";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("other letters kept, upper case") << "00gz" << "00GZ";
+        QTest::newRow("dashes, lower case") << "70-b3-d5-7e"
+                                            << "70B3D57E";
+        QTest::newRow("colons and blanks") << " 26:01 1b:da "
+                                           << "26011BDA";
+        QTest::newRow("leading 0x") << "0x0a0B"
+                                    << "0A0B";
+        QTest::newRow("0X too") << "0X12"
+                                << "12";
+        QTest::newRow("x elsewhere stays") << "120x"
+                                           << "120X";
+        QTest::newRow("wrong length stays") << "ABC"
+                                            << "ABC";
+        QTest::newRow("already normal") << "70B3D57E"
+                                        << "70B3D57E";
+        QTest::newRow("digits, lower case") << "70b3d57e"
+                                            << "70B3D57E";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("other letters kept, upper case") << "00gz"
+                                                        << "00GZ";
     }
     void hexNormalised()
     {
@@ -180,10 +192,10 @@ private slots:
         QTest::addColumn<QString>("firstName");
         QTest::addColumn<QList<int>>("counts"); // imported, updated, skipped, removed
         const QString a = "00000000000000A1", b = "00000000000000B2", c = "00000000000000C3";
-        QTest::newRow("append refuses a known device") << int(ImportMode::Append) << false << false
-                                                       << QStringList{a, "", b} << "old" << QList<int>{1, 0, 0, 0};
-        QTest::newRow("append leaves it out on request") << int(ImportMode::Append) << true << true
-                                                         << QStringList{a, c, b} << "old" << QList<int>{1, 0, 1, 0};
+        QTest::newRow("append refuses a known device")
+            << int(ImportMode::Append) << false << false << QStringList{a, "", b} << "old" << QList<int>{1, 0, 0, 0};
+        QTest::newRow("append leaves it out on request")
+            << int(ImportMode::Append) << true << true << QStringList{a, c, b} << "old" << QList<int>{1, 0, 1, 0};
         QTest::newRow("update") << int(ImportMode::Update) << false << true << QStringList{a, c, b} << "new"
                                 << QList<int>{1, 1, 0, 0};
         QTest::newRow("replace") << int(ImportMode::Replace) << false << true << QStringList{a, c, ""} << "new"
@@ -246,10 +258,10 @@ private slots:
             << with([](TDeviceLoRa& d) { d.FJoinEUI = "00-00-00-00-00-00-00-00"; }) << QStringList();
         QTest::newRow("short Device EUI, device number of its slot")
             << with([](TDeviceLoRa& d) { d.FDeviceEUI = "70B3-D57E"; }) << QStringList{"2 DeviceEUI 5485 2"};
-        QTest::newRow("bad key character")
-            << with([](TDeviceLoRa& d) { d.FAppKey = QString(31, 'A') + "G"; }) << QStringList{"2 ApplicationKey 5495 2"};
-        QTest::newRow("all-zero key")
-            << with([](TDeviceLoRa& d) { d.FAppKey = QString(32, '0'); }) << QStringList{"2 ApplicationKey 5551 "};
+        QTest::newRow("bad key character") << with([](TDeviceLoRa& d) { d.FAppKey = QString(31, 'A') + "G"; })
+                                           << QStringList{"2 ApplicationKey 5495 2"};
+        QTest::newRow("all-zero key") << with([](TDeviceLoRa& d) { d.FAppKey = QString(32, '0'); })
+                                      << QStringList{"2 ApplicationKey 5551 "};
         QTest::newRow("Diag. TimeOut") << with([](TDeviceLoRa& d) { d.FDiagTimeOut = "-1"; })
                                        << QStringList{"2 DiagTimeOut 5497 2"};
         QTest::newRow("Enable neither Y nor N")
@@ -267,9 +279,7 @@ private slots:
         QTest::newRow("same session twice in the file")
             << ownRow(s1) + ownRow(s2) << QStringList{"3 DeviceAddress 5549 2"};
         QTest::newRow("same session as a device of the table")
-            << with([](TDeviceLoRa& d) {
-                   d = abp("70B3D57ED0000001", "11111111", "0F0E0D0C0B0A09080706050403020100");
-               })
+            << with([](TDeviceLoRa& d) { d = abp("70B3D57ED0000001", "11111111", "0F0E0D0C0B0A09080706050403020100"); })
             << QStringList{"2 DeviceAddress 5550 1"};
     }
     // Slot 1 holds an ABP device; the rows are appended from slot 2.
@@ -289,9 +299,10 @@ private slots:
     // A value of the wrong length is reported under the file's own heading and kept as read.
     void problemNamesTheFileColumn()
     {
-        const ImportPlan plan = importText(LoRaDeviceList(), "dev_eui,app_key,dev_addr,join_eui\n"
-                                                             "70b3-d57e,00112233445566778899AABBCCDDEEFF,26011BDA,"
-                                                             "0000000000000000\n",
+        const ImportPlan plan = importText(LoRaDeviceList(),
+                                           "dev_eui,app_key,dev_addr,join_eui\n"
+                                           "70b3-d57e,00112233445566778899AABBCCDDEEFF,26011BDA,"
+                                           "0000000000000000\n",
                                            ImportMode::Append, false, {{DeviceField::DiagTimeOut, "0"}});
         QCOMPARE(problems(plan), QStringList{"2 dev_eui 5485 1"});
         QCOMPARE(plan.rows.first().device.FDeviceEUI, QString("70B3D57E"));

@@ -41,12 +41,13 @@ private slots:
         QTest::newRow("tab heading") << QByteArray("a\tb\n1\t2\n") << ab << Rows{{"1", "2"}} << QList<int>{2};
         QTest::newRow("quoted separator")
             << QByteArray("a;b\n\"1;2\";3\n") << ab << Rows{{"1;2", "3"}} << QList<int>{2};
-        QTest::newRow("doubled quotes")
-            << QByteArray("a;b\n\"say \"\"hi\"\"\";3\n") << ab << Rows{{"say \"hi\"", "3"}} << QList<int>{2};
+        QTest::newRow("doubled quotes") << QByteArray("a;b\n\"say \"\"hi\"\"\";3\n") << ab << Rows{{"say \"hi\"", "3"}}
+                                        << QList<int>{2};
         QTest::newRow("line break in quotes: next row keeps its own line")
             << QByteArray("a;b\n\"x\ny\";1\n2;3\n") << ab << Rows{{"x\ny", "1"}, {"2", "3"}} << QList<int>{2, 4};
-        QTest::newRow("BOM and CR LF")
-            << QByteArray("\xEF\xBB\xBF" "a;b\r\n1;2\r\n") << ab << Rows{{"1", "2"}} << QList<int>{2};
+        QTest::newRow("BOM and CR LF") << QByteArray("\xEF\xBB\xBF"
+                                                     "a;b\r\n1;2\r\n")
+                                       << ab << Rows{{"1", "2"}} << QList<int>{2};
         QTest::newRow("blank lines skipped, lines counted")
             << QByteArray("a;b\n\n  \n1;2\n;\n3;4") << ab << Rows{{"1", "2"}, {"3", "4"}} << QList<int>{4, 6};
         QTest::newRow("short row padded, blanks around values trimmed")
@@ -54,8 +55,8 @@ private slots:
         QTest::newRow("UTF-8 value") << QByteArray("a;b\nGru\xC3\x9F;2\n") << ab << Rows{{"Gru\u00DF", "2"}}
                                      << QList<int>{2};
         QTest::newRow("values repeated, lengthened, shortened and emptied down a column")
-            << QByteArray("a;b\n1;x\n1;xy\n2;x\n12;x\n;x\n1;\n1;\xC3\xA8\n")
-            << ab << Rows{{"1", "x"}, {"1", "xy"}, {"2", "x"}, {"12", "x"}, {"", "x"}, {"1", ""}, {"1", "\u00E8"}}
+            << QByteArray("a;b\n1;x\n1;xy\n2;x\n12;x\n;x\n1;\n1;\xC3\xA8\n") << ab
+            << Rows{{"1", "x"}, {"1", "xy"}, {"2", "x"}, {"12", "x"}, {"", "x"}, {"1", ""}, {"1", "\u00E8"}}
             << QList<int>{2, 3, 4, 5, 6, 7, 8};
     }
     void csvRecords()
@@ -178,10 +179,18 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("error");
-        QTest::newRow("to a field") << "Serial" << "deviceeui" << "";
-        QTest::newRow("to nothing") << "DeviceEUI" << "none" << "";
-        QTest::newRow("unknown column") << "Nope" << "DeviceEUI" << "no column \"Nope\" in the file";
-        QTest::newRow("unknown field") << "Serial" << "Colour" << "no device field \"Colour\"";
+        QTest::newRow("to a field") << "Serial"
+                                    << "deviceeui"
+                                    << "";
+        QTest::newRow("to nothing") << "DeviceEUI"
+                                    << "none"
+                                    << "";
+        QTest::newRow("unknown column") << "Nope"
+                                        << "DeviceEUI"
+                                        << "no column \"Nope\" in the file";
+        QTest::newRow("unknown field") << "Serial"
+                                       << "Colour"
+                                       << "no device field \"Colour\"";
     }
     void mappingByName()
     {

@@ -102,14 +102,16 @@ private slots:
         QTest::addColumn<int>("byte");
         QTest::addColumn<QString>("tip");
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("one writer") << 0 << "Byte 0\nWritten:\n  Device 1, rule 1 (Boiler, temps)" << DataAreaWindow::kWritten;
+        QTest::newRow("one writer") << 0 << "Byte 0\nWritten:\n  Device 1, rule 1 (Boiler, temps)"
+                                    << DataAreaWindow::kWritten;
         QTest::newRow("overlap")
             << 3 << "Byte 3\nWritten:\n  Device 1, rule 1 (Boiler, temps)\n  Device 2, rule 1 (Pump)\nOverlap"
             << DataAreaWindow::kOverlap;
         QTest::newRow("disabled rule") << 10 << "Byte 10\nUplink Rules:\n  Device 1, rule 2 (Boiler) [Enable: N]"
                                        << DataAreaWindow::kDisabled;
         QTest::newRow("reader") << 21 << "Byte 21\nRead:\n  Device 2, rule 1 (Pump)" << DataAreaWindow::kRead;
-        QTest::newRow("diagnostic, one byte per device") << 101 << "Byte 101\nDiagnostic" << DataAreaWindow::kDiagnostic;
+        QTest::newRow("diagnostic, one byte per device")
+            << 101 << "Byte 101\nDiagnostic" << DataAreaWindow::kDiagnostic;
         QTest::newRow("free") << 1535 << "Byte 1535" << DataAreaWindow::kFree;
     }
     void byteToolTipsAndColours()
@@ -167,7 +169,8 @@ private slots:
         QCOMPARE(dlg.editor().Devices.grid().Row, deviceRow);
         auto* tabs = dlg.findChild<QTabWidget*>(QStringLiteral("PC_Rules"));
         QCOMPARE(tabs->currentWidget()->objectName(), page);
-        QTableView* rules = table(dlg, page == QLatin1String("TS_Uplink") ? "ACG_LoRaWAN_Uplink" : "ACG_LoRaWAN_Downlink");
+        QTableView* rules = table(dlg,
+                                  page == QLatin1String("TS_Uplink") ? "ACG_LoRaWAN_Uplink" : "ACG_LoRaWAN_Downlink");
         QCOMPARE(rules->currentIndex().row() + 1, ruleRow);
         // The table shows the rules of the selected device.
         QCOMPARE(rules->model()->index(0, 9).data().toString(),
@@ -207,10 +210,12 @@ private slots:
         QTest::addColumn<bool>("saved");
         QTest::addColumn<bool>("mapShown");
         using A = MessageService::Answer;
-        const QString save = QStringLiteral("2 bytes of the data area are written by more than one uplink rule. Save anyway?");
+        const QString save = QStringLiteral(
+            "2 bytes of the data area are written by more than one uplink rule. Save anyway?");
         const QString look = QStringLiteral("Open the data area map to see them?");
         QTest::newRow("save anyway") << true << QList<A>{A::Yes} << QStringList{save} << true << false;
-        QTest::newRow("back to the tables") << true << QList<A>{A::No, A::No} << QStringList{save, look} << false << false;
+        QTest::newRow("back to the tables")
+            << true << QList<A>{A::No, A::No} << QStringList{save, look} << false << false;
         QTest::newRow("open the map") << true << QList<A>{A::No, A::Yes} << QStringList{save, look} << false << true;
         QTest::newRow("no overlap, no question") << false << QList<A>{} << QStringList{} << true << false;
     }

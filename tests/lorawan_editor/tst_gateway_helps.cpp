@@ -111,11 +111,13 @@ private slots:
         QTest::addColumn<int>("col");
         QTest::addColumn<QString>("message");
         QTest::newRow("device beyond the first screen")
-            << 300 << "ASG_LoRaWAN_Device_List" << "" << 300 << int(T::ColDevAdd)
-            << "Error Device 300!! Device Address must have 4 bytes (8 characters)";
-        QTest::newRow("uplink rule") << 40 << "ACG_LoRaWAN_Uplink" << "TS_Uplink" << 2 << 2
+            << 300 << "ASG_LoRaWAN_Device_List"
+            << "" << 300 << int(T::ColDevAdd) << "Error Device 300!! Device Address must have 4 bytes (8 characters)";
+        QTest::newRow("uplink rule") << 40 << "ACG_LoRaWAN_Uplink"
+                                     << "TS_Uplink" << 2 << 2
                                      << "Error Device 40, UpLink Rule 2!! Port must be between 0 and 65535";
-        QTest::newRow("downlink rule") << 2 << "ACG_LoRaWAN_Downlink" << "TS_Downlink" << 3 << 4
+        QTest::newRow("downlink rule") << 2 << "ACG_LoRaWAN_Downlink"
+                                       << "TS_Downlink" << 3 << 4
                                        << "Error Device 2, DownLink Rule 3!! Number Bytes must be between 1 and 1536";
     }
     void failedCheckLeadsToTheCell()
@@ -432,7 +434,7 @@ private slots:
         open(dlg);
         QTableView* dev = table(dlg, "ASG_LoRaWAN_Device_List");
         const int startCol = QTest::currentDataTag() == QByteArray("on, last column") ? int(T::ColMnemonic)
-                                                                                       : int(T::ColDeviceName);
+                                                                                      : int(T::ColDeviceName);
         if (editing) {
             typeInto(dev, 1, startCol, "typed");
             QTest::keyClick(dev->indexWidget(at(dev, 1, startCol)), Qt::Key_Return);
@@ -465,7 +467,8 @@ private slots:
         const int narrow = dev->columnWidth(T::ColDeviceName);
         QHeaderView* header = dev->horizontalHeader();
         // The handle of a section is its right border.
-        const int border = header->sectionViewportPosition(T::ColDeviceName) + header->sectionSize(T::ColDeviceName) - 1;
+        const int border = header->sectionViewportPosition(T::ColDeviceName) + header->sectionSize(T::ColDeviceName)
+                           - 1;
         QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(border, header->height() / 2));
         if (autoSize)
             QVERIFY(dev->columnWidth(T::ColDeviceName) >= dev->fontMetrics().horizontalAdvance(QString(60, 'W')));

@@ -182,8 +182,8 @@ void TstGatewayTables::deviceRowFollowsModel()
 
     const CellGrid& g = e.Devices.grid();
     QVERIFY(!g.cell(4, DeviceTable::ColEnable).checked);
-    QCOMPARE(rowTexts(g, 4).mid(1), (QStringList{"eui", "join", "name", method, "nsk", "ask", "ak", "add", "C", "10",
-                                                 "SF9BW125", "mn"}));
+    QCOMPARE(rowTexts(g, 4).mid(1),
+             (QStringList{"eui", "join", "name", method, "nsk", "ask", "ak", "add", "C", "10", "SF9BW125", "mn"}));
     QCOMPARE(g.cell(4, DeviceTable::ColNetSessKey).readOnly, sessionKeysLocked);
     QCOMPARE(g.cell(4, DeviceTable::ColAppSessKey).readOnly, sessionKeysLocked);
     QCOMPARE(g.cell(4, DeviceTable::ColAppKey).readOnly, !sessionKeysLocked);
@@ -299,8 +299,8 @@ void TstGatewayTables::ruleTableStopsAtEmptyRow_data()
         << true << Rows{{"Y", "", "0"}, {"Y", "7"}} << QStringList{"", "7"};
     QTest::newRow("up: blank Port and Start Test end the list")
         << true << Rows{{"Y", "1"}, {"Y", "  ", " "}, {"Y", "3"}} << QStringList{"1"};
-    QTest::newRow("up: gap ends the list") << true << Rows{{"Y", "1"}, {"Y", "2"}, {}, {"Y", "4"}}
-                                           << QStringList{"1", "2"};
+    QTest::newRow("up: gap ends the list")
+        << true << Rows{{"Y", "1"}, {"Y", "2"}, {}, {"Y", "4"}} << QStringList{"1", "2"};
     QTest::newRow("down: row 3 under empty rows") << false << Rows{{}, {}, {"Y", "5"}} << QStringList{};
     QTest::newRow("down: Start Byte without Port ends the list")
         << false << Rows{{"Y", "1"}, {"Y", "", "0"}, {"Y", "3"}} << QStringList{"1"};
@@ -416,8 +416,9 @@ void TstGatewayTables::paste()
     RowClipboard clip;
     GatewayEditor e(clip);
     const QStringList source = pasteInto == GatewayEditor::DeviceGrid
-        ? QStringList{"N", "EUI", "JOIN", "name", kABP, "n", "a", "", "add", "A", "5", "", "m"}
-        : QStringList{"N", "11", "1", "2", "Y", "v", "3", "4", "5", "m"};
+                                   ? QStringList{"N", "EUI", "JOIN", "name", kABP, "n", "a",
+                                                 "",  "add", "A",    "5",    "",   "m"}
+                                   : QStringList{"N", "11", "1", "2", "Y", "v", "3", "4", "5", "m"};
     for (int g : {GatewayEditor::DeviceGrid, GatewayEditor::UplinkGrid, GatewayEditor::DownlinkGrid})
         setRow(e.grid(g), 1, g == pasteInto ? source : QStringList{"Y", "9"});
     // The device table keeps its tick apart from the text.
@@ -604,8 +605,7 @@ void TstGatewayTables::ruleRowInsertAndDelete_data()
                                       << QStringList{"1", "3"};
     QTest::newRow("delete down 1 of 3") << false << false << 1 << 3348 << QStringList{"2", "3", ""}
                                         << QStringList{"2", "3"};
-    QTest::newRow("insert up at 2") << true << true << 2 << -1 << QStringList{"1", "", "2", "3"}
-                                    << QStringList{"1"};
+    QTest::newRow("insert up at 2") << true << true << 2 << -1 << QStringList{"1", "", "2", "3"} << QStringList{"1"};
     QTest::newRow("insert down at 4") << false << true << 4 << -1 << QStringList{"1", "2", "3", ""}
                                       << QStringList{"1", "2", "3"};
 }
@@ -660,9 +660,12 @@ void TstGatewayTables::modeAndRx2Choices_data()
     QTest::addColumn<bool>("master");
     QTest::addColumn<QString>("firstRx2");
 
-    QTest::newRow("gateway EU") << "Gateway" << "EU868" << true << "SF12BW125";
-    QTest::newRow("end node US") << "End Node" << "US915" << false << "SF12BW500";
-    QTest::newRow("end node upper case") << "END NODE" << "us915" << false << "SF12BW125";
+    QTest::newRow("gateway EU") << "Gateway"
+                                << "EU868" << true << "SF12BW125";
+    QTest::newRow("end node US") << "End Node"
+                                 << "US915" << false << "SF12BW500";
+    QTest::newRow("end node upper case") << "END NODE"
+                                         << "us915" << false << "SF12BW125";
     QTest::newRow("no file") << QString() << QString() << true << "SF12BW125";
 }
 

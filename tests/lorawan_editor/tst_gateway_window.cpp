@@ -7,16 +7,16 @@
 #include "core/lorawan/LoRaWANGatewayFile.h"
 #include "ui/lorawan/TFLoRaWAN_Gateway.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollBar>
-#include <QAbstractItemView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitterHandle>
 #include <QTabWidget>
 #include <QTableView>
@@ -57,7 +57,8 @@ struct Project : GatewayProject {
     }
 };
 
-template <typename T> T* child(QWidget& w, const char* name)
+template <typename T>
+T* child(QWidget& w, const char* name)
 {
     T* c = w.findChild<T*>(QString::fromLatin1(name));
     if (!c)
@@ -125,12 +126,24 @@ void TstGatewayWindow::layoutAndTexts_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("tip");
-    QTest::newRow("OK") << "Btn_OK" << "OK" << "Confirm and save the LoRaWAN Configuration";
-    QTest::newRow("Cancel") << "Btn_Cancel" << "Cancel" << "Exit without save the LoRaWAN Configuration";
-    QTest::newRow("DelRow") << "Btn_DelRow" << "Delete Row" << "Delete the Selected Row in the table";
-    QTest::newRow("InsRow") << "Btn_InsRow" << "Insert Row" << "Insert a Row in the Table";
-    QTest::newRow("CopyRow") << "Btn_CopyRow" << "Copy Row" << "Copy all Fields of the Selected Row";
-    QTest::newRow("PasteRow") << "Btn_PasteRow" << "Paste Row" << "Paste the Copied Fields in the Selected Row";
+    QTest::newRow("OK") << "Btn_OK"
+                        << "OK"
+                        << "Confirm and save the LoRaWAN Configuration";
+    QTest::newRow("Cancel") << "Btn_Cancel"
+                            << "Cancel"
+                            << "Exit without save the LoRaWAN Configuration";
+    QTest::newRow("DelRow") << "Btn_DelRow"
+                            << "Delete Row"
+                            << "Delete the Selected Row in the table";
+    QTest::newRow("InsRow") << "Btn_InsRow"
+                            << "Insert Row"
+                            << "Insert a Row in the Table";
+    QTest::newRow("CopyRow") << "Btn_CopyRow"
+                             << "Copy Row"
+                             << "Copy all Fields of the Selected Row";
+    QTest::newRow("PasteRow") << "Btn_PasteRow"
+                              << "Paste Row"
+                              << "Paste the Copied Fields in the Selected Row";
 }
 
 void TstGatewayWindow::layoutAndTexts()
@@ -162,8 +175,10 @@ void TstGatewayWindow::layoutAndTexts()
         QCOMPARE(table(dlg, name)->model()->rowCount(), 1024);
         QCOMPARE(table(dlg, name)->model()->columnCount(), 11);
     }
-    QCOMPARE(table(dlg, "ACG_LoRaWAN_Uplink")->model()->headerData(6, Qt::Horizontal).toString(), QString("Value Test"));
-    QCOMPARE(table(dlg, "ACG_LoRaWAN_Downlink")->model()->headerData(8, Qt::Horizontal).toString(), QString("Time (ms)"));
+    QCOMPARE(table(dlg, "ACG_LoRaWAN_Uplink")->model()->headerData(6, Qt::Horizontal).toString(),
+             QString("Value Test"));
+    QCOMPARE(table(dlg, "ACG_LoRaWAN_Downlink")->model()->headerData(8, Qt::Horizontal).toString(),
+             QString("Time (ms)"));
 
     // A language switch re-texts the window.
     appState().catalogue.setText(5406, "Copia Riga");
@@ -192,8 +207,9 @@ void TstGatewayWindow::hexValuesShowWhole()
     TFLoRaWAN_Gateway dlg;
     QTableView* dev = table(dlg, "ASG_LoRaWAN_Device_List");
     const QString value(digits, QLatin1Char('D'));
-    QVERIFY2(dev->columnWidth(col) >= dev->fontMetrics().horizontalAdvance(value) + 8,
-             qPrintable(QString("%1 < %2").arg(dev->columnWidth(col)).arg(dev->fontMetrics().horizontalAdvance(value))));
+    QVERIFY2(
+        dev->columnWidth(col) >= dev->fontMetrics().horizontalAdvance(value) + 8,
+        qPrintable(QString("%1 < %2").arg(dev->columnWidth(col)).arg(dev->fontMetrics().horizontalAdvance(value))));
 }
 
 void TstGatewayWindow::headingsReadable_data()
@@ -279,7 +295,9 @@ void TstGatewayWindow::otaaLocksKeyCells()
     TFLoRaWAN_Gateway dlg;
     open(dlg);
     QTableView* dev = table(dlg, "ASG_LoRaWAN_Device_List");
-    auto editable = [dev](int row, int col) { return bool(dev->model()->index(row - 1, col).flags() & Qt::ItemIsEditable); };
+    auto editable = [dev](int row, int col) {
+        return bool(dev->model()->index(row - 1, col).flags() & Qt::ItemIsEditable);
+    };
     QVERIFY(editable(2, kNetKey) && editable(2, kAppSessKey) && !editable(2, kAppKey));
 
     // Choose OTAA in the drop-down of row 2: it offers the two methods only.
@@ -297,7 +315,7 @@ void TstGatewayWindow::otaaLocksKeyCells()
     QCOMPARE(cell(dev, 2, kMethod), kOTAA);
     QVERIFY(!editable(2, kNetKey) && !editable(2, kAppSessKey) && editable(2, kAppKey));
     QVERIFY(!dev->model()->setData(dev->model()->index(1, kNetKey), "typed", Qt::EditRole));
-    QVERIFY(editable(3, kNetKey) && !editable(3, kAppKey)); // other rows unchanged
+    QVERIFY(editable(3, kNetKey) && !editable(3, kAppKey));                      // other rows unchanged
     QVERIFY(dev->model()->index(1, kNetKey).data(Qt::BackgroundRole).isValid()); // greyed
 
     // And back to ABP.

@@ -91,15 +91,24 @@ private slots:
         QTest::addColumn<QString>("num");
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("count");
-        QTest::newRow("plain") << "12" << "3" << 12 << 3;
-        QTest::newRow("hexadecimal spelling") << "0x10" << "2" << 16 << 2;
-        QTest::newRow("runs past the end") << "1530" << "10" << 1530 << 6;
-        QTest::newRow("last byte") << "1535" << "1" << 1535 << 1;
-        QTest::newRow("position past the end") << "1536" << "1" << 0 << 0;
-        QTest::newRow("negative position") << "-1" << "4" << 0 << 0;
-        QTest::newRow("no bytes") << "5" << "0" << 0 << 0;
-        QTest::newRow("position not a number") << "abc" << "2" << 0 << 0;
-        QTest::newRow("empty length") << "5" << "" << 0 << 0;
+        QTest::newRow("plain") << "12"
+                               << "3" << 12 << 3;
+        QTest::newRow("hexadecimal spelling") << "0x10"
+                                              << "2" << 16 << 2;
+        QTest::newRow("runs past the end") << "1530"
+                                           << "10" << 1530 << 6;
+        QTest::newRow("last byte") << "1535"
+                                   << "1" << 1535 << 1;
+        QTest::newRow("position past the end") << "1536"
+                                               << "1" << 0 << 0;
+        QTest::newRow("negative position") << "-1"
+                                           << "4" << 0 << 0;
+        QTest::newRow("no bytes") << "5"
+                                  << "0" << 0 << 0;
+        QTest::newRow("position not a number") << "abc"
+                                               << "2" << 0 << 0;
+        QTest::newRow("empty length") << "5"
+                                      << "" << 0 << 0;
     }
     void placement()
     {
@@ -123,7 +132,8 @@ private slots:
     {
         LoRaDeviceList devices;
         TDeviceLoRa& on = device(devices, 0, QStringLiteral("On"));
-        on.UpLinkRules << rule(QStringLiteral("0"), QStringLiteral("4")) << rule(QStringLiteral("0"), QStringLiteral("4"), false);
+        on.UpLinkRules << rule(QStringLiteral("0"), QStringLiteral("4"))
+                       << rule(QStringLiteral("0"), QStringLiteral("4"), false);
         TDeviceLoRa& off = device(devices, 1, QStringLiteral("Off"), false);
         off.UpLinkRules << rule(QStringLiteral("2"), QStringLiteral("4"));
         off.DownLinkRules << rule(QStringLiteral("2"), QStringLiteral("1"));
@@ -205,9 +215,9 @@ private slots:
     void reportNamesTheRules()
     {
         LoRaDeviceList devices;
-        device(devices, 0, QStringLiteral("Boiler")).UpLinkRules << rule(QStringLiteral("4"), QStringLiteral("4"))
-                                                                  << rule(QStringLiteral("6"), QStringLiteral("4"), true,
-                                                                          QStringLiteral("alarm"));
+        device(devices, 0, QStringLiteral("Boiler")).UpLinkRules
+            << rule(QStringLiteral("4"), QStringLiteral("4"))
+            << rule(QStringLiteral("6"), QStringLiteral("4"), true, QStringLiteral("alarm"));
         device(devices, 2, QString()).DownLinkRules << rule(QStringLiteral("0"), QStringLiteral("1"));
         const DataAreaMap map = DataAreaMap::build(devices, true, 200);
 

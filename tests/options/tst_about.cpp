@@ -26,14 +26,22 @@ private slots:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("text");
-        QTest::newRow("name") << "Label1" << "Software Tessaro ";
-        QTest::newRow("description") << "Label2" << "Serial / LoRaWAN Gateway - Converter";
-        QTest::newRow("code caption") << "Label6" << "Software Code : ";
-        QTest::newRow("code") << "Label9" << "KX48R21";
-        QTest::newRow("version caption") << "Label3" << "Version :";
-        QTest::newRow("version") << "Label10" << "1.001";
-        QTest::newRow("document caption") << "Label8" << "Document Code :";
-        QTest::newRow("document") << "Label12" << "DX48R21";
+        QTest::newRow("name") << "Label1"
+                              << "Software Tessaro ";
+        QTest::newRow("description") << "Label2"
+                                     << "Serial / LoRaWAN Gateway - Converter";
+        QTest::newRow("code caption") << "Label6"
+                                      << "Software Code : ";
+        QTest::newRow("code") << "Label9"
+                              << "KX48R21";
+        QTest::newRow("version caption") << "Label3"
+                                         << "Version :";
+        QTest::newRow("version") << "Label10"
+                                 << "1.001";
+        QTest::newRow("document caption") << "Label8"
+                                          << "Document Code :";
+        QTest::newRow("document") << "Label12"
+                                  << "DX48R21";
     }
 
     void fixedTexts()

@@ -39,7 +39,7 @@ private slots:
         touch(dir.filePath(".Hidden.lng"));
         touch(dir.filePath("notes.txt"));
         touch(dir.filePath("English.lng.bak"));
-        touch(dir.filePath("Shouting.LNG"));  // the loader would look for Shouting.lng
+        touch(dir.filePath("Shouting.LNG")); // the loader would look for Shouting.lng
         QVERIFY(QDir(dir.path()).mkdir("Folder.lng"));
         QVERIFY(QFile::link(dir.filePath("missing"), dir.filePath("Broken.lng")));
         QStringList expected{".Hidden.lng", "English.lng"};
@@ -69,13 +69,13 @@ private slots:
     {
         QTest::addColumn<QStringList>("ownFiles");
         QTest::addColumn<QStringList>("shippedFiles");
-        QTest::addColumn<QString>("expected");  // "own/..." or "shipped/...", empty for none
+        QTest::addColumn<QString>("expected"); // "own/..." or "shipped/...", empty for none
         const QString flag = QStringLiteral("Italiano.bmp");
         const QString fallback = ProjectLayout::defaultFlagFileName();
         QTest::newRow("user's flag first") << QStringList{flag} << QStringList{flag} << "own/Italiano.bmp";
         QTest::newRow("shipped flag") << QStringList{} << QStringList{flag} << "shipped/Italiano.bmp";
-        QTest::newRow("any flag before a default one") << QStringList{fallback} << QStringList{flag}
-                                                       << "shipped/Italiano.bmp";
+        QTest::newRow("any flag before a default one")
+            << QStringList{fallback} << QStringList{flag} << "shipped/Italiano.bmp";
         QTest::newRow("shipped default") << QStringList{} << QStringList{fallback} << "shipped/DefaultFlag.bmp";
         QTest::newRow("none") << QStringList{} << QStringList{} << "";
     }
@@ -90,8 +90,8 @@ private slots:
             touch(root.filePath("own/" + name));
         for (const QString& name : shippedFiles)
             touch(root.filePath("shipped/" + name));
-        const QString found =
-            languageFlagFile({root.filePath("own"), root.filePath("shipped")}, QStringLiteral("Italiano"));
+        const QString found = languageFlagFile({root.filePath("own"), root.filePath("shipped")},
+                                               QStringLiteral("Italiano"));
         QCOMPARE(found, expected.isEmpty() ? QString() : QDir::toNativeSeparators(root.filePath(expected)));
     }
 

@@ -57,7 +57,11 @@ struct Program {
         f.write(bytes);
     }
 
-    template <typename T> T* child(const char* name) { return window->findChild<T*>(QString::fromLatin1(name)); }
+    template <typename T>
+    T* child(const char* name)
+    {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
     QString settingsFile() const { return settingsFilePath(appState()); }
 
     TempProgramFolder folder;
@@ -216,7 +220,7 @@ void TestOptionsInMainWindow::timerSlot()
     setVersionServiceBase(server.baseUrl());
     QTimer* timer = program.child<QTimer>("Timer_Update");
     auto* link = program.child<QLabel>("LL_Update");
-    link->show();  // a link from an earlier check
+    link->show(); // a link from an earlier check
 
     // While the check waits, the timer is off, so it cannot fire into itself.
     bool activeDuringCheck = true;

@@ -37,7 +37,8 @@ QImage writeFlag(const QString& name, QColor colour)
     return flag;
 }
 
-template <typename T> T* child(QWidget& parent, const char* name)
+template <typename T>
+T* child(QWidget& parent, const char* name)
 {
     T* w = parent.findChild<T*>(QString::fromLatin1(name));
     if (!w)
@@ -285,7 +286,7 @@ void TestSoftOptions::checkBoxRules()
     enCon->setChecked(internet);
     QCOMPARE(cbUpdate->isEnabled(), updateEnabled);
     QCOMPARE(button->isEnabled(), buttonEnabled);
-    QCOMPARE(cbUpdate->isChecked(), update);  // a disabled box keeps its tick
+    QCOMPARE(cbUpdate->isChecked(), update); // a disabled box keeps its tick
 }
 
 void TestSoftOptions::pickLanguage()
@@ -467,7 +468,8 @@ void TestSoftOptions::checkUpdateButton()
     QCOMPARE(server.requestLines.size(), 1);
     QVERIFY(!link->isHidden());
     if (newer) {
-        QVERIFY2(link->text().contains("href=\"http://") && link->text().contains("/Home/download/download.asp#GW48R21"),
+        QVERIFY2(link->text().contains("href=\"http://")
+                     && link->text().contains("/Home/download/download.asp#GW48R21"),
                  qPrintable(link->text()));
         QVERIFY(link->text().contains("New Version Available. Click Here for more Details"));
         const QString href = link->text().section('"', 1, 1);
@@ -521,10 +523,13 @@ void TestSoftOptions::captionsFit()
         pages->setCurrentIndex(p);
         QApplication::processEvents();
         for (QWidget* w : pages->widget(p)->findChildren<QWidget*>()) {
-            if (!w->isVisible() || !(qobject_cast<QCheckBox*>(w) || qobject_cast<QPushButton*>(w) || qobject_cast<QLabel*>(w)))
+            if (!w->isVisible()
+                || !(qobject_cast<QCheckBox*>(w) || qobject_cast<QPushButton*>(w) || qobject_cast<QLabel*>(w)))
                 continue;
-            QVERIFY2(w->width() >= w->sizeHint().width(),
-                     qPrintable(QStringLiteral("%1: %2 < %3").arg(w->objectName()).arg(w->width()).arg(w->sizeHint().width())));
+            QVERIFY2(
+                w->width() >= w->sizeHint().width(),
+                qPrintable(
+                    QStringLiteral("%1: %2 < %3").arg(w->objectName()).arg(w->width()).arg(w->sizeHint().width())));
             // The text itself, measured: a check box or button needs at least its caption's width.
             QString text;
             if (auto* b = qobject_cast<QAbstractButton*>(w))

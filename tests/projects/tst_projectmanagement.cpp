@@ -70,14 +70,16 @@ private slots:
             makeProject("Beta");
             QCOMPARE(Duplicate_Project(appState(), "Alpha", to).entry, duplicateEntry);
             if (duplicateEntry < 0)
-                QCOMPARE(readAll(joinPath(folderOf(to), ProjectLayout::parGenFileName())), QByteArray("<ParGen>Alpha</ParGen>"));
+                QCOMPARE(readAll(joinPath(folderOf(to), ProjectLayout::parGenFileName())),
+                         QByteArray("<ParGen>Alpha</ParGen>"));
         }
         {
             TempProgramFolder program;
             makeProject("Alpha");
             makeProject("Beta");
             QCOMPARE(Rename_Project(appState(), "Alpha", to).entry, renameEntry);
-            QCOMPARE(Load_Existing_Configuration(appState().Projects_Path).contains(to), renameEntry < 0 || to == "Beta");
+            QCOMPARE(Load_Existing_Configuration(appState().Projects_Path).contains(to),
+                     renameEntry < 0 || to == "Beta");
             QCOMPARE(QDir(folderOf("Alpha")).exists(), renameEntry >= 0);
         }
     }
@@ -115,7 +117,8 @@ private slots:
         Open_Configuration(appState(), "Beta");
         QCOMPARE(Delete_Project(appState(), "Alpha").entry, -1);
         QVERIFY(!QDir(folderOf("Alpha")).exists());
-        QCOMPARE(readAll(ProjectLayout::parGenFile(joinPath(program.path(), "share/Trash/files/Alpha"))), QByteArray("<ParGen>Alpha</ParGen>"));
+        QCOMPARE(readAll(ProjectLayout::parGenFile(joinPath(program.path(), "share/Trash/files/Alpha"))),
+                 QByteArray("<ParGen>Alpha</ParGen>"));
         // The open one stays, in whatever case it is named.
         QCOMPARE(Delete_Project(appState(), "beta").entry, kErrOpenNotDeletable);
         QVERIFY(QDir(folderOf("Beta")).exists());
@@ -132,9 +135,11 @@ private slots:
         };
         QCOMPARE(Delete_Project(appState(), "Alpha", noTrash).entry, kErrTrashFailed);
         QCOMPARE(asked, QStringList{folderOf("Alpha")});
-        QCOMPARE(readAll(joinPath(folderOf("Alpha"), ProjectLayout::parGenFileName())), QByteArray("<ParGen>Alpha</ParGen>"));
+        QCOMPARE(readAll(joinPath(folderOf("Alpha"), ProjectLayout::parGenFileName())),
+                 QByteArray("<ParGen>Alpha</ParGen>"));
         // A name that is no configuration never reaches the trash.
-        QCOMPARE(Delete_Project(appState(), "../" + ProjectLayout::projectsFolderName(), noTrash).entry, kErrTrashFailed);
+        QCOMPARE(Delete_Project(appState(), "../" + ProjectLayout::projectsFolderName(), noTrash).entry,
+                 kErrTrashFailed);
         QCOMPARE(asked.size(), 1);
     }
 };

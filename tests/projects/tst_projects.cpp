@@ -102,7 +102,7 @@ private slots:
     {
         TempProgramFolder folder;
         AppState& s = appState();
-        const QString name = QStringLiteral(" Plant 2 ");  // used as typed
+        const QString name = QStringLiteral(" Plant 2 "); // used as typed
         QCOMPARE(Create_Project(s, name), CheckFailure());
         const QString path = joinPath(s.Projects_Path, name);
         QVERIFY(QFileInfo(joinPath(path, ProjectLayout::binFolderName())).isDir());

@@ -70,9 +70,8 @@ private slots:
             << QByteArray("<C><lastproj><projectname> Spaced </projectname></lastproj>"
                           "<lastipadd><ipaddress>1.2.3</ipaddress></lastipadd></C>")
             << make(" Spaced ", "1.2.3", "English", false, false, false, false);
-        QTest::newRow("blank-only text kept")
-            << QByteArray("<C><lastipadd><ipaddress>  </ipaddress></lastipadd></C>")
-            << make("", "  ", "English", false, false, false, false);
+        QTest::newRow("blank-only text kept") << QByteArray("<C><lastipadd><ipaddress>  </ipaddress></lastipadd></C>")
+                                              << make("", "  ", "English", false, false, false, false);
         QTest::newRow("leaf missing, group present")
             << QByteArray("<C><lastipadd><other>1.1.1.1</other></lastipadd></C>") << defaults;
         QTest::newRow("flags need exactly 1")
@@ -80,9 +79,9 @@ private slots:
                           "<enable_jump_field_tables> 1</enable_jump_field_tables>"
                           "<Double_Click_Auto_Size></Double_Click_Auto_Size></lastinternet></C>")
             << defaults;
-        QTest::newRow("flags outside their group")
-            << QByteArray("<C><enable_internet>1</enable_internet><lastlang><enable_update>1</enable_update></lastlang></C>")
-            << defaults;
+        QTest::newRow("flags outside their group") << QByteArray(
+            "<C><enable_internet>1</enable_internet><lastlang><enable_update>1</enable_update></lastlang></C>")
+                                                   << defaults;
     }
     void read()
     {
@@ -98,12 +97,30 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("expectedProject");
         QTest::addColumn<QString>("expectedLanguage");
-        QTest::newRow("plain names") << "Plant" << "Italiano" << "Plant" << "Italiano";
-        QTest::newRow("parent folder") << ".." << ".." << "" << "English";
-        QTest::newRow("current folder") << "." << "." << "" << "English";
-        QTest::newRow("slash") << "../other" << "../../etc/x" << "" << "English";
-        QTest::newRow("backslash") << "a\\b" << "..\\x" << "" << "English";
-        QTest::newRow("control character") << "a\tb" << "En\x01" << "" << "English";
+        QTest::newRow("plain names") << "Plant"
+                                     << "Italiano"
+                                     << "Plant"
+                                     << "Italiano";
+        QTest::newRow("parent folder") << ".."
+                                       << ".."
+                                       << ""
+                                       << "English";
+        QTest::newRow("current folder") << "."
+                                        << "."
+                                        << ""
+                                        << "English";
+        QTest::newRow("slash") << "../other"
+                               << "../../etc/x"
+                               << ""
+                               << "English";
+        QTest::newRow("backslash") << "a\\b"
+                                   << "..\\x"
+                                   << ""
+                                   << "English";
+        QTest::newRow("control character") << "a\tb"
+                                           << "En\x01"
+                                           << ""
+                                           << "English";
     }
     void unsafeNames()
     {
@@ -137,7 +154,8 @@ private slots:
         const QString path = dir.filePath(ProjectLayout::settingsFileName());
         QCOMPARE(readSettings(path), Settings());
 
-        const Settings s = make(QString::fromUtf8("Impianto \xC3\xA8"), "10.1.1.1", "Italiano", false, true, true, false);
+        const Settings s = make(QString::fromUtf8("Impianto \xC3\xA8"), "10.1.1.1", "Italiano", false, true, true,
+                                false);
         QVERIFY(writeSettings(path, s).ok);
         QCOMPARE(readSettings(path), s);
 
@@ -179,7 +197,8 @@ private slots:
     void writeFailureIsReported()
     {
         QTemporaryDir dir;
-        const Status st = writeSettings(dir.filePath(QStringLiteral("missing/") + ProjectLayout::settingsFileName()), Settings());
+        const Status st = writeSettings(dir.filePath(QStringLiteral("missing/") + ProjectLayout::settingsFileName()),
+                                        Settings());
         QVERIFY(!st.ok);
         QVERIFY(!st.error.isEmpty());
     }

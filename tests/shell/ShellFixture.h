@@ -25,7 +25,9 @@
 class StubDialog : public QDialog {
 public:
     explicit StubDialog(QWidget* parent, int result = QDialog::Accepted, std::function<void()> onShow = {})
-        : QDialog(parent), m_result(result), m_onShow(std::move(onShow))
+        : QDialog(parent)
+        , m_result(result)
+        , m_onShow(std::move(onShow))
     {
     }
     int shown = 0;

@@ -26,9 +26,8 @@ void runOpenDialog(Shell& shell, const char* button, const std::function<void(TF
         QVERIFY(dlg);
         seen = true;
         // Leaves the dialog even when a check inside failed, so the test cannot hang.
-        const auto leave = qScopeGuard([&] {
-            QTest::mouseClick(dlg->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
-        });
+        const auto leave = qScopeGuard(
+            [&] { QTest::mouseClick(dlg->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton); });
         if (inDialog)
             inDialog(dlg);
     });
@@ -111,7 +110,8 @@ private slots:
         QVERIFY(checked);
         QVERIFY(!appState().projectOpen());
         QCOMPARE(shell.find<QLabel>("L_Name_Conf")->text(), entry(9));
-        QCOMPARE(QDir(appState().Projects_Path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Plant"});
+        QCOMPARE(QDir(appState().Projects_Path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"Plant"});
         QCOMPARE(QDir(appState().Exe_Path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     }
 
@@ -174,12 +174,16 @@ private slots:
 
     void openPreselection_data()
     {
-        QTest::addColumn<QString>("openPath");  // folder name in Project_Path, empty: none open
+        QTest::addColumn<QString>("openPath"); // folder name in Project_Path, empty: none open
         QTest::addColumn<QString>("preselected");
-        QTest::newRow("open one") << "Beta" << "Beta";
-        QTest::newRow("open one, other case") << "BETA" << "Beta";
-        QTest::newRow("none open") << "" << "Alpha";
-        QTest::newRow("open one deleted") << "Gamma" << "Alpha";
+        QTest::newRow("open one") << "Beta"
+                                  << "Beta";
+        QTest::newRow("open one, other case") << "BETA"
+                                              << "Beta";
+        QTest::newRow("none open") << ""
+                                   << "Alpha";
+        QTest::newRow("open one deleted") << "Gamma"
+                                          << "Alpha";
     }
     void openPreselection()
     {
@@ -195,7 +199,7 @@ private slots:
             appState().Project_Path = joinPath(appState().Projects_Path, openPath);
         }
         runOpenDialog(shell, "Btn_OK", [&](TFOpenConf* dlg) {
-            QCOMPARE(dlg->SL, (QStringList{"Alpha", "Beta"}));  // the plain file is no configuration
+            QCOMPARE(dlg->SL, (QStringList{"Alpha", "Beta"})); // the plain file is no configuration
             QCOMPARE(listOf(dlg)->count(), 2);
             QCOMPARE(listOf(dlg)->currentItem()->text(), preselected);
             QCOMPARE(dlg->Name_Conf, preselected);
@@ -289,7 +293,9 @@ private slots:
         QVERIFY(QDir().mkpath(share));
         qputenv("XDG_DATA_HOME", share.toLocal8Bit());
         MessageRecorder rec;
-        rec.texts << "Gamma" << "alpha" << "Delta";
+        rec.texts << "Gamma"
+                  << "alpha"
+                  << "Delta";
         const auto select = [](TFOpenConf* dlg, const QString& name) {
             QListWidget* list = listOf(dlg);
             const auto found = list->findItems(name, Qt::MatchExactly);

@@ -37,9 +37,11 @@ private slots:
     {
         MessageRecorder boxes;
         Shell shell;
-        for (const QString& name : {ProjectLayout::masterFolderName(), ProjectLayout::projectsFolderName(), ProjectLayout::languageFolderName()})
+        for (const QString& name : {ProjectLayout::masterFolderName(), ProjectLayout::projectsFolderName(),
+                                    ProjectLayout::languageFolderName()})
             QVERIFY2(QFileInfo(shell.dir.filePath(name)).isDir(), qPrintable(name));
-        QCOMPARE(shell.window->windowTitle(), QStringLiteral("Tarvex - Configurator KX48R21 Serial / LoRaWAN Gateway "));
+        QCOMPARE(shell.window->windowTitle(),
+                 QStringLiteral("Tarvex - Configurator KX48R21 Serial / LoRaWAN Gateway "));
         QCOMPARE(shell.find<QLabel>("L_SW_Code")->text(), QStringLiteral("KX48R21"));
         QCOMPARE(shell.find<QLabel>("L_SW_Desc")->text(), QStringLiteral("Serial / LoRaWAN Gateway - Converter"));
         QCOMPARE(shell.find<QLabel>("L_Name_Conf")->text(), QStringLiteral("None Configuration Opened "));
@@ -64,14 +66,15 @@ private slots:
         QVERIFY(boxes.boxes.isEmpty());
         QTRY_COMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes[0].kind, MessageService::Kind::Error);
-        QCOMPARE(boxes.boxes[0].text, QStringLiteral("Cannot read %1: it is a folder, not a file").arg(shell.settingsFile()));
+        QCOMPARE(boxes.boxes[0].text,
+                 QStringLiteral("Cannot read %1: it is a folder, not a file").arg(shell.settingsFile()));
         QCOMPARE(shell.find<QLabel>("L_Name_Conf")->text(), QStringLiteral("None Configuration Opened "));
     }
 
     void layout_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("geometry");  // width/height 0: not fixed
+        QTest::addColumn<QRect>("geometry"); // width/height 0: not fixed
         const int w = 170, h = 36;
         QTest::newRow("L_SW_Code") << "L_SW_Code" << QRect(16, 8, 0, 0);
         QTest::newRow("L_SW_Desc") << "L_SW_Desc" << QRect(16, 42, 0, 0);
@@ -135,8 +138,8 @@ private slots:
             for (int j = i + 1; j < shown.size(); ++j) {
                 const QWidget* a = shown[i];
                 const QWidget* b = shown[j];
-                if ((a == frame && frame->geometry().contains(b->geometry())) ||
-                    (b == frame && frame->geometry().contains(a->geometry())))
+                if ((a == frame && frame->geometry().contains(b->geometry()))
+                    || (b == frame && frame->geometry().contains(a->geometry())))
                     continue;
                 QVERIFY2(!a->geometry().intersects(b->geometry()),
                          qPrintable(a->objectName() + QStringLiteral(" / ") + b->objectName()));
@@ -169,7 +172,7 @@ private slots:
         for (const auto& e : expected) {
             QWidget* w = shell.find(e.name);
             const QString text = qobject_cast<QLabel*>(w) ? static_cast<QLabel*>(w)->text()
-                                                           : static_cast<QPushButton*>(w)->text();
+                                                          : static_cast<QPushButton*>(w)->text();
             QCOMPARE(text, e.text);
             QCOMPARE(w->toolTip(), e.hint);
         }
@@ -284,7 +287,12 @@ private slots:
     void changeLanguageReachesEveryWindow()
     {
         struct Probe : StubDialog, Translatable {
-            Probe(QWidget* p, QStringList* log, QString name) : StubDialog(p), log(log), name(std::move(name)) {}
+            Probe(QWidget* p, QStringList* log, QString name)
+                : StubDialog(p)
+                , log(log)
+                , name(std::move(name))
+            {
+            }
             void Set_Lang() override { log->append(name); }
             QStringList* log;
             QString name;
@@ -391,7 +399,8 @@ private slots:
         QLabel* link = shell.find<QLabel>("L_Tarvex");
         QCOMPARE(link->text().contains(QString::fromLatin1(kMakerHost)), true);
         emit link->linkActivated(link->text());
-        QCOMPARE(opened.urls, (QList<QUrl>{QUrl(QStringLiteral("http://%1/HOME/default.asp?frompg=KX48R21").arg(kMakerHost))}));
+        QCOMPARE(opened.urls,
+                 (QList<QUrl>{QUrl(QStringLiteral("http://%1/HOME/default.asp?frompg=KX48R21").arg(kMakerHost))}));
 
         QLabel* update = shell.find<QLabel>("LL_Update");
         shell.window->Show_Update_Link(true);

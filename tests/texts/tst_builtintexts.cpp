@@ -33,10 +33,14 @@ private slots:
         QTest::newRow("delete question") << 3348 << "Are you sure to delete the Row number %d in Downlink Grid?";
         QTest::newRow("editor title") << 5400 << "LoRaWAN Gateway Access";
         QTest::newRow("downlink time heading") << 5472 << "Time (ms)";
-        QTest::newRow("last replaceable") << 5499 << "Error Device %d, UpLink Rule %d!! Start Test must be a valid numeric value";
-        QTest::newRow("first fixed") << 5500 << "Error Device %d, UpLink Rule %d!! Len Test must be a valid numeric value";
-        QTest::newRow("four placeholders") << 5501 << "Error Device %d, UpLink Rule %d!! Value Test must have %d bytes (%d characters)";
-        QTest::newRow("address chars") << 5514 << "Error Device %d!! Device Address must have only valid chatacter (0..9 and A..F)";
+        QTest::newRow("last replaceable")
+            << 5499 << "Error Device %d, UpLink Rule %d!! Start Test must be a valid numeric value";
+        QTest::newRow("first fixed") << 5500
+                                     << "Error Device %d, UpLink Rule %d!! Len Test must be a valid numeric value";
+        QTest::newRow("four placeholders")
+            << 5501 << "Error Device %d, UpLink Rule %d!! Value Test must have %d bytes (%d characters)";
+        QTest::newRow("address chars")
+            << 5514 << "Error Device %d!! Device Address must have only valid chatacter (0..9 and A..F)";
         QTest::newRow("rx2 heading") << 5515 << "RX2 Datarate";
     }
     void quotedEntries()
@@ -87,10 +91,10 @@ private slots:
                                    << "Error LoRaWAN!! Diagnostic Position must be between 0 and 1536";
         QTest::newRow("four values") << 5501 << QList<qint64>{3, 2, 2, 4}
                                      << "Error Device 3, UpLink Rule 2!! Value Test must have 2 bytes (4 characters)";
-        QTest::newRow("missing value left as is") << 3346 << QList<qint64>{}
-                                                  << "Are you sure to delete the Row number %d in Devices List Grid?";
-        QTest::newRow("extra values ignored") << 3347 << QList<qint64>{7, 8}
-                                              << "Are you sure to delete the Row number 7 in Uplink Grid?";
+        QTest::newRow("missing value left as is")
+            << 3346 << QList<qint64>{} << "Are you sure to delete the Row number %d in Devices List Grid?";
+        QTest::newRow("extra values ignored")
+            << 3347 << QList<qint64>{7, 8} << "Are you sure to delete the Row number 7 in Uplink Grid?";
         QTest::newRow("negative value") << 5498 << QList<qint64>{-1, 10}
                                         << "Error Device -1, UpLink Rule 10!! Port must be between 0 and 65535";
         QTest::newRow("no placeholder") << 18 << QList<qint64>{1} << "Error! Project not Valid";
@@ -124,14 +128,16 @@ private slots:
         for (int i = 0; i < catalogue.size(); ++i)
             catalogue.setText(i, QStringLiteral("\x01unset"));
         QList<int> set;
-        const Status status = catalogue.Load_Language_File(QStringLiteral(KX_SHIPPED_LANGUAGE_DIR "/English.lng"), &set);
+        const Status status = catalogue.Load_Language_File(QStringLiteral(KX_SHIPPED_LANGUAGE_DIR "/English.lng"),
+                                                           &set);
         QVERIFY2(status.ok, qPrintable(status.error));
         const QSet<int> setIndexes(set.cbegin(), set.cend());
         for (int i = 0; i < catalogue.replaceableBound(); ++i) {
             if (setIndexes.contains(i))
                 QCOMPARE(catalogue.text(i), builtin.at(i));
             else
-                QVERIFY2(builtin.at(i) == QStringLiteral(" "), qPrintable(QStringLiteral("English.lng lacks entry %1").arg(i)));
+                QVERIFY2(builtin.at(i) == QStringLiteral(" "),
+                         qPrintable(QStringLiteral("English.lng lacks entry %1").arg(i)));
         }
     }
 };

@@ -39,11 +39,10 @@ private slots:
         const ProcessRun run = runCli({"lang", file});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err, QByteArray());
-        QCOMPARE(QString::fromUtf8(run.out),
-                 QStringLiteral("STR3 = \u00B6Citt\u00E0\u00B6\n"
-                                "STR7 = \u00B6\u00B6\n"
-                                "STR9 = \u00B6Nessuna \u00B6\n"
-                                "STR12 = \u00B6Info\u00B6\n"));
+        QCOMPARE(QString::fromUtf8(run.out), QStringLiteral("STR3 = \u00B6Citt\u00E0\u00B6\n"
+                                                            "STR7 = \u00B6\u00B6\n"
+                                                            "STR9 = \u00B6Nessuna \u00B6\n"
+                                                            "STR12 = \u00B6Info\u00B6\n"));
 
         // The listing, read back as a language file, gives the same catalogue.
         const QString listing = writeFile(dir.path(), "Listing.lng", run.out);
@@ -70,7 +69,8 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("inError");
-        QTest::newRow("missing file") << QStringList{"lang", "/nonexistent/Nothing.lng"} << 1 << "No such file or directory";
+        QTest::newRow("missing file") << QStringList{"lang", "/nonexistent/Nothing.lng"} << 1
+                                      << "No such file or directory";
         QTest::newRow("a folder") << QStringList{"lang", QDir::tempPath()} << 1 << "it is a folder, not a file";
         QTest::newRow("no file named") << QStringList{"lang"} << 2 << "usage";
         QTest::newRow("two files") << QStringList{"lang", "a.lng", "b.lng"} << 2 << "usage";

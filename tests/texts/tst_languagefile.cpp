@@ -23,10 +23,7 @@ QString writeFile(const QString& dir, const QString& name, const QByteArray& byt
     return path;
 }
 
-QByteArray utf8(const QString& text)
-{
-    return text.toUtf8();
-}
+QByteArray utf8(const QString& text) { return text.toUtf8(); }
 } // namespace
 
 class TestLanguageFile : public QObject {
@@ -47,8 +44,7 @@ private slots:
         QTest::newRow("blank after STR") << "STR 12 = Hello" << 12 << "Hello";
         QTest::newRow("comment and leading blanks") << "   STR3 = Step three /#/ translated" << 3 << "Step three";
         QTest::newRow("first index") << "STR0 = Zero" << 0 << "Zero";
-        QTest::newRow("last replaceable") << "STR5499 = x" << 5499
-                                          << "x";
+        QTest::newRow("last replaceable") << "STR5499 = x" << 5499 << "x";
         QTest::newRow("5500 fixed") << "STR5500 = x" << 5500
                                     << "Error Device %d, UpLink Rule %d!! Len Test must be a valid numeric value";
         QTest::newRow("5510 fixed") << "STR5510 = x" << 5510
@@ -70,7 +66,8 @@ private slots:
         QTest::newRow("only blanks after =") << "STR7 =    " << 7 << "Step 7";
         QTest::newRow("only a comment") << "STR7 = /#/ later" << 7 << "Step 7";
         QTest::newRow("text with =") << "STR7 = a = b" << 7 << "a = b";
-        QTest::newRow("pilcrow keeps trailing blank") << "STR11 = " + p + "Configuration : " + p << 11 << "Configuration : ";
+        QTest::newRow("pilcrow keeps trailing blank")
+            << "STR11 = " + p + "Configuration : " + p << 11 << "Configuration : ";
         QTest::newRow("pilcrow keeps inner blanks") << "STR7 = " + p + " a  b " + p + " tail" << 7 << " a  b ";
         QTest::newRow("two pilcrows: empty") << "STR7 = " + p + p << 7 << "";
         QTest::newRow("unclosed pilcrow") << "STR7 = " + p + "open " << 7 << "open";
@@ -124,9 +121,12 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("error");
-        QTest::newRow("FIFO") << "fifo" << "it is a FIFO, not a file";
-        QTest::newRow("link to a device") << "zero" << "it is a device, not a file";
-        QTest::newRow("over 4 MB") << "big" << "it has 4194305 bytes, more than the 4194304 allowed";
+        QTest::newRow("FIFO") << "fifo"
+                              << "it is a FIFO, not a file";
+        QTest::newRow("link to a device") << "zero"
+                                          << "it is a device, not a file";
+        QTest::newRow("over 4 MB") << "big"
+                                   << "it has 4194305 bytes, more than the 4194304 allowed";
     }
     void refusedFiles()
     {
@@ -181,11 +181,14 @@ private slots:
         QTest::newRow("windows-1252") << QByteArray("STR3 = Citt\xE0 \x80\r\nSTR4 = four\r\n") << expected3 << "four";
         QTest::newRow("1252 quotes and pilcrow") << QByteArray("STR3 = \xB6\x93x\x94 \xB6\nSTR4 = \x9C\n")
                                                  << QStringLiteral("\u201Cx\u201D ") << QStringLiteral("\u0153");
-        QTest::newRow("1252 holes") << QByteArray("STR3 = a\x81\x8D\x8F\x90\x9D\n") << QStringLiteral("a\u0081\u008D\u008F\u0090\u009D")
-                                    << "Step 4";
-        QTest::newRow("lf") << QByteArray("STR3 = three\nSTR4 = four") << "three" << "four";
-        QTest::newRow("cr") << QByteArray("STR3 = three\rSTR4 = four\r") << "three" << "four";
-        QTest::newRow("mixed") << QByteArray("STR3 = three\r\n\rSTR4 = four\n") << "three" << "four";
+        QTest::newRow("1252 holes") << QByteArray("STR3 = a\x81\x8D\x8F\x90\x9D\n")
+                                    << QStringLiteral("a\u0081\u008D\u008F\u0090\u009D") << "Step 4";
+        QTest::newRow("lf") << QByteArray("STR3 = three\nSTR4 = four") << "three"
+                            << "four";
+        QTest::newRow("cr") << QByteArray("STR3 = three\rSTR4 = four\r") << "three"
+                            << "four";
+        QTest::newRow("mixed") << QByteArray("STR3 = three\r\n\rSTR4 = four\n") << "three"
+                               << "four";
     }
     void encodings()
     {
@@ -216,20 +219,33 @@ private slots:
         QTest::addColumn<QString>("expectedLanguage");
         QTest::addColumn<QString>("entry0");
         QTest::addColumn<bool>("refused"); // the load reports the file it could not use
-        QTest::newRow("file exists") << "Italiano" << true << "Italiano" << "Inizio" << false;
-        QTest::newRow("file missing: English file") << "Deutsch" << true << "English" << "Start" << false;
-        QTest::newRow("nothing: built-in") << "Deutsch" << false << "English" << "Begin" << false;
-        QTest::newRow("English itself") << "English" << true << "English" << "Start" << false;
-        QTest::newRow("English missing") << "English" << false << "English" << "Begin" << false;
-        QTest::newRow("parent path") << "../Evil" << true << "English" << "Start" << false;
-        QTest::newRow("sub path") << "sub/Italiano" << true << "English" << "Start" << false;
-        QTest::newRow("backslash path") << "..\\Evil" << true << "English" << "Start" << false;
-        QTest::newRow("absolute path") << "/tmp/Evil" << true << "English" << "Start" << false;
-        QTest::newRow("dot dot") << ".." << true << "English" << "Start" << false;
-        QTest::newRow("empty") << "" << true << "English" << "Start" << false;
-        QTest::newRow("control character") << "Ital\niano" << true << "English" << "Start" << false;
+        QTest::newRow("file exists") << "Italiano" << true << "Italiano"
+                                     << "Inizio" << false;
+        QTest::newRow("file missing: English file") << "Deutsch" << true << "English"
+                                                    << "Start" << false;
+        QTest::newRow("nothing: built-in") << "Deutsch" << false << "English"
+                                           << "Begin" << false;
+        QTest::newRow("English itself") << "English" << true << "English"
+                                        << "Start" << false;
+        QTest::newRow("English missing") << "English" << false << "English"
+                                         << "Begin" << false;
+        QTest::newRow("parent path") << "../Evil" << true << "English"
+                                     << "Start" << false;
+        QTest::newRow("sub path") << "sub/Italiano" << true << "English"
+                                  << "Start" << false;
+        QTest::newRow("backslash path") << "..\\Evil" << true << "English"
+                                        << "Start" << false;
+        QTest::newRow("absolute path") << "/tmp/Evil" << true << "English"
+                                       << "Start" << false;
+        QTest::newRow("dot dot") << ".." << true << "English"
+                                 << "Start" << false;
+        QTest::newRow("empty") << "" << true << "English"
+                               << "Start" << false;
+        QTest::newRow("control character") << "Ital\niano" << true << "English"
+                                           << "Start" << false;
         // Something that is there but is not a file is refused like an unreadable file.
-        QTest::newRow("folder named like a file") << "Folder" << true << "Folder" << "Begin" << true;
+        QTest::newRow("folder named like a file") << "Folder" << true << "Folder"
+                                                  << "Begin" << true;
     }
     void loadLanguage()
     {

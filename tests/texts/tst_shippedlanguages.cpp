@@ -9,10 +9,7 @@
 #include <QtEndian>
 
 namespace {
-QString shippedDir()
-{
-    return QStringLiteral(KX_SHIPPED_LANGUAGE_DIR);
-}
+QString shippedDir() { return QStringLiteral(KX_SHIPPED_LANGUAGE_DIR); }
 
 QStringList translations()
 {

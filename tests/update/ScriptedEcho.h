@@ -55,8 +55,7 @@ protected:
             clock.advance(replyMs);
             bytesReceived = 8 + packetSize();
             return Status::Ok();
-        case Fail:
-            return Status::Fail(QStringLiteral("cannot send"));
+        case Fail: return Status::Fail(QStringLiteral("cannot send"));
         }
         // Silent: the receive time-out passes in the client's 10 ms slices.
         for (int waited = 0; waited < receiveTimeout(); waited += 10) {

@@ -126,8 +126,7 @@ public:
         sockaddr_in local{};
         local.sin_family = AF_INET;
         ::inet_pton(AF_INET, from, &local.sin_addr);
-        m_ok = m_fd >= 0 && m_sender >= 0
-            && ::bind(m_sender, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+        m_ok = m_fd >= 0 && m_sender >= 0 && ::bind(m_sender, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
     }
     ~ReplyForger()
     {
@@ -164,7 +163,8 @@ public:
             to.sin_family = AF_INET;
             ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
             m_sent = ::sendto(m_sender, icmp.constData(), size_t(icmp.size()), 0, reinterpret_cast<sockaddr*>(&to),
-                              sizeof to) == icmp.size();
+                              sizeof to)
+                     == icmp.size();
         }
     }
 
@@ -213,7 +213,8 @@ void TestIcmpEcho::initTestCase()
     const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
     ifreq ifr{};
     std::strcpy(ifr.ifr_name, "lo");
-    const bool up = ::ioctl(s, SIOCGIFFLAGS, &ifr) == 0 && (ifr.ifr_flags |= IFF_UP, ::ioctl(s, SIOCSIFFLAGS, &ifr) == 0);
+    const bool up = ::ioctl(s, SIOCGIFFLAGS, &ifr) == 0
+                    && (ifr.ifr_flags |= IFF_UP, ::ioctl(s, SIOCSIFFLAGS, &ifr) == 0);
     ::close(s);
     QVERIFY2(up, "loopback of the test's own network namespace cannot be brought up");
     m_ownNetwork = true;

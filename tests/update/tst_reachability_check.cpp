@@ -1,8 +1,8 @@
 // The reachability check on a scripted device and a clock that never waits.
+#include "ScriptedEcho.h"
 #include "core/net/ReachabilityCheck.h"
 #include "core/update/DeviceUpdate.h"
 #include "core/update/UpdateJob.h"
-#include "ScriptedEcho.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,8 +36,8 @@ void TestReachabilityCheck::outcomes_data()
     using S = ScriptedEcho;
     using R = ReachabilityCheck;
     QTest::newRow("answers twice") << QList<int>{S::Reply} << 0 << true << R::Answered << 2 << 0;
-    QTest::newRow("silent once, then answers") << QList<int>{S::Silent, S::Reply} << 0 << true << R::Answered << 3
-                                               << 400;
+    QTest::newRow("silent once, then answers")
+        << QList<int>{S::Silent, S::Reply} << 0 << true << R::Answered << 3 << 400;
     QTest::newRow("replies need not follow each other")
         << QList<int>{S::Reply, S::Silent, S::Reply} << 0 << true << R::Answered << 3 << 400;
     // Twelve silent requests fill 4800 ms; two more replies still fit before the limit.
@@ -45,11 +45,11 @@ void TestReachabilityCheck::outcomes_data()
         << (QList<int>(12, S::Silent) << S::Reply) << 0 << true << R::Answered << 14 << 4800;
     // The first request past 5000 ms is the last one.
     QTest::newRow("never answers") << QList<int>{S::Silent} << 0 << false << R::Silent << 13 << 5200;
-    QTest::newRow("answers once, then stops") << QList<int>{S::Reply, S::Silent} << 0 << false << R::Silent << 14
-                                              << 5200;
+    QTest::newRow("answers once, then stops")
+        << QList<int>{S::Reply, S::Silent} << 0 << false << R::Silent << 14 << 5200;
     // Exactly 5000 ms is not past the limit: one more request goes out.
-    QTest::newRow("limit reached exactly") << QList<int>{S::Reply, S::Silent} << 200 << false << R::Silent << 14
-                                           << 5400;
+    QTest::newRow("limit reached exactly")
+        << QList<int>{S::Reply, S::Silent} << 200 << false << R::Silent << 14 << 5400;
     QTest::newRow("cannot send") << QList<int>{S::Fail} << 0 << false << R::None << 1 << 0;
     QTest::newRow("silent, then cannot send") << QList<int>{S::Silent, S::Fail} << 0 << false << R::Silent << 2 << 400;
     QTest::newRow("answers once, then cannot send")
@@ -116,8 +116,8 @@ void TestReachabilityCheck::updateFollowsTheCheck_data()
     QTest::newRow("answers") << QList<int>{S::Reply} << UpdateResult::UpdaterNotStarted << "";
     QTest::newRow("never answers") << QList<int>{S::Silent} << UpdateResult::DeviceNotFound << "";
     QTest::newRow("cannot send") << QList<int>{S::Fail} << UpdateResult::AddressUnusable << "cannot send";
-    QTest::newRow("silent, then cannot send") << QList<int>{S::Silent, S::Fail} << UpdateResult::DeviceNotFound
-                                              << "cannot send";
+    QTest::newRow("silent, then cannot send")
+        << QList<int>{S::Silent, S::Fail} << UpdateResult::DeviceNotFound << "cannot send";
 }
 
 void TestReachabilityCheck::updateFollowsTheCheck()
@@ -149,7 +149,8 @@ void TestReachabilityCheck::updateFollowsTheCheck()
     const bool reached = result == UpdateResult::UpdaterNotStarted;
     if (!reached)
         QCOMPARE(attempt.detail, detail);
-    const QStringList hooksCalled = reached ? QStringList{"checking", "reachable", "updating"} : QStringList{"checking"};
+    const QStringList hooksCalled = reached ? QStringList{"checking", "reachable", "updating"}
+                                            : QStringList{"checking"};
     QCOMPARE(seen, hooksCalled);
     QCOMPARE(ticks, device.waitTicks);
     QCOMPARE(QFile::exists(updateJobFilePath(request.dataPath)), reached);

@@ -1,14 +1,14 @@
 #include "ui/app/TFTessaroneFirmWare.h"
 #include "ui/update/TFBoot.h"
 
+#include "MessageRecorder.h"
+#include "TempProgramFolder.h"
 #include "core/app/AppState.h"
 #include "core/comm/ParGenFile.h"
 #include "core/comm/ParGenForm.h"
 #include "core/common/ProjectLayout.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
 #include "core/projects/Projects.h"
-#include "MessageRecorder.h"
-#include "TempProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,9 +73,13 @@ void TestStepFour::refusedProjectIsNotBuilt_data()
     QTest::addColumn<QString>("deviceEUI");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("server port of 70000") << "E_LoRaWAN_Server_Port_Up" << "70000" << "0011223344556677"
+    QTest::newRow("server port of 70000") << "E_LoRaWAN_Server_Port_Up"
+                                          << "70000"
+                                          << "0011223344556677"
                                           << "Error LoRaWAN!! Port Up must be between 1 and 65535";
-    QTest::newRow("Device EUI of 14 characters") << "" << "" << "00112233445566"
+    QTest::newRow("Device EUI of 14 characters") << ""
+                                                 << ""
+                                                 << "00112233445566"
                                                  << "Error Device 1!! Device EUI must have 8 bytes (16 characters)";
 }
 

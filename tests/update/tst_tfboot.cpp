@@ -1,12 +1,12 @@
 #include "ui/update/TFBoot.h"
 
+#include "MessageRecorder.h"
+#include "ScriptedEcho.h"
+#include "TempProgramFolder.h"
 #include "core/app/AppState.h"
 #include "core/common/XmlFile.h"
 #include "core/net/EchoClient.h"
 #include "core/update/UpdateJob.h"
-#include "MessageRecorder.h"
-#include "ScriptedEcho.h"
-#include "TempProgramFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -466,15 +466,15 @@ void TestTFBoot::updaterResults_data()
     const int info = int(MessageService::Kind::Information);
     const int warning = int(MessageService::Kind::Warning);
     const int error = int(MessageService::Kind::Error);
-    QTest::newRow("success") << "0 0" << info
-                             << "Update completed on 10.2.3.4: firmware and configuration written." << "result=ok";
+    QTest::newRow("success") << "0 0" << info << "Update completed on 10.2.3.4: firmware and configuration written."
+                             << "result=ok";
     QTest::newRow("transfer failed") << "2 0 Update failed: no answer from 10.2.3.4" << error
                                      << "Update failed on 10.2.3.4.\nExit code of the updater: 2\n"
                                         "Update failed: no answer from 10.2.3.4"
                                      << "result=updater exit code 2: Update failed: no answer from 10.2.3.4";
-    QTest::newRow("failed without a word") << "1 0" << error
-                                           << "Update failed on 10.2.3.4.\nExit code of the updater: 1"
-                                           << "result=updater exit code 1";
+    QTest::newRow("failed without a word")
+        << "1 0" << error << "Update failed on 10.2.3.4.\nExit code of the updater: 1"
+        << "result=updater exit code 1";
     QTest::newRow("still running") << "0 4000" << warning
                                    << "10.2.3.4: the updater is still running after 1 seconds; its window shows the "
                                       "result"

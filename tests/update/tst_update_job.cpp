@@ -1,8 +1,8 @@
 #include "core/common/ProjectLayout.h"
 #include "core/update/UpdateJob.h"
 
-#include "core/common/XmlFile.h"
 #include "TempProgramFolder.h"
+#include "core/common/XmlFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,7 +95,8 @@ void TestUpdateJob::writesEveryElement()
 
     TempProgramFolder folder;
     const QString master = appState().Master_Path;
-    const QString project = QDir::toNativeSeparators(joinPath(folder.path(), ProjectLayout::projectsFolderName() + QStringLiteral("/Plant 7")));
+    const QString project = QDir::toNativeSeparators(
+        joinPath(folder.path(), ProjectLayout::projectsFolderName() + QStringLiteral("/Plant 7")));
     UpdateJob job{QStringLiteral("192.168.2.205"), option, readBack, master, project};
     const QString path = updateJobFilePath(appState().Exe_Path);
     QCOMPARE(path, appState().Exe_Path + QDir::separator() + ProjectLayout::jobFileName());
@@ -131,7 +132,8 @@ void TestUpdateJob::writesEveryElement()
              qPrintable(protections[0].second));
 
     const QString sep = QDir::separator();
-    const QString files[] = {master + sep + ProjectLayout::firmwareFileName(), project + sep + ProjectLayout::binFolderName() + sep + ProjectLayout::bank1FileName(),
+    const QString files[] = {master + sep + ProjectLayout::firmwareFileName(),
+                             project + sep + ProjectLayout::binFolderName() + sep + ProjectLayout::bank1FileName(),
                              project + sep + ProjectLayout::binFolderName() + sep + ProjectLayout::bank2FileName()};
     QList<Texts> expected;
     for (int i = 0; i < kinds.size(); ++i)
@@ -161,8 +163,10 @@ void TestUpdateJob::secondJobReplacesFirst()
 {
     TempProgramFolder folder;
     const QString path = updateJobFilePath(appState().Exe_Path);
-    QVERIFY(writeUpdateJob(path, UpdateJob{QStringLiteral("10.0.0.1"), 0, true, QStringLiteral("m"), QStringLiteral("p")}));
-    QVERIFY(writeUpdateJob(path, UpdateJob{QStringLiteral("10.0.0.2"), 1, false, QStringLiteral("m"), QStringLiteral("p")}));
+    QVERIFY(
+        writeUpdateJob(path, UpdateJob{QStringLiteral("10.0.0.1"), 0, true, QStringLiteral("m"), QStringLiteral("p")}));
+    QVERIFY(writeUpdateJob(path,
+                           UpdateJob{QStringLiteral("10.0.0.2"), 1, false, QStringLiteral("m"), QStringLiteral("p")}));
 
     pugi::xml_document doc;
     QVERIFY(loadXmlFile(path, doc));

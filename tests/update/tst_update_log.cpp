@@ -52,14 +52,17 @@ private slots:
         QTest::addColumn<UpdateResult>("result");
         QTest::addColumn<QString>("errorLine");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("ok") << UpdateResult::Ok << "" << "ok";
-        QTest::newRow("not found") << UpdateResult::DeviceNotFound << "" << "device not found";
+        QTest::newRow("ok") << UpdateResult::Ok << ""
+                            << "ok";
+        QTest::newRow("not found") << UpdateResult::DeviceNotFound << ""
+                                   << "device not found";
         QTest::newRow("failed") << UpdateResult::UpdaterFailed << "Update failed: timeout"
                                 << "updater exit code 2: Update failed: timeout";
         // A reason can never split the line or its fields.
         QTest::newRow("tab and line end") << UpdateResult::UpdaterFailed << "a\tb\nc"
                                           << "updater exit code 2: a b c";
-        QTest::newRow("still running") << UpdateResult::StillRunning << "" << "updater still running after 150 s";
+        QTest::newRow("still running") << UpdateResult::StillRunning << ""
+                                       << "updater still running after 150 s";
     }
     void lineFields()
     {
@@ -69,12 +72,14 @@ private slots:
         UpdateAttempt a = attempt(result);
         a.exitCode = 2;
         a.errorLine = errorLine;
-        a.images = {{ProjectLayout::bank1FileName(), QByteArray(64, 'a')}, {ProjectLayout::bank2FileName(), QByteArray()}};
+        a.images = {{ProjectLayout::bank1FileName(), QByteArray(64, 'a')},
+                    {ProjectLayout::bank2FileName(), QByteArray()}};
         const QDateTime when(QDate(2026, 12, 13), QTime(2, 30, 5), Qt::LocalTime);
         const QStringList fields = updateLogLine(a, when).split(QLatin1Char('\t'));
-        QCOMPARE(fields, (QStringList{isoLocalTime(when), "address=192.168.2.205", "option=configuration",
-                                      "read-back=no", "result=" + reason, ProjectLayout::bank1FileName() + "=sha256:" + QString(64, 'a'),
-                                      ProjectLayout::bank2FileName() + "=sha256:unreadable"}));
+        QCOMPARE(fields,
+                 (QStringList{isoLocalTime(when), "address=192.168.2.205", "option=configuration", "read-back=no",
+                              "result=" + reason, ProjectLayout::bank1FileName() + "=sha256:" + QString(64, 'a'),
+                              ProjectLayout::bank2FileName() + "=sha256:unreadable"}));
     }
 
     void appendsAndNeverRewrites()

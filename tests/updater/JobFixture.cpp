@@ -34,7 +34,9 @@ void writeFile(const QString& path, const QByteArray& data)
 } // namespace
 
 JobFixture::JobFixture(int firmwareSize, int bank2Size)
-    : m_firmware(testBytes(firmwareSize, 1)), m_bank1(sealedParameterBlock(2)), m_bank2(testBytes(bank2Size, 3))
+    : m_firmware(testBytes(firmwareSize, 1))
+    , m_bank1(sealedParameterBlock(2))
+    , m_bank2(testBytes(bank2Size, 3))
 {
     QDir(m_dir.path()).mkpath(QStringLiteral("bin"));
     writeFile(firmwarePath(), m_firmware);
@@ -63,11 +65,14 @@ QByteArray JobFixture::jobXml(Option option, bool readBack, const QString& addre
         ops.append({bank1Path(), "0x07000", "2", "0", false});
         ops.append({bank2Path(), "0x80000", "2", "0", true});
     }
-    QByteArray x = "<Ethernet_Update><Version>1000</Version><Title>Tarvex - KX48R21 Ethernet Update</Title>"
-                   "<IP_Address_Dev>" + address.toUtf8() + "</IP_Address_Dev>"
-                   "<Application_Port>10000</Application_Port><Boot_Port>2008</Boot_Port><Boot_Port_Sec>2007</Boot_Port_Sec>"
-                   "<Address_Protection>0x07800</Address_Protection><Protections><Protection>0x4B5</Protection></Protections>"
-                   "<Operations>";
+    QByteArray x =
+        "<Ethernet_Update><Version>1000</Version><Title>Tarvex - KX48R21 Ethernet Update</Title>"
+        "<IP_Address_Dev>"
+        + address.toUtf8()
+        + "</IP_Address_Dev>"
+          "<Application_Port>10000</Application_Port><Boot_Port>2008</Boot_Port><Boot_Port_Sec>2007</Boot_Port_Sec>"
+          "<Address_Protection>0x07800</Address_Protection><Protections><Protection>0x4B5</Protection></Protections>"
+          "<Operations>";
     for (const Op& op : ops) {
         x += "<Operation><Ope_Protection_Enabled></Ope_Protection_Enabled><Ope_GoToBoot_Before>0</Ope_GoToBoot_Before>"
              "<Ope_GoToApp_Before>0</Ope_GoToApp_Before><Ope_IP_Address></Ope_IP_Address><Ope_Port>2008</Ope_Port>"

@@ -2,7 +2,9 @@
 
 #include "LoopbackAddress.h"
 
-ScriptedDevice::ScriptedDevice(const QList<quint16>& ports, Script script) : m_ports(ports), m_script(std::move(script))
+ScriptedDevice::ScriptedDevice(const QList<quint16>& ports, Script script)
+    : m_ports(ports)
+    , m_script(std::move(script))
 {
     m_thread.reset(QThread::create([this] {
         QList<QUdpSocket*> sockets;

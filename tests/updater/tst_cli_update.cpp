@@ -62,7 +62,10 @@ struct ProgramFolder {
     QString cli() const { return dir.filePath(QStringLiteral("kx48r21-cli")); }
     QString project() const { return dir.filePath(QStringLiteral("PROJECTS/Site")); }
     QString parGen() const { return dir.filePath(QStringLiteral("PROJECTS/Site/ParGen.xml")); }
-    QString bin(const char* name) const { return dir.filePath(QStringLiteral("PROJECTS/Site/bin/") + QLatin1String(name)); }
+    QString bin(const char* name) const
+    {
+        return dir.filePath(QStringLiteral("PROJECTS/Site/bin/") + QLatin1String(name));
+    }
     QStringList log() const
     {
         return QString::fromUtf8(readAll(dir.filePath(QStringLiteral("PROJECTS/Site/update.log"))))
@@ -123,9 +126,9 @@ void TestCliUpdate::oneAddressUpdated()
                  .match(fields.value(0))
                  .hasMatch(),
              qPrintable(fields.value(0)));
-    QCOMPARE(fields.mid(1), (QStringList{"address=" + sim.address(), "option=configuration", "read-back=yes",
-                                         "result=ok", "bank1.bin=sha256:" + sha256(bank1),
-                                         "bank2.bin=sha256:" + sha256(bank2)}));
+    QCOMPARE(fields.mid(1),
+             (QStringList{"address=" + sim.address(), "option=configuration", "read-back=yes", "result=ok",
+                          "bank1.bin=sha256:" + sha256(bank1), "bank2.bin=sha256:" + sha256(bank2)}));
 }
 
 void TestCliUpdate::secondAddressDoesNotAnswer()
@@ -153,8 +156,8 @@ void TestCliUpdate::secondAddressDoesNotAnswer()
     const QStringList log = folder.log();
     QCOMPARE(log.size(), 2);
     const QString firmware = QStringLiteral("Duz48E21.sim=sha256:") + sha256(folder.firmware);
-    QCOMPARE(log[0].split('\t').mid(1), (QStringList{"address=" + sim.address(), "option=firmware", "read-back=no",
-                                                     "result=ok", firmware}));
+    QCOMPARE(log[0].split('\t').mid(1),
+             (QStringList{"address=" + sim.address(), "option=firmware", "read-back=no", "result=ok", firmware}));
     const QStringList second = log[1].split('\t');
     QCOMPARE(second.value(1), "address=" + silent);
     QVERIFY2(second.value(4).startsWith(QStringLiteral("result=updater exit code 2: ")), qPrintable(log[1]));
@@ -187,7 +190,8 @@ void TestCliUpdate::missingFirmware()
     const Run r = folder.update({QStringLiteral("--address"), QStringLiteral("127.0.0.1")});
     QCOMPARE(r.code, 1);
     const QString path = QDir::toNativeSeparators(folder.dir.filePath(QStringLiteral("MASTER/Duz48E21.sim")));
-    QCOMPARE(r.out, QStringLiteral("127.0.0.1: firmware file missing or empty: %1\n0 of 1 devices updated\n").arg(path));
+    QCOMPARE(r.out,
+             QStringLiteral("127.0.0.1: firmware file missing or empty: %1\n0 of 1 devices updated\n").arg(path));
     QCOMPARE(folder.log().size(), 1);
     QVERIFY(!QFile::exists(folder.dir.filePath(QStringLiteral("Ethernet_Update.xml"))));
 }

@@ -95,14 +95,18 @@ void TestUpdaterJob::refusesBadJobs_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("not XML") << QByteArray("<Ethernet_Update>") << QByteArray("<Ethernet_Update") << "not well-formed";
     QTest::newRow("other root") << QByteArray("Ethernet_Update>") << QByteArray("Update>") << "root element";
-    QTest::newRow("other version") << QByteArray("<Version>1000") << QByteArray("<Version>2000") << "Version holds \"2000\"";
+    QTest::newRow("other version") << QByteArray("<Version>1000") << QByteArray("<Version>2000")
+                                   << "Version holds \"2000\"";
     QTest::newRow("title missing") << QByteArray("<Title>Tarvex - KX48R21 Ethernet Update</Title>") << QByteArray()
                                    << "element Title is missing";
     QTest::newRow("three-part address") << QByteArray("<IP_Address_Dev>192.168.2.205")
-                                        << QByteArray("<IP_Address_Dev>192.168.2") << "IP_Address_Dev is not a valid IPv4";
+                                        << QByteArray("<IP_Address_Dev>192.168.2")
+                                        << "IP_Address_Dev is not a valid IPv4";
     QTest::newRow("named address") << QByteArray("<IP_Address_Dev>192.168.2.205")
-                                   << QByteArray("<IP_Address_Dev>gateway.local") << "IP_Address_Dev is not a valid IPv4";
-    QTest::newRow("port zero") << QByteArray("<Boot_Port>2008") << QByteArray("<Boot_Port>0") << "Boot_Port is not a valid port";
+                                   << QByteArray("<IP_Address_Dev>gateway.local")
+                                   << "IP_Address_Dev is not a valid IPv4";
+    QTest::newRow("port zero") << QByteArray("<Boot_Port>2008") << QByteArray("<Boot_Port>0")
+                               << "Boot_Port is not a valid port";
     QTest::newRow("port too big") << QByteArray("<Application_Port>10000") << QByteArray("<Application_Port>70000")
                                   << "Application_Port is not a valid number";
     QTest::newRow("protection missing") << QByteArray("<Protection>0x4B5</Protection>") << QByteArray()
@@ -113,26 +117,30 @@ void TestUpdaterJob::refusesBadJobs_data()
                                                << "operation 1: element Ope_WID_Command is missing";
     QTest::newRow("bad operation address") << QByteArray("<Ope_IP_Address>") << QByteArray("<Ope_IP_Address>10.0.0.256")
                                            << "Ope_IP_Address is not a valid IPv4";
-    QTest::newRow("start not a number") << QByteArray("<Ope_Start_Address>0x8000") << QByteArray("<Ope_Start_Address>0x80g0")
+    QTest::newRow("start not a number") << QByteArray("<Ope_Start_Address>0x8000")
+                                        << QByteArray("<Ope_Start_Address>0x80g0")
                                         << "Ope_Start_Address is not a valid number";
     QTest::newRow("negative start") << QByteArray("<Ope_Start_Address>0x8000") << QByteArray("<Ope_Start_Address>-1")
                                     << "Ope_Start_Address is not a valid number";
     QTest::newRow("command over a byte") << QByteArray("<Ope_Command_CSS>0x02") << QByteArray("<Ope_Command_CSS>0x102")
                                          << "Ope_Command_CSS is not a valid number";
-    QTest::newRow("flag neither 0 nor 1") << QByteArray("<Ope_Read_Back>1") << QByteArray("<Ope_Read_Back>yes")
-                                          << "Ope_Read_Back must be";
+    QTest::newRow("flag neither 0 nor 1")
+        << QByteArray("<Ope_Read_Back>1") << QByteArray("<Ope_Read_Back>yes") << "Ope_Read_Back must be";
     QTest::newRow("data not bytes") << QByteArray("0x00, 0x00, 0x00, 0x01") << QByteArray("0x00, 0x100")
                                     << "Ope_WID_Data is not a list of byte values";
-    QTest::newRow("internal data without data") << QByteArray("<Ope_Write_Internal_Data>0</Ope_Write_Internal_Data><Ope_WID_Address>0x07810</Ope_WID_Address><Ope_WID_Command>0x02</Ope_WID_Command><Ope_WID_Data>0x00, 0x00, 0x00, 0x01")
-                                                << QByteArray("<Ope_Write_Internal_Data>1</Ope_Write_Internal_Data><Ope_WID_Address>0x07810</Ope_WID_Address><Ope_WID_Command>0x02</Ope_WID_Command><Ope_WID_Data>")
-                                                << "Ope_WID_Data is empty";
+    QTest::newRow("internal data without data")
+        << QByteArray(
+               "<Ope_Write_Internal_Data>0</Ope_Write_Internal_Data><Ope_WID_Address>0x07810</Ope_WID_Address><Ope_WID_Command>0x02</Ope_WID_Command><Ope_WID_Data>0x00, 0x00, 0x00, 0x01")
+        << QByteArray(
+               "<Ope_Write_Internal_Data>1</Ope_Write_Internal_Data><Ope_WID_Address>0x07810</Ope_WID_Address><Ope_WID_Command>0x02</Ope_WID_Command><Ope_WID_Data>")
+        << "Ope_WID_Data is empty";
     QTest::newRow("no file name") << QByteArray("Duz48E21.sim</Ope_FileName>") << QByteArray("</Ope_FileName>")
                                   << "Ope_FileName names";
     QTest::newRow("file missing") << QByteArray("Duz48E21.sim") << QByteArray("Missing.sim") << "does not exist";
     QTest::newRow("file empty") << QByteArray("Duz48E21.sim") << QByteArray("empty.sim") << "names an empty file";
     QTest::newRow("folder, not a file") << QByteArray("Duz48E21.sim") << QByteArray("bin") << "not a file";
-    QTest::newRow("beyond 4 GiB") << QByteArray("<Ope_Start_Address>0x8000") << QByteArray("<Ope_Start_Address>0xFFFFFF00")
-                                  << "does not fit";
+    QTest::newRow("beyond 4 GiB") << QByteArray("<Ope_Start_Address>0x8000")
+                                  << QByteArray("<Ope_Start_Address>0xFFFFFF00") << "does not fit";
 }
 
 void TestUpdaterJob::refusesBadJobs()

@@ -48,7 +48,8 @@ void TestUpdaterLink::timeoutFollowsRoundTrips_data()
     QTest::newRow("a slower one") << 500.0 << QList<double>{100, 180} << 340.0;       // 110 + 4 x 57.5
     QTest::newRow("fast link stops at the floor") << 500.0 << QList<double>{0.1, 0.1} << RtoEstimator::kFloorMs;
     QTest::newRow("back-off doubles") << 500.0 << QList<double>{100, -1, -1} << 1200.0;
-    QTest::newRow("back-off stops at the ceiling") << 500.0 << QList<double>{100, -1, -1, -1, -1} << RtoEstimator::kCeilingMs;
+    QTest::newRow("back-off stops at the ceiling")
+        << 500.0 << QList<double>{100, -1, -1, -1, -1} << RtoEstimator::kCeilingMs;
     QTest::newRow("a fresh round trip ends the back-off") << 500.0 << QList<double>{100, -1, -1, 100} << 250.0;
 }
 
@@ -81,13 +82,14 @@ void TestUpdaterLink::takesOnlyTheDevicesAnswer()
         };
         QUdpSocket stranger;
         stranger.bind(socket.localAddress(), 0);
-        stranger.writeDatagram(encodeMessage(req.reply(MsgStatus::Ok, "stranger")), in.senderAddress(), in.senderPort());
+        stranger.writeDatagram(encodeMessage(req.reply(MsgStatus::Ok, "stranger")), in.senderAddress(),
+                               in.senderPort());
         const QList<QByteArray> forged{
-            encodeMessage(req),                                     // a request, not an answer
-            with([](Message& m) { m.session ^= 1; }),               // another session
-            with([](Message& m) { m.seq += 1; }),                   // another request
+            encodeMessage(req),                                                     // a request, not an answer
+            with([](Message& m) { m.session ^= 1; }),                               // another session
+            with([](Message& m) { m.seq += 1; }),                                   // another request
             with([](Message& m) { m.type = uint8_t(MsgType::Read) | kReplyFlag; }), // another type
-            good.chopped(1) + char(good.back() ^ 1),                // damaged
+            good.chopped(1) + char(good.back() ^ 1),                                // damaged
         };
         for (const QByteArray& d : forged)
             socket.writeDatagram(d, in.senderAddress(), in.senderPort());
@@ -214,8 +216,8 @@ void TestUpdaterLink::lostRequestGoesAgainOnLaterAnswers()
         payloads.append(DataBlock{i, "x"}.encode());
     QElapsedTimer clock;
     clock.start();
-    const HostLink::BatchResult r =
-        link.requestAll(to, kPort, MsgType::Write, payloads, 8, [](int, const Message&) { return true; });
+    const HostLink::BatchResult r = link.requestAll(to, kPort, MsgType::Write, payloads, 8,
+                                                    [](int, const Message&) { return true; });
     QVERIFY(r.ok());
     QCOMPARE(firstWriteSeen.load(), 2);
     QCOMPARE(link.retransmissions(), 1);

@@ -1,9 +1,9 @@
 // The update protocol without sockets: checksums, datagram framing, payloads,
 // the device's memory and the device's session rules.
+#include "DeviceSession.h"
 #include "GatewaySim.h"
 #include "ParameterBlock.h"
 #include "updater/protocol/Crc32.h"
-#include "DeviceSession.h"
 #include "updater/protocol/Message.h"
 #include "updater/protocol/Payloads.h"
 
@@ -99,7 +99,8 @@ void TestUpdaterProtocol::crc32KnownValues()
 void TestUpdaterProtocol::framingRoundTrip()
 {
     for (int size : {0, 1, wire::kMaxPayload}) {
-        const Message m{uint8_t(MsgType::Write) | kReplyFlag, MsgStatus::OutOfRange, 0xA1B2C3D4, 77, bytes(size, 'x'), 3};
+        const Message m{
+            uint8_t(MsgType::Write) | kReplyFlag, MsgStatus::OutOfRange, 0xA1B2C3D4, 77, bytes(size, 'x'), 3};
         const QByteArray d = encodeMessage(m);
         QCOMPARE(d.size(), wire::kHeaderSize + size + wire::kCrcSize);
         QCOMPARE(d.left(4), QByteArray("KXUP"));
@@ -133,7 +134,8 @@ void TestUpdaterProtocol::framingRejectsDamage_data()
     QTest::newRow("payload bit") << flipped(wire::kHeaderSize + 3) << DecodeError::BadCrc;
     QTest::newRow("sequence bit") << flipped(wire::kSeq.offset) << DecodeError::BadCrc;
     QTest::newRow("crc bit") << flipped(good.size() - 1) << DecodeError::BadCrc;
-    const QByteArray huge = encodeMessage({uint8_t(MsgType::Write), MsgStatus::Ok, 5, 9, bytes(wire::kMaxPayload + 1, 'd')});
+    const QByteArray huge = encodeMessage(
+        {uint8_t(MsgType::Write), MsgStatus::Ok, 5, 9, bytes(wire::kMaxPayload + 1, 'd')});
     QTest::newRow("payload over the limit") << huge << DecodeError::BadLength;
 }
 
@@ -173,14 +175,10 @@ void TestUpdaterProtocol::memoryMergesRegions_data()
     using Write = QPair<uint32_t, QByteArray>;
     QTest::addColumn<QList<Write>>("writes");
     QTest::addColumn<Regions>("regions");
-    QTest::newRow("apart") << QList<Write>{{0x100, "ab"}, {0x200, "cd"}}
-                           << Regions{{0x100, "ab"}, {0x200, "cd"}};
-    QTest::newRow("touching after") << QList<Write>{{0x100, "ab"}, {0x102, "cd"}}
-                                    << Regions{{0x100, "abcd"}};
-    QTest::newRow("touching before") << QList<Write>{{0x102, "cd"}, {0x100, "ab"}}
-                                     << Regions{{0x100, "abcd"}};
-    QTest::newRow("overwrite inside") << QList<Write>{{0x100, "abcd"}, {0x101, "XY"}}
-                                      << Regions{{0x100, "aXYd"}};
+    QTest::newRow("apart") << QList<Write>{{0x100, "ab"}, {0x200, "cd"}} << Regions{{0x100, "ab"}, {0x200, "cd"}};
+    QTest::newRow("touching after") << QList<Write>{{0x100, "ab"}, {0x102, "cd"}} << Regions{{0x100, "abcd"}};
+    QTest::newRow("touching before") << QList<Write>{{0x102, "cd"}, {0x100, "ab"}} << Regions{{0x100, "abcd"}};
+    QTest::newRow("overwrite inside") << QList<Write>{{0x100, "abcd"}, {0x101, "XY"}} << Regions{{0x100, "aXYd"}};
     QTest::newRow("bridge two regions") << QList<Write>{{0x100, "ab"}, {0x104, "ef"}, {0x101, "XYZ"}}
                                         << Regions{{0x100, "aXYZef"}};
     QTest::newRow("cover several") << QList<Write>{{0x101, "b"}, {0x103, "d"}, {0x100, "VWXYZ"}}
@@ -234,7 +232,8 @@ void TestUpdaterProtocol::sessionNeedsHello()
 
     // Another run's datagram: refused, state untouched.
     Host stranger{device, 0x9999, 100};
-    QCOMPARE(stranger.status(Port::Boot, MsgType::Write, DataBlock{0x8000, "zzzz"}.encode()), MsgStatus::UnknownSession);
+    QCOMPARE(stranger.status(Port::Boot, MsgType::Write, DataBlock{0x8000, "zzzz"}.encode()),
+             MsgStatus::UnknownSession);
     QCOMPARE(host.status(Port::Boot, MsgType::Write, DataBlock{0x8000, "AAAA"}.encode()), MsgStatus::Ok);
     QCOMPARE(device.memory().read(0x8000, 4), QByteArray("AAAA"));
 
@@ -329,7 +328,8 @@ void TestUpdaterProtocol::endChecksTheImage()
     Host host{sim.device()};
     host.openOperation(address, announced);
     for (int off = 0; off < written.size(); off += wire::kMaxChunk)
-        QCOMPARE(host.status(Port::Boot, MsgType::Write, DataBlock{address + off, written.mid(off, wire::kMaxChunk)}.encode()),
+        QCOMPARE(host.status(Port::Boot, MsgType::Write,
+                             DataBlock{address + off, written.mid(off, wire::kMaxChunk)}.encode()),
                  MsgStatus::Ok);
     const auto end = host.send(Port::Boot, MsgType::End);
     QVERIFY(end);

@@ -15,8 +15,8 @@
 #include "ui/update/TFBoot.h"
 
 #include <QCheckBox>
-#include <QCryptographicHash>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>

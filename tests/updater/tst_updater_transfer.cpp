@@ -111,7 +111,8 @@ void TestUpdaterTransfer::writesEveryOption()
     QVERIFY(run.out.contains(QLatin1String("Operation 1: 100%")));
     QVERIFY(run.out.contains(QLatin1String("Update completed")));
     QCOMPARE(run.out.contains(QLatin1String("Read-back of")), readBack);
-    QVERIFY(sim.output().contains(QStringLiteral("protection code %1 at 0x07800").arg(QLatin1String(kUpdateProtectionCode))));
+    QVERIFY(sim.output().contains(
+        QStringLiteral("protection code %1 at 0x07800").arg(QLatin1String(kUpdateProtectionCode))));
     QCOMPARE(sim.output().contains(QLatin1String("command 0x02 at 0x07A00")), option != JobFixture::Configuration);
     QCOMPARE(sim.output().count(QLatin1String("jump to application")), 1);
     QVERIFY(sim.output().indexOf(QLatin1String("jump to application"))
@@ -123,17 +124,19 @@ void TestUpdaterTransfer::survivesBadLinks_data()
     QTest::addColumn<QStringList>("faults");
     QTest::addColumn<int>("version"); // agreed with the device
     QTest::newRow("20% lost, 5% repeated, both ways")
-        << QStringList{QStringLiteral("--drop"), QStringLiteral("0.2"), QStringLiteral("--duplicate"), QStringLiteral("0.05")}
+        << QStringList{QStringLiteral("--drop"), QStringLiteral("0.2"), QStringLiteral("--duplicate"),
+                       QStringLiteral("0.05")}
         << 2;
     // Every answer comes after the first time-out: late and repeated answers must not be mixed up.
-    QTest::newRow("answers later than the time-out") << QStringList{QStringLiteral("--delay-ms"), QStringLiteral("45")} << 2;
+    QTest::newRow("answers later than the time-out")
+        << QStringList{QStringLiteral("--delay-ms"), QStringLiteral("45")} << 2;
     QTest::newRow("reordered both ways, some lost")
-        << QStringList{QStringLiteral("--delay-ms"), QStringLiteral("2"), QStringLiteral("--jitter-ms"), QStringLiteral("8"),
-                       QStringLiteral("--drop"), QStringLiteral("0.05")}
+        << QStringList{QStringLiteral("--delay-ms"), QStringLiteral("2"),      QStringLiteral("--jitter-ms"),
+                       QStringLiteral("8"),          QStringLiteral("--drop"), QStringLiteral("0.05")}
         << 2;
     QTest::newRow("device of version 1, 20% lost, 5% repeated")
-        << QStringList{QStringLiteral("--protocol"), QStringLiteral("1"), QStringLiteral("--drop"), QStringLiteral("0.2"),
-                       QStringLiteral("--duplicate"), QStringLiteral("0.05")}
+        << QStringList{QStringLiteral("--protocol"), QStringLiteral("1"),           QStringLiteral("--drop"),
+                       QStringLiteral("0.2"),        QStringLiteral("--duplicate"), QStringLiteral("0.05")}
         << 1;
 }
 
@@ -240,10 +243,11 @@ void TestUpdaterTransfer::unansweredRequestIsSentExactlyTheCap()
     QVERIFY(device.listening());
     JobFixture f(3000, 3000);
     f.writeJob(JobFixture::Firmware, false, device.address());
-    const UpdaterRun run = runUpdater(
-        jobArgs(f, {QStringLiteral("--timeout-ms"), QStringLiteral("20"), QStringLiteral("--attempts"), QString::number(attempts)}));
+    const UpdaterRun run = runUpdater(jobArgs(f, {QStringLiteral("--timeout-ms"), QStringLiteral("20"),
+                                                  QStringLiteral("--attempts"), QString::number(attempts)}));
     QCOMPARE(run.exitCode, 2);
-    QVERIFY2(run.err.contains(QStringLiteral("to the protection code after %1 transmissions").arg(attempts)), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("to the protection code after %1 transmissions").arg(attempts)),
+             qPrintable(run.err));
     QTest::qWait(100);
     QCOMPARE(unlocks.load(), attempts);
 }
@@ -254,9 +258,8 @@ void TestUpdaterTransfer::deviceRefusals_data()
     QTest::addColumn<int>("option");
     QTest::addColumn<bool>("badChecksum");
     QTest::addColumn<QString>("message");
-    QTest::newRow("read-back differs")
-        << QStringList{QStringLiteral("--corrupt-readback")} << int(JobFixture::Firmware) << false
-        << "Read-back mismatch at 0x08000";
+    QTest::newRow("read-back differs") << QStringList{QStringLiteral("--corrupt-readback")} << int(JobFixture::Firmware)
+                                       << false << "Read-back mismatch at 0x08000";
     // The firmware is 8000 bytes from 0x08000: its first chunk ends at 0x083FF, the file at 0x09F3F.
     QTest::newRow("read-back differs in a chunk's last byte")
         << QStringList{QStringLiteral("--corrupt-at"), QStringLiteral("0x083FF")} << int(JobFixture::Firmware) << false
@@ -266,9 +269,8 @@ void TestUpdaterTransfer::deviceRefusals_data()
         << "Read-back mismatch at 0x09F3F";
     QTest::newRow("parameter block checksum")
         << QStringList{} << int(JobFixture::Configuration) << true << "parameter block checksum wrong";
-    QTest::newRow("other protection code")
-        << QStringList{QStringLiteral("--protection"), QStringLiteral("0x123")} << int(JobFixture::Firmware) << false
-        << "protection code refused";
+    QTest::newRow("other protection code") << QStringList{QStringLiteral("--protection"), QStringLiteral("0x123")}
+                                           << int(JobFixture::Firmware) << false << "protection code refused";
 }
 
 void TestUpdaterTransfer::deviceRefusals()
@@ -301,8 +303,8 @@ void TestUpdaterTransfer::refusesBadJobBeforeSending_data()
                                      << "Boot_Port_Sec is missing";
     QTest::newRow("operation element missing") << QByteArray("<Ope_Bank_Type>1</Ope_Bank_Type>") << QByteArray("")
                                                << "operation 1: element Ope_Bank_Type is missing";
-    QTest::newRow("address out of range") << QByteArray("<IP_Address_Dev>") << QByteArray("<IP_Address_Dev>1")
-                                          << "not a valid IPv4 address";
+    QTest::newRow("address out of range")
+        << QByteArray("<IP_Address_Dev>") << QByteArray("<IP_Address_Dev>1") << "not a valid IPv4 address";
     QTest::newRow("file missing") << QByteArray("Duz48E21.sim") << QByteArray("Nothing.sim") << "does not exist";
     QTest::newRow("file empty") << QByteArray("Duz48E21.sim") << QByteArray("empty.sim") << "names an empty file";
 }

@@ -102,7 +102,8 @@ void TestUpdaterWindow::centredOnThePointGiven()
     // Frame margins are only known once shown: a few pixels either way.
     const QPoint middle = w.geometry().center();
     if (inside)
-        QVERIFY2((middle - point).manhattanLength() <= 6, qPrintable(QStringLiteral("%1,%2").arg(middle.x()).arg(middle.y())));
+        QVERIFY2((middle - point).manhattanLength() <= 6,
+                 qPrintable(QStringLiteral("%1,%2").arg(middle.x()).arg(middle.y())));
     // Never off the screen (but for the frame it did not know of).
     QVERIFY(area.adjusted(-4, -4, 4, 4).contains(w.frameGeometry()));
 }

@@ -105,8 +105,8 @@ void TestVersionCheck::checkAgainstServer_data()
     QTest::newRow("malformed") << QByteArray("200 OK") << QByteArray("VERSION 2") << false;
     QTest::newRow("not found") << QByteArray("404 Not Found") << QByteArray("VER. 9.999") << false;
     QTest::newRow("server error") << QByteArray("500 Internal Server Error") << QByteArray("VER. 9.999") << false;
-    QTest::newRow("redirect not followed") << QByteArray("302 Found\r\nLocation: /elsewhere") << QByteArray("VER. 9.999")
-                                           << false;
+    QTest::newRow("redirect not followed")
+        << QByteArray("302 Found\r\nLocation: /elsewhere") << QByteArray("VER. 9.999") << false;
 }
 
 void TestVersionCheck::checkAgainstServer()

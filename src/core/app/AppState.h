@@ -15,10 +15,10 @@ struct AppState {
     QString Exe_Path;
     QString Master_Path;
     QString Projects_Path;
-    QString Language_Path;          // the user's language files
-    QString Shared_Language_Path;   // the shipped ones; empty when Language_Path holds them
-    QString Data_Path;              // the job file
-    QString Config_Path;            // the settings file
+    QString Language_Path;        // the user's language files
+    QString Shared_Language_Path; // the shipped ones; empty when Language_Path holds them
+    QString Data_Path;            // the job file
+    QString Config_Path;          // the settings file
 
     // The open configuration: open while Project_Path is not empty.
     QString Project_Name;

@@ -24,10 +24,7 @@ QString userFolder(const QString& given, QStandardPaths::StandardLocation locati
     return cleanFolder(QDir(base).filePath(ProjectLayout::installFolderName()));
 }
 
-bool holdsFirmware(const QString& master)
-{
-    return QFileInfo(ProjectLayout::firmwareFile(master)).isFile();
-}
+bool holdsFirmware(const QString& master) { return QFileInfo(ProjectLayout::firmwareFile(master)).isFile(); }
 } // namespace
 
 DataLocations DataLocations::forProgramFolder(const QString& exePath, const UserFolders& user)

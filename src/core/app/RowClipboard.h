@@ -5,8 +5,8 @@
 
 // The one table row copied last, shared by every table editor of the run.
 struct RowClipboard {
-    QList<QString> cells;  // cell texts, column by column
-    QList<bool> isCheck;   // per column: the cell was a check box
+    QList<QString> cells; // cell texts, column by column
+    QList<bool> isCheck;  // per column: the cell was a check box
     bool empty() const { return cells.isEmpty(); }
     void clear()
     {

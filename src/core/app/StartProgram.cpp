@@ -99,8 +99,7 @@ bool Start_Program(const QString& NomeSW, const QString& Parameter, bool tipo, i
     return runAndWait(proc, limitMs, false).started;
 }
 
-ProgramRun Run_Program(const QString& program, const QStringList& arguments, bool hidden, int limitMs,
-                       bool keepOutput)
+ProgramRun Run_Program(const QString& program, const QStringList& arguments, bool hidden, int limitMs, bool keepOutput)
 {
     QProcess* proc = newProcess(program, hidden);
     proc->setArguments(arguments);

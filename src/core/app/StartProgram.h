@@ -9,10 +9,10 @@ inline constexpr int kStartProgramLimitMs = 150000;
 // What became of a program started and waited for.
 struct ProgramRun {
     bool started = false;
-    bool finished = false;  // false: still running when the wait ended
+    bool finished = false; // false: still running when the wait ended
     bool crashed = false;
     int exitCode = -1;
-    QString lastErrorLine;  // the last non-blank line it wrote to stderr
+    QString lastErrorLine; // the last non-blank line it wrote to stderr
 };
 
 // Starts the program file `NomeSW` with the command-line text `Parameter`

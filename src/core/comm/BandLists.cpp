@@ -4,8 +4,8 @@ namespace bands {
 
 const QStringList& names()
 {
-    static const QStringList list{QString::fromLatin1(kEU868), QString::fromLatin1(kUS915),
-                                  QString::fromLatin1(kKR920), QString::fromLatin1(kAS923)};
+    static const QStringList list{QString::fromLatin1(kEU868), QString::fromLatin1(kUS915), QString::fromLatin1(kKR920),
+                                  QString::fromLatin1(kAS923)};
     return list;
 }
 
@@ -14,14 +14,10 @@ QStringList dataRates(const QString& band)
     // The tabs and the double blanks of the US915 numbers are part of the stored texts.
     if (band == QLatin1String(kEU868))
         return {
-            QStringLiteral("0 -\tLoRa: SF12/125kHz 250 [bit/s]"),
-            QStringLiteral("1 -\tLoRa: SF11/125kHz 440 [bit/s]"),
-            QStringLiteral("2 -\tLoRa: SF10/125kHz 980 [bit/s]"),
-            QStringLiteral("3 -\tLoRa: SF9/125kHz 1760 [bit/s]"),
-            QStringLiteral("4 -\tLoRa: SF8/125kHz 3125 [bit/s]"),
-            QStringLiteral("5 -\tLoRa: SF7/125kHz 5470 [bit/s]"),
-            QStringLiteral("6 - LoRa: SF7/250kHz 11000 [bit/s]"),
-            QStringLiteral("7 - FSK: 50kbps 50000 [bit/s]"),
+            QStringLiteral("0 -\tLoRa: SF12/125kHz 250 [bit/s]"), QStringLiteral("1 -\tLoRa: SF11/125kHz 440 [bit/s]"),
+            QStringLiteral("2 -\tLoRa: SF10/125kHz 980 [bit/s]"), QStringLiteral("3 -\tLoRa: SF9/125kHz 1760 [bit/s]"),
+            QStringLiteral("4 -\tLoRa: SF8/125kHz 3125 [bit/s]"), QStringLiteral("5 -\tLoRa: SF7/125kHz 5470 [bit/s]"),
+            QStringLiteral("6 - LoRa: SF7/250kHz 11000 [bit/s]"), QStringLiteral("7 - FSK: 50kbps 50000 [bit/s]"),
         };
     if (band == QLatin1String(kUS915))
         return {

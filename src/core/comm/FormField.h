@@ -11,11 +11,11 @@ struct FormField {
     QString name;
     Kind kind = Kind::Text;
 
-    QString text;       // Text
+    QString text;         // Text
     bool checked = false; // Check
-    QStringList items;  // Choice
-    int index = -1;     // Choice: selected position, -1 for none
-    int maxLength = 0;  // Text: limit for typing, 0 for none
+    QStringList items;    // Choice
+    int index = -1;       // Choice: selected position, -1 for none
+    int maxLength = 0;    // Text: limit for typing, 0 for none
 
     bool visible = true;
     bool enabled = true;

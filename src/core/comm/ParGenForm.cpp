@@ -32,12 +32,17 @@ const QList<QStringList>& octetChains()
 {
     static const QList<QStringList> chains = [] {
         QStringList dns;
-        for (const char* n : pg::Pri_DNS) dns << QString::fromLatin1(n);
-        for (const char* n : pg::Sec_DNS) dns << QString::fromLatin1(n);
+        for (const char* n : pg::Pri_DNS)
+            dns << QString::fromLatin1(n);
+        for (const char* n : pg::Sec_DNS)
+            dns << QString::fromLatin1(n);
         QStringList eth;
-        for (const char* n : pg::Ethernet_IP) eth << QString::fromLatin1(n);
-        for (const char* n : pg::Ethernet_SM) eth << QString::fromLatin1(n);
-        for (const char* n : pg::Ethernet_GAT) eth << QString::fromLatin1(n);
+        for (const char* n : pg::Ethernet_IP)
+            eth << QString::fromLatin1(n);
+        for (const char* n : pg::Ethernet_SM)
+            eth << QString::fromLatin1(n);
+        for (const char* n : pg::Ethernet_GAT)
+            eth << QString::fromLatin1(n);
         return QList<QStringList>{dns, eth};
     }();
     return chains;
@@ -50,8 +55,10 @@ ParGenForm::ParGenForm()
     add(pg::DHCP_Cable, K::Check);
     add(pg::DHCP_WiFi, K::Check);
     add(pg::Enable_DNS, K::Check);
-    for (const char* n : pg::Pri_DNS) add(n, K::Text);
-    for (const char* n : pg::Sec_DNS) add(n, K::Text);
+    for (const char* n : pg::Pri_DNS)
+        add(n, K::Text);
+    for (const char* n : pg::Sec_DNS)
+        add(n, K::Text);
 
     add(pg::Mode, K::Choice, list({"Gateway", "End Node"}));
     add(pg::RF_Band, K::Choice, bands::names());
@@ -79,10 +86,13 @@ ParGenForm::ParGenForm()
     add(pg::Serial_Parity, K::Choice, list({"NONE", "ODD", "EVEN"}));
     add(pg::Serial_StopBits, K::Choice, list({"1 Stop Bits", "2 Stop Bits"}));
 
-    for (const char* n : pg::Ethernet_IP) add(n, K::Text);
-    for (const char* n : pg::Ethernet_SM) add(n, K::Text);
+    for (const char* n : pg::Ethernet_IP)
+        add(n, K::Text);
+    for (const char* n : pg::Ethernet_SM)
+        add(n, K::Text);
     add(pg::Ethernet_En_GAT, K::Check);
-    for (const char* n : pg::Ethernet_GAT) add(n, K::Text);
+    for (const char* n : pg::Ethernet_GAT)
+        add(n, K::Text);
 
     ParGenFile::applyDefaults(*this);
     Move_GroupBoxs();
@@ -113,10 +123,7 @@ FormField& ParGenForm::field(const char* name)
     return *f;
 }
 
-const FormField& ParGenForm::field(const char* name) const
-{
-    return const_cast<ParGenForm*>(this)->field(name);
-}
+const FormField& ParGenForm::field(const char* name) const { return const_cast<ParGenForm*>(this)->field(name); }
 
 void ParGenForm::Change_LoRaWAN_DataRate()
 {
@@ -171,8 +178,10 @@ std::optional<CheckFailure> ParGenForm::Controllo_Dati() const
     };
 
     if (field(pg::Enable_DNS).checked) {
-        if (auto f = octetsFail(pg::Pri_DNS, 1051)) return f;
-        if (auto f = octetsFail(pg::Sec_DNS, 1055)) return f;
+        if (auto f = octetsFail(pg::Pri_DNS, 1051))
+            return f;
+        if (auto f = octetsFail(pg::Sec_DNS, 1055))
+            return f;
     }
     if (field(pg::RF_Band).selectedText().trimmed().isEmpty())
         return at(CheckFailure{1396, {}}, pg::RF_Band);
@@ -185,10 +194,13 @@ std::optional<CheckFailure> ParGenForm::Controllo_Dati() const
     }
     if (field(pg::Serial_StopBits).index > 0 && field(pg::Serial_Parity).index > 0)
         return at(CheckFailure{1059, {}}, pg::Serial_StopBits);
-    if (auto f = octetsFail(pg::Ethernet_IP, 1142)) return f;
-    if (auto f = octetsFail(pg::Ethernet_SM, 1146)) return f;
+    if (auto f = octetsFail(pg::Ethernet_IP, 1142))
+        return f;
+    if (auto f = octetsFail(pg::Ethernet_SM, 1146))
+        return f;
     if (field(pg::Ethernet_En_GAT).checked)
-        if (auto f = octetsFail(pg::Ethernet_GAT, 1150)) return f;
+        if (auto f = octetsFail(pg::Ethernet_GAT, 1150))
+            return f;
     if (field(pg::Server_Address).visible) {
         if (!isHostNameOrIPv4(field(pg::Server_Address).text))
             return CheckFailure{kErrServerAddress, {}};

@@ -87,7 +87,8 @@ Status appendToFile(const QString& path, const QByteArray& data)
     struct stat st {};
     const bool existed = ::stat(name.constData(), &st) == 0;
     if (existed && !S_ISREG(st.st_mode))
-        return Status::Fail(QStringLiteral("Cannot write %1: it is %2, not a file").arg(shown(path), entryKindText(st.st_mode)));
+        return Status::Fail(
+            QStringLiteral("Cannot write %1: it is %2, not a file").arg(shown(path), entryKindText(st.st_mode)));
     int fd = -1;
     int error = openForAppend(name, fd);
     if (error)
@@ -99,7 +100,8 @@ Status appendToFile(const QString& path, const QByteArray& data)
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return Status::Fail(QStringLiteral("Cannot write %1: it is %2, not a file").arg(shown(path), entryKindText(st.st_mode)));
+        return Status::Fail(
+            QStringLiteral("Cannot write %1: it is %2, not a file").arg(shown(path), entryKindText(st.st_mode)));
     }
     error = writeAll(fd, data.constData(), data.size());
     if (!error)

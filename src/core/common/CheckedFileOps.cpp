@@ -114,10 +114,7 @@ int syncFolder(const QByteArray& path)
     return rc == EINVAL || rc == ENOTSUP ? 0 : rc;
 }
 
-void removeTree(const QByteArray& path)
-{
-    QDir(QFile::decodeName(path)).removeRecursively();
-}
+void removeTree(const QByteArray& path) { QDir(QFile::decodeName(path)).removeRecursively(); }
 
 QString entryKindText(mode_t mode)
 {

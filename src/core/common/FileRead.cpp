@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +17,8 @@ QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 Status notAFile(const QString& path, mode_t mode)
 {
-    return Status::Fail(QStringLiteral("Cannot read %1: it is %2, not a file").arg(shown(path), CheckedFileOps::entryKindText(mode)));
+    return Status::Fail(
+        QStringLiteral("Cannot read %1: it is %2, not a file").arg(shown(path), CheckedFileOps::entryKindText(mode)));
 }
 
 Status failed(const QString& path, int error)

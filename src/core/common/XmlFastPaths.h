@@ -16,7 +16,10 @@
 // The table is kept small so that it stays in the processor's cache.
 class TextCache {
 public:
-    TextCache() : m_slots(kSlots) {}
+    TextCache()
+        : m_slots(kSlots)
+    {
+    }
 
     // QString::fromUtf8(v), or an empty text for "".
     QString get(const char* v);

@@ -66,7 +66,9 @@ Status loadXmlFile(const QString& path, pugi::xml_document& doc, unsigned option
     // where it lies instead of copied first.
     PugiBuffer buffer;
     qsizetype size = 0;
-    if (const Status read = readRegularFile(path, [&buffer](qsizetype n) { return buffer.resize(n); }, size); !read)
+    if (const Status read = readRegularFile(
+            path, [&buffer](qsizetype n) { return buffer.resize(n); }, size);
+        !read)
         return read;
     // Asked before parsing: the parser rewrites the text in place.
     const bool plain = plainUtf8(QByteArrayView(buffer.data(), size));

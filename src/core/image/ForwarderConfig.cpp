@@ -26,9 +26,8 @@ Status numberText(const char* element, const QString& text, qint64 max, QString&
 {
     qint64 v = 0;
     if (!decimalNumber(text, max, v))
-        return Status::Fail(QStringLiteral("%1 \"%2\" is not a number from 0 to %3")
-                                .arg(QLatin1String(element), text)
-                                .arg(max));
+        return Status::Fail(
+            QStringLiteral("%1 \"%2\" is not a number from 0 to %3").arg(QLatin1String(element), text).arg(max));
     // Written back in its plain form: JSON takes no leading zeros.
     out = QString::number(v);
     return Status::Ok();
@@ -36,7 +35,10 @@ Status numberText(const char* element, const QString& text, qint64 max, QString&
 
 class Writer {
 public:
-    explicit Writer(QStringList& lines) : m_lines(lines) {}
+    explicit Writer(QStringList& lines)
+        : m_lines(lines)
+    {
+    }
     void operator()(int level, const QString& text) { m_lines << QString(4 * level, QLatin1Char(' ')) + text; }
     void operator()(int level, const char* text) { (*this)(level, QString::fromLatin1(text)); }
     void empty() { m_lines << QString(); }
@@ -91,12 +93,13 @@ void sx1261(Writer& w, Band band)
         w(4, "\"rssi_target\": -70, /* dBm */");
         w(4, "\"channels\": [ /* 16 channels maximum */");
         for (int i = 0; i < 10; ++i)
-            w(5, QStringLiteral("{\"freq_hz\": %1, \"bandwidth\": %2, \"scan_time_us\": %3, \"transmit_time_ms\": %4}%5")
-                     .arg(chans[i].freq)
-                     .arg(chans[i].bw)
-                     .arg(chans[i].scan)
-                     .arg(chans[i].transmit)
-                     .arg(i < 9 ? QStringLiteral(",") : QString()));
+            w(5,
+              QStringLiteral("{\"freq_hz\": %1, \"bandwidth\": %2, \"scan_time_us\": %3, \"transmit_time_ms\": %4}%5")
+                  .arg(chans[i].freq)
+                  .arg(chans[i].bw)
+                  .arg(chans[i].scan)
+                  .arg(chans[i].transmit)
+                  .arg(i < 9 ? QStringLiteral(",") : QString()));
         w(4, "]");
     } else {
         w(4, "\"enable\": false /* LBT for 500 Khz channels is not supported */");
@@ -114,7 +117,12 @@ void radios(Writer& w, Band band, uint8_t subBand)
     bool haveFreq = true;
     qint64 txMin = 0, txMax = 0;
     switch (band) {
-    case EU868: freq0 = 867500000; freq1 = 868500000; txMin = 863000000; txMax = 870000000; break;
+    case EU868:
+        freq0 = 867500000;
+        freq1 = 868500000;
+        txMin = 863000000;
+        txMax = 870000000;
+        break;
     case US915:
         haveFreq = subBand >= 1 && subBand <= 8;
         freq0 = 902700000 + qint64(subBand - 1) * 1600000;
@@ -122,8 +130,18 @@ void radios(Writer& w, Band band, uint8_t subBand)
         txMin = 923000000;
         txMax = 928000000;
         break;
-    case KR920: freq0 = 922400000; freq1 = 923000000; txMin = 920900000; txMax = 923300000; break;
-    case AS923: freq0 = 923500000; freq1 = 924300000; txMin = 915000000; txMax = 928000000; break;
+    case KR920:
+        freq0 = 922400000;
+        freq1 = 923000000;
+        txMin = 920900000;
+        txMax = 923300000;
+        break;
+    case AS923:
+        freq0 = 923500000;
+        freq1 = 924300000;
+        txMin = 915000000;
+        txMax = 928000000;
+        break;
     }
 
     w(2, "\"radio_0\": {");
@@ -155,15 +173,15 @@ void channels(Writer& w, Band band)
     struct Chan {
         int radio, ifHz;
     };
-    static const Chan eu[8] = {{1, -400000}, {1, -200000}, {1, 0}, {0, -400000},
-                               {0, -200000}, {0, 0}, {0, 200000}, {0, 400000}};
-    static const Chan us[8] = {{0, -400000}, {0, -200000}, {0, 0}, {0, 200000},
+    static const Chan eu[8] = {{1, -400000}, {1, -200000}, {1, 0},      {0, -400000},
+                               {0, -200000}, {0, 0},       {0, 200000}, {0, 400000}};
+    static const Chan us[8] = {{0, -400000}, {0, -200000}, {0, 0},      {0, 200000},
                                {1, -300000}, {1, -100000}, {1, 100000}, {1, 300000}};
     static const Chan as[8] = {{0, -300000}, {0, -100000}, {0, 100000}, {0, 300000},
                                {1, -300000}, {1, -100000}, {1, 100000}, {1, 300000}};
     static const char* const usComment[8] = {"903.9", "904.1", "904.3", "904.5", "904.7", "904.9", "905.1", "905.3"};
     static const Chan kr[7] = {{0, -300000}, {0, -100000}, {0, 100000}, {0, 300000},
-                               {1, -100000}, {1, 100000}, {1, 300000}};
+                               {1, -100000}, {1, 100000},  {1, 300000}};
 
     if (band == EU868 || band == US915)
         w(2, "\"chan_multiSF_All\": {\"spreading_factor_enable\": [ 5, 6, 7, 8, 9, 10, 11, 12 ]},");
@@ -239,7 +257,10 @@ Status Forwarder_Config_Lines(const TLoRaWAN_ParGen& par, uint8_t subBand, QStri
     if (!st)
         return st;
 
-    const Band band = par.RF_Band == US915 ? US915 : par.RF_Band == KR920 ? KR920 : par.RF_Band == AS923 ? AS923 : EU868;
+    const Band band = par.RF_Band == US915   ? US915
+                      : par.RF_Band == KR920 ? KR920
+                      : par.RF_Band == AS923 ? AS923
+                                             : EU868;
     const QString publicFlag = band == AS923 ? QStringLiteral("true") : par.NetworkType;
 
     lines.clear();

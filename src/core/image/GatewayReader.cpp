@@ -19,7 +19,11 @@ const QString kFileName = ProjectLayout::loRaWANGatewayFileName();
 
 class Reader {
 public:
-    Reader(const TLoRaWAN_ParGen& par, TLoRaWAN_Infos& infos) : m_par(par), m_infos(infos) {}
+    Reader(const TLoRaWAN_ParGen& par, TLoRaWAN_Infos& infos)
+        : m_par(par)
+        , m_infos(infos)
+    {
+    }
 
     Status readList(pugi::xml_node list)
     {
@@ -116,7 +120,8 @@ private:
             if (!st)
                 return st;
             d.timeout = timeout(xmlAttr(dev, gw::DiagTimeOut));
-            d.DL_settings = static_cast<uint8_t>(dataRateIndex(xmlAttr(dev, gw::RX2_Datarate), m_par.RF_Band, m_infos.DataRate));
+            d.DL_settings = static_cast<uint8_t>(
+                dataRateIndex(xmlAttr(dev, gw::RX2_Datarate), m_par.RF_Band, m_infos.DataRate));
         } else {
             d.options = m_par.LoRaWAN_Class;
             d.JoinEUI = m_par.JoinEUI;
@@ -151,14 +156,28 @@ private:
 
     // The attributes of a rule, looked up in one pass (a project has tens of
     // thousands of rules). Null: the attribute is missing.
-    enum RuleAttr { Enable, Port, StartTest, LenTest, HexTest, ValueTest, StartBit, NumberBits, PositionBit,
-                    OnChange, OnCommand, OnTimer, Time, kRuleAttrs };
+    enum RuleAttr {
+        Enable,
+        Port,
+        StartTest,
+        LenTest,
+        HexTest,
+        ValueTest,
+        StartBit,
+        NumberBits,
+        PositionBit,
+        OnChange,
+        OnCommand,
+        OnTimer,
+        Time,
+        kRuleAttrs
+    };
     struct RuleAttrs {
         const char* v[kRuleAttrs] = {};
     };
     static constexpr const char* kRuleAttrNames[kRuleAttrs] = {
-        gw::Enable, gw::Port, gw::StartTest, gw::LenTest, gw::HexTest, gw::ValueTest, gw::StartBit,
-        gw::NumberBits, gw::PositionBit, gw::OnChange, gw::OnCommand, gw::OnTimer, gw::Time};
+        gw::Enable,     gw::Port,        gw::StartTest, gw::LenTest,   gw::HexTest, gw::ValueTest, gw::StartBit,
+        gw::NumberBits, gw::PositionBit, gw::OnChange,  gw::OnCommand, gw::OnTimer, gw::Time};
 
     static RuleAttrs ruleAttributes(pugi::xml_node n)
     {

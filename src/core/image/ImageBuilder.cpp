@@ -8,11 +8,9 @@
 #include "core/image/LoRaWANTables.h"
 #include "core/image/ParGenReader.h"
 
-
 Status ImageBuilder::Build(const QString& projectPath)
 {
-    return Build(ProjectLayout::parGenFile(projectPath),
-                 ProjectLayout::loRaWANGatewayFile(projectPath));
+    return Build(ProjectLayout::parGenFile(projectPath), ProjectLayout::loRaWANGatewayFile(projectPath));
 }
 
 Status ImageBuilder::Build(const QString& parGenFile, const QString& gatewayFile)
@@ -54,10 +52,7 @@ Status ImageBuilder::Build(const QString& parGenFile, const QString& gatewayFile
     return Status::Ok();
 }
 
-QString ImageBuilder::binFolder(const QString& projectPath)
-{
-    return ProjectLayout::binFolder(projectPath);
-}
+QString ImageBuilder::binFolder(const QString& projectPath) { return ProjectLayout::binFolder(projectPath); }
 
 Status ImageBuilder::Write_Files(const QString& projectPath) const
 {

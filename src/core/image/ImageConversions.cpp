@@ -17,9 +17,12 @@ namespace {
 int hexDigit(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9') return u - u'0';
-    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
     return -1;
 }
 
@@ -48,15 +51,9 @@ bool convertHex(QStringView text, int digits, uint8_t* out)
 }
 } // namespace
 
-bool hexToBytes(QStringView text, int digits, uint8_t* out)
-{
-    return convertHex<false>(text, digits, out);
-}
+bool hexToBytes(QStringView text, int digits, uint8_t* out) { return convertHex<false>(text, digits, out); }
 
-bool hexToBytesReversed(QStringView text, int digits, uint8_t* out)
-{
-    return convertHex<true>(text, digits, out);
-}
+bool hexToBytesReversed(QStringView text, int digits, uint8_t* out) { return convertHex<true>(text, digits, out); }
 
 namespace {
 template <typename View>
@@ -71,15 +68,9 @@ QByteArray hexTest(View text)
 }
 } // namespace
 
-QByteArray hexTestBytes(QStringView text)
-{
-    return hexTest(text);
-}
+QByteArray hexTestBytes(QStringView text) { return hexTest(text); }
 
-QByteArray hexTestBytes(QLatin1StringView text)
-{
-    return hexTest(text);
-}
+QByteArray hexTestBytes(QLatin1StringView text) { return hexTest(text); }
 
 int dataRateIndex(const QString& text, int band, int def)
 {

@@ -11,9 +11,8 @@ Status bank2Fail(const QString& what) { return Status::Fail(QStringLiteral("bank
 Status Inspect_Bank1(const QByteArray& image, ParamBlock& block)
 {
     if (!block.load(image))
-        return Status::Fail(QStringLiteral("bank1.bin: %1 bytes, a parameter block has %2")
-                                .arg(image.size())
-                                .arg(ParamBlock::kSize));
+        return Status::Fail(
+            QStringLiteral("bank1.bin: %1 bytes, a parameter block has %2").arg(image.size()).arg(ParamBlock::kSize));
     const uint32_t stored = block.number(PF_Checksum);
     const uint32_t sum = block.checksum();
     if (stored != sum)
@@ -68,7 +67,8 @@ Status Inspect_Bank2(const QByteArray& image, uint32_t base, InspectedTables& ou
     for (uint32_t i = 0; i < infos.Num_Rules; ++i) {
         TLoRaWAN_Rule r = TLoRaWAN_Rule::load(p + ruleTable + qint64(i) * kRuleRecordSize);
         if (r.num_device >= infos.Num_Devices)
-            return bank2Fail(QStringLiteral("rule %1 names device %2 of %3").arg(i + 1).arg(r.num_device).arg(infos.Num_Devices));
+            return bank2Fail(
+                QStringLiteral("rule %1 names device %2 of %3").arg(i + 1).arg(r.num_device).arg(infos.Num_Devices));
         const qint64 at = offsetOf(r.data_test_add);
         const bool follows = i == 0 ? at == tables : at >= next && at <= conf;
         if (!follows)

@@ -7,7 +7,7 @@
 // One row of a binary record layout. A layout is a table of rows, one per
 // field (reserved ranges included), in offset order.
 struct LayoutField {
-    int key;          // the field's enum value; equals its row index
+    int key; // the field's enum value; equals its row index
     int offset;
     int width;
     const char* name;

@@ -67,8 +67,11 @@ private:
 class PairWriter {
 public:
     PairWriter(const QString& projectPath, const QByteArray& bank1, const QByteArray& bank2)
-        : m_project(projectPath), m_bin(ProjectLayout::binFolder(projectPath)),
-          m_swap(ProjectLayout::binSwapFolder(projectPath)), m_bank1(bank1), m_bank2(bank2)
+        : m_project(projectPath)
+        , m_bin(ProjectLayout::binFolder(projectPath))
+        , m_swap(ProjectLayout::binSwapFolder(projectPath))
+        , m_bank1(bank1)
+        , m_bank2(bank2)
     {
     }
 
@@ -109,7 +112,8 @@ private:
     // Records the fault of one step; the steps after it are skipped and m_failure is returned at the end.
     void noteFailure(const QString& path, int error)
     {
-        m_failure = Status::Fail(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), systemError(error)));
+        m_failure = Status::Fail(
+            QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), systemError(error)));
     }
     Status fail(const QString& path, int error)
     {
@@ -183,7 +187,8 @@ private:
 
     QStringList otherEntries() const
     {
-        QStringList names = QDir(m_bin).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QStringList names = QDir(m_bin).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                  | QDir::NoDotAndDotDot);
         names.removeAll(ProjectLayout::bank1FileName());
         names.removeAll(ProjectLayout::bank2FileName());
         return names;

@@ -44,10 +44,7 @@ bool allZero(const uint8_t* p, int n)
     return true;
 }
 
-QString dotted(const uint8_t* p)
-{
-    return QStringLiteral("%1.%2.%3.%4").arg(p[0]).arg(p[1]).arg(p[2]).arg(p[3]);
-}
+QString dotted(const uint8_t* p) { return QStringLiteral("%1.%2.%3.%4").arg(p[0]).arg(p[1]).arg(p[2]).arg(p[3]); }
 
 QString bandName(int band)
 {
@@ -179,10 +176,10 @@ void describeTables(const InspectedTables& tables, bool withKeys, const std::fun
     h.add(HF_Address_RuleList, hexNumber(in.Address_RuleList));
     h.add(HF_Address_ConfFile, hexNumber(in.Address_ConfFile));
     h.add(HF_opzioni_funzionamento,
-          QStringLiteral("%1 (%2)").arg(hexNumber(in.opzioni_funzionamento),
-                                        gateway                               ? QStringLiteral("gateway")
-                                        : in.opzioni_funzionamento == 0x2100 ? QStringLiteral("end node")
-                                                                              : QStringLiteral("unknown")));
+          QStringLiteral("%1 (%2)").arg(hexNumber(in.opzioni_funzionamento), gateway ? QStringLiteral("gateway")
+                                                                             : in.opzioni_funzionamento == 0x2100
+                                                                                 ? QStringLiteral("end node")
+                                                                                 : QStringLiteral("unknown")));
     h.add(HF_RF_Band, withMeaning(in.RF_Band, bandName(in.RF_Band)));
     h.add(HF_DataRate, withMeaning(in.DataRate, dataRateName(in.DataRate, in.RF_Band)));
     h.add(HF_Adaptive_DataRate, QString::number(in.Adaptive_DataRate));
@@ -217,8 +214,8 @@ void describeTables(const InspectedTables& tables, bool withKeys, const std::fun
         r.add(DF_DL_settings, withMeaning(d.DL_settings, dataRateName(d.DL_settings, in.RF_Band)));
         // In end-node mode the two low bits hold a class code instead of the class C flag.
         static const char* const codes[] = {"A", "B", "C", "?"};
-        r.extra(QStringLiteral("class"), gateway ? QLatin1String(d.options & kDeviceClassC ? "C" : "A")
-                                                 : QLatin1String(codes[d.options & 3]));
+        r.extra(QStringLiteral("class"),
+                gateway ? QLatin1String(d.options & kDeviceClassC ? "C" : "A") : QLatin1String(codes[d.options & 3]));
         r.extra(QStringLiteral("activation"), QLatin1String(d.options & kDeviceOtaa ? "OTAA" : "ABP"));
         const auto [first, last] = i < ruleRanges.size() ? ruleRanges[i] : std::pair{0, 0};
         r.extra(QStringLiteral("rules"), first ? QStringLiteral("%1..%2").arg(first).arg(last) : QString());

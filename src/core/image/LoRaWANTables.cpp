@@ -67,10 +67,7 @@ TLoRaWAN_Rule TLoRaWAN_Rule::load(const uint8_t* record)
     return r;
 }
 
-int TLoRaWAN_Infos::deviceSlots() const
-{
-    return std::max(static_cast<int>(Num_Devices), kMinDeviceSlots);
-}
+int TLoRaWAN_Infos::deviceSlots() const { return std::max(static_cast<int>(Num_Devices), kMinDeviceSlots); }
 
 void TLoRaWAN_Infos::Compute_Addresses(uint32_t base)
 {
@@ -89,8 +86,8 @@ qint64 TLoRaWAN_Infos::imageSize(qint64 confSize) const
     qint64 tests = 0;
     for (const TLoRaWAN_Rule& r : Rules_List)
         tests += r.data_test.size();
-    return kHeaderSize + qint64(deviceSlots()) * kDeviceRecordSize + qint64(Rules_List.size()) * kRuleRecordSize
-        + tests + confSize;
+    return kHeaderSize + qint64(deviceSlots()) * kDeviceRecordSize + qint64(Rules_List.size()) * kRuleRecordSize + tests
+           + confSize;
 }
 
 void TLoRaWAN_Infos::Emit(QByteArray& out, const QByteArray& conf) const

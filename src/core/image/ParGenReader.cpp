@@ -32,7 +32,10 @@ using E = ParGenElementId;
 // The elements by the names of the editor's table; the defaults here are the builder's own.
 class Elements {
 public:
-    explicit Elements(pugi::xml_node root) : m_root(root) {}
+    explicit Elements(pugi::xml_node root)
+        : m_root(root)
+    {
+    }
 
     pugi::xml_node node(E id) const { return m_root.child(parGenElementName(id)); }
     bool has(E id) const { return bool(node(id)); }
@@ -86,7 +89,8 @@ void readParamBlock(const Elements& e, ParamBlock& block)
         block.setOctets(PF_GatewayIp, 255, 255, 255, 255);
 
     // The file stores the list index: 0 is RS232, which the device codes as 1.
-    block.setNumber(PF_SerialInterface, !e.has(E::SERIAL_SERIAL) || e.text(E::SERIAL_SERIAL) == QLatin1String("0") ? 1 : 0);
+    block.setNumber(PF_SerialInterface,
+                    !e.has(E::SERIAL_SERIAL) || e.text(E::SERIAL_SERIAL) == QLatin1String("0") ? 1 : 0);
 
     static const uint32_t bauds[8] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
     const int32_t baudIndex = e.integer(E::SERIAL_BAUDRATE, 7);
@@ -169,8 +173,8 @@ Status readLoRaWAN(const Elements& e, TLoRaWAN_ParGen& par, TLoRaWAN_Infos& info
         par.KA_Interval = def.KA_Interval;
     }
     par.NetworkType = e.text(E::LoRaWAN_Network_Type).trimmed().toUpper() == QLatin1String("PUBLIC")
-        ? QStringLiteral("true")
-        : QStringLiteral("false");
+                          ? QStringLiteral("true")
+                          : QStringLiteral("false");
     if (!par.ModeMaster) {
         const Status st = readEndNode(e, par, infos);
         if (!st)

@@ -30,7 +30,8 @@ Status missingGatewayElement(const QString& file, const GatewayPlace& at, const 
 
 Status tooManyGatewayDevices(const QString& file, qsizetype count)
 {
-    return gatewayError(file, {}, QStringLiteral("%1 devices, more than the %2 allowed").arg(count).arg(LoRaDeviceList::kSlots));
+    return gatewayError(file, {},
+                        QStringLiteral("%1 devices, more than the %2 allowed").arg(count).arg(LoRaDeviceList::kSlots));
 }
 
 Status tooManyGatewayRules(const QString& file, const GatewayPlace& at, qsizetype count)

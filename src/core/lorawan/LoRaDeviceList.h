@@ -10,7 +10,10 @@ class LoRaDeviceList {
 public:
     static constexpr int kSlots = 1000;
 
-    LoRaDeviceList() : m_devices(kSlots) {}
+    LoRaDeviceList()
+        : m_devices(kSlots)
+    {
+    }
 
     int size() const { return kSlots; }
     TDeviceLoRa& operator[](int slot) { return m_devices[static_cast<size_t>(slot)]; }

@@ -34,8 +34,8 @@ int hexFault(const QString& text, int n, int lengthEntry, int charEntry)
 std::optional<CheckFailure> checkDevice(const TDeviceLoRa& d, qint64 dev)
 {
     auto fail = [dev](int entry, int column) {
-        return std::optional<CheckFailure>(CheckFailure{
-            entry, {dev}, CheckPlace{{}, GatewayEditor::DeviceGrid, int(dev), int(dev), column}});
+        return std::optional<CheckFailure>(
+            CheckFailure{entry, {dev}, CheckPlace{{}, GatewayEditor::DeviceGrid, int(dev), int(dev), column}});
     };
     using T = DeviceTable;
 
@@ -64,8 +64,8 @@ std::optional<CheckFailure> checkUplink(const TRuleLoRa& r, qint64 dev, qint64 r
 {
     const int table = GatewayEditor::UplinkGrid;
     auto fail = [dev, rule, table](int entry, int column, QList<qint64> more = {}) {
-        return std::optional<CheckFailure>(CheckFailure{entry, QList<qint64>{dev, rule} + more,
-                                                        CheckPlace{{}, table, int(dev), int(rule), column}});
+        return std::optional<CheckFailure>(
+            CheckFailure{entry, QList<qint64>{dev, rule} + more, CheckPlace{{}, table, int(dev), int(rule), column}});
     };
 
     if (!between(number(r.FPort), 0, kMaxPort))
@@ -104,8 +104,8 @@ std::optional<CheckFailure> checkDownlink(const TRuleLoRa& r, qint64 dev, qint64
 {
     const int table = GatewayEditor::DownlinkGrid;
     auto fail = [dev, rule, table](int entry, int column, QList<qint64> more = {}) {
-        return std::optional<CheckFailure>(CheckFailure{entry, QList<qint64>{dev, rule} + more,
-                                                        CheckPlace{{}, table, int(dev), int(rule), column}});
+        return std::optional<CheckFailure>(
+            CheckFailure{entry, QList<qint64>{dev, rule} + more, CheckPlace{{}, table, int(dev), int(rule), column}});
     };
 
     if (!between(number(r.FPort), 0, kMaxPort))

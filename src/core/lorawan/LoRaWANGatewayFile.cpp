@@ -88,7 +88,10 @@ public:
 
 class ListSink : public DeviceSink {
 public:
-    explicit ListSink(LoRaDeviceList& list) : m_list(list) {}
+    explicit ListSink(LoRaDeviceList& list)
+        : m_list(list)
+    {
+    }
     TDeviceLoRa& device(int slot) override { return m_list[slot]; }
 
 private:
@@ -99,7 +102,10 @@ using Place = GatewayPlace;
 
 class Reader {
 public:
-    explicit Reader(const QString& path) : m_path(QDir::toNativeSeparators(path)) {}
+    explicit Reader(const QString& path)
+        : m_path(QDir::toNativeSeparators(path))
+    {
+    }
 
     Status missingElement(const char* name, const char* parent, const Place& at) const
     {
@@ -327,7 +333,11 @@ namespace {
 // One device at a time: its rule lists keep their room for the next device.
 class VisitSink : public DeviceSink {
 public:
-    VisitSink(bool modeMaster, const DeviceVisitor& visit) : m_modeMaster(modeMaster), m_visit(visit) {}
+    VisitSink(bool modeMaster, const DeviceVisitor& visit)
+        : m_modeMaster(modeMaster)
+        , m_visit(visit)
+    {
+    }
 
     TDeviceLoRa& device(int /*slot*/) override
     {

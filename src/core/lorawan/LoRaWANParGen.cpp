@@ -11,8 +11,8 @@ bool readParGenElement(const QString& parGenFile, ParGenElementId id, QString& t
 {
     pugi::xml_document doc;
     bool present = false;
-    if (parGenFile.isEmpty() || !loadProjectXmlFile(parGenFile, doc, present, pugi::parse_default | pugi::parse_comments)
-        || !present)
+    if (parGenFile.isEmpty()
+        || !loadProjectXmlFile(parGenFile, doc, present, pugi::parse_default | pugi::parse_comments) || !present)
         return false;
     const pugi::xml_node element = firstElement(doc).child(parGenElementName(id));
     if (!element)

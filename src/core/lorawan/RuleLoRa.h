@@ -8,10 +8,10 @@
 struct TRuleLoRa {
     bool FEnable = true;
     QString FPort;
-    QString FStartTest;   // uplink only; empty means no match test
-    QString FLenTest;     // uplink only
+    QString FStartTest;    // uplink only; empty means no match test
+    QString FLenTest;      // uplink only
     bool FHexTest = false; // uplink only
-    QString FValueTest;   // uplink only
+    QString FValueTest;    // uplink only
     QString FStartBit;
     QString FNumBits;
     bool FOnChange = false; // downlink only

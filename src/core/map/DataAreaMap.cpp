@@ -11,8 +11,8 @@ void placeRule(MapRule& r, const TRuleLoRa& rule)
 {
     int32_t pos = 0;
     int32_t num = 0;
-    if (!TryStrToInt(rule.FPosBit, pos) || !TryStrToInt(rule.FNumBits, num) || pos < 0
-        || pos >= DataAreaMap::kSize || num < 1)
+    if (!TryStrToInt(rule.FPosBit, pos) || !TryStrToInt(rule.FNumBits, num) || pos < 0 || pos >= DataAreaMap::kSize
+        || num < 1)
         return;
     r.first = pos;
     r.count = static_cast<int>(std::min<int64_t>(num, DataAreaMap::kSize - pos));

@@ -9,14 +9,14 @@
 
 // One rule as the data-area map sees it: who it is and which bytes it touches.
 struct MapRule {
-    int device = 0;   // 1-based slot, as in the editor's messages
+    int device = 0; // 1-based slot, as in the editor's messages
     QString deviceName;
-    int rule = 0;     // 1-based row in its table
+    int rule = 0; // 1-based row in its table
     bool uplink = true;
     bool active = true; // the device and the rule are both enabled
     QString mnemonic;
-    int first = 0;    // first byte in the area
-    int count = 0;    // bytes inside the area; 0 when the position or length is unusable
+    int first = 0; // first byte in the area
+    int count = 0; // bytes inside the area; 0 when the position or length is unusable
 
     bool operator==(const MapRule&) const = default;
 };
@@ -40,12 +40,12 @@ public:
     static constexpr int kDiagnosticBytesPerDevice = 1;
 
     struct Summary {
-        int written = 0;  // by at least one active uplink rule
-        int read = 0;     // by at least one active downlink rule
+        int written = 0; // by at least one active uplink rule
+        int read = 0;    // by at least one active downlink rule
         int both = 0;
         int overlap = 0;
         int diagnostic = 0;
-        int used = 0;     // written, read or diagnostic
+        int used = 0; // written, read or diagnostic
     };
 
     DataAreaMap();

@@ -2,7 +2,6 @@
 
 #include "core/common/JsonText.h"
 
-
 namespace {
 QString quoted(const QString& text)
 {

@@ -129,10 +129,8 @@ Status openSocket(IcmpEchoClient::SocketKind kind, Socket& socket, bool& raw)
     switch (kind) {
     case Kind::Datagram:
         return Status::Fail(QStringLiteral("No unprivileged ICMP socket allowed: %1").arg(systemError(datagramError)));
-    case Kind::Raw:
-        return Status::Fail(QStringLiteral("No raw ICMP socket allowed: %1").arg(systemError(rawError)));
-    case Kind::Any:
-        break;
+    case Kind::Raw: return Status::Fail(QStringLiteral("No raw ICMP socket allowed: %1").arg(systemError(rawError)));
+    case Kind::Any: break;
     }
     return Status::Fail(QStringLiteral("ICMP echo is not allowed: neither an unprivileged ICMP socket (%1) "
                                        "nor a raw socket (%2) can be opened")

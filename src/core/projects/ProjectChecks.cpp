@@ -9,7 +9,6 @@
 #include "core/lorawan/LoRaWANParGen.h"
 #include "core/texts/Catalogue.h"
 
-
 QString ProjectFault::text(const Catalogue& texts, bool oneLine) const
 {
     QString t = check ? texts.format(*check) : readError;
@@ -38,10 +37,11 @@ std::optional<ProjectFault> checkProjectFiles(const QString& projectDir)
     // Checked device by device as read, without building the editor's list;
     // a file that cannot be read is reported before any fault of its devices.
     std::optional<CheckFailure> failure;
-    const Status loaded = Visit_Configuration(gateway, modeMaster, [&failure, modeMaster](int slot, const TDeviceLoRa& d) {
-        if (!failure)
-            failure = Check_Device_And_Rules(d, slot + 1, modeMaster);
-    });
+    const Status loaded = Visit_Configuration(gateway, modeMaster,
+                                              [&failure, modeMaster](int slot, const TDeviceLoRa& d) {
+                                                  if (!failure)
+                                                      failure = Check_Device_And_Rules(d, slot + 1, modeMaster);
+                                              });
     if (!loaded)
         return ProjectFault{gateway, std::nullopt, loaded.error};
     if (failure)

@@ -65,7 +65,10 @@ void Settings::applyTo(AppState& s) const
     s.Double_Click_Auto_Size = Double_Click_Auto_Size;
 }
 
-QString settingsFilePath(const AppState& state) { return joinPath(state.Config_Path, ProjectLayout::settingsFileName()); }
+QString settingsFilePath(const AppState& state)
+{
+    return joinPath(state.Config_Path, ProjectLayout::settingsFileName());
+}
 
 Settings parseSettings(const QByteArray& bytes)
 {
@@ -136,4 +139,7 @@ Status Load_Setting(AppState& state)
     return status;
 }
 
-Status Save_Setting(const AppState& state) { return writeSettings(settingsFilePath(state), Settings::fromState(state)); }
+Status Save_Setting(const AppState& state)
+{
+    return writeSettings(settingsFilePath(state), Settings::fromState(state));
+}

@@ -72,10 +72,7 @@ bool isPlainFileName(const QString& name)
 
 // Anything in the file's place counts: a folder or FIFO there is refused by
 // the reading, not taken for a missing file.
-bool fileExists(const QString& path)
-{
-    return fileKind(path) != FileKind::Missing;
-}
+bool fileExists(const QString& path) { return fileKind(path) != FileKind::Missing; }
 } // namespace
 
 Status Catalogue::Load_Language(const QString& languagePath, QString& language)

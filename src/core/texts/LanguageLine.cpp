@@ -5,10 +5,7 @@
 namespace {
 constexpr QChar kPilcrow = QChar(0x00B6);
 
-bool isBlank(QChar c)
-{
-    return c.unicode() <= 0x20;
-}
+bool isBlank(QChar c) { return c.unicode() <= 0x20; }
 } // namespace
 
 QString trimBlanks(const QString& text)

@@ -64,8 +64,8 @@ void runUpdater(const UpdateRequest& request, UpdateAttempt& a)
     }
     a.images = digestsOf(request.job);
     const QString updater = updaterProgramPath(request.exePath);
-    const ProgramRun run = Run_Program(updater, request.updaterArguments, request.updaterHidden,
-                                       request.waitLimitMs, request.updaterOutput);
+    const ProgramRun run = Run_Program(updater, request.updaterArguments, request.updaterHidden, request.waitLimitMs,
+                                       request.updaterOutput);
     a.errorLine = run.lastErrorLine;
     if (!run.started) {
         a.result = UpdateResult::UpdaterNotStarted;
@@ -150,23 +150,20 @@ QString updateResultText(const UpdateAttempt& a, const Catalogue& texts)
     case UpdateResult::Ok: {
         const int what = a.job.Update_Option == static_cast<int>(UpdateOption::Firmware)        ? kWroteFirmware
                          : a.job.Update_Option == static_cast<int>(UpdateOption::Configuration) ? kWroteConfiguration
-                                                                                                 : kWroteBoth;
+                                                                                                : kWroteBoth;
         return QStringLiteral("%1 %2: %3.").arg(texts.text(kCompletedOn), address, texts.text(what));
     }
     case UpdateResult::FirmwareMissing:
-        return QStringLiteral("%1\n%2\n%3").arg(texts.text(kFirmwareMissing), QDir::toNativeSeparators(a.detail),
-                                                texts.text(kFirmwareWhatToDo));
-    case UpdateResult::DeviceNotFound:
-        return texts.text(kDeviceNotFound);
-    case UpdateResult::AddressUnusable:
-        return texts.text(kCheckAddress);
-    case UpdateResult::JobNotWritten:
-        return a.detail;
+        return QStringLiteral("%1\n%2\n%3")
+            .arg(texts.text(kFirmwareMissing), QDir::toNativeSeparators(a.detail), texts.text(kFirmwareWhatToDo));
+    case UpdateResult::DeviceNotFound: return texts.text(kDeviceNotFound);
+    case UpdateResult::AddressUnusable: return texts.text(kCheckAddress);
+    case UpdateResult::JobNotWritten: return a.detail;
     case UpdateResult::UpdaterNotStarted:
         return QStringLiteral("%1\n%2").arg(texts.text(kUpdaterNotStarted), QDir::toNativeSeparators(a.detail));
     case UpdateResult::UpdaterFailed: {
-        QString text = QStringLiteral("%1 %2.\n%3").arg(texts.text(kFailedOn), address,
-                                                        texts.format({kExitCode, {a.exitCode}}));
+        QString text =
+            QStringLiteral("%1 %2.\n%3").arg(texts.text(kFailedOn), address, texts.format({kExitCode, {a.exitCode}}));
         if (!a.errorLine.isEmpty())
             text += QLatin1Char('\n') + a.errorLine;
         return text;
@@ -180,16 +177,12 @@ QString updateResultText(const UpdateAttempt& a, const Catalogue& texts)
 QString updateResultReason(const UpdateAttempt& a)
 {
     switch (a.result) {
-    case UpdateResult::Ok:
-        return QStringLiteral("ok");
+    case UpdateResult::Ok: return QStringLiteral("ok");
     case UpdateResult::FirmwareMissing:
         return QStringLiteral("firmware file missing or empty: %1").arg(QDir::toNativeSeparators(a.detail));
-    case UpdateResult::DeviceNotFound:
-        return QStringLiteral("device not found");
-    case UpdateResult::AddressUnusable:
-        return QStringLiteral("address not usable for the reachability check");
-    case UpdateResult::JobNotWritten:
-        return QStringLiteral("job file not written: %1").arg(a.detail);
+    case UpdateResult::DeviceNotFound: return QStringLiteral("device not found");
+    case UpdateResult::AddressUnusable: return QStringLiteral("address not usable for the reachability check");
+    case UpdateResult::JobNotWritten: return QStringLiteral("job file not written: %1").arg(a.detail);
     case UpdateResult::UpdaterNotStarted:
         return QStringLiteral("updater not started: %1").arg(QDir::toNativeSeparators(a.detail));
     case UpdateResult::UpdaterFailed: {

@@ -17,18 +17,18 @@ class WaitClock;
 
 enum class UpdateResult {
     Ok,
-    FirmwareMissing,   // the option needs the firmware and MASTER has none
-    DeviceNotFound,    // no echo reply
-    AddressUnusable,   // the echo request could not be sent
+    FirmwareMissing, // the option needs the firmware and MASTER has none
+    DeviceNotFound,  // no echo reply
+    AddressUnusable, // the echo request could not be sent
     JobNotWritten,
     UpdaterNotStarted,
-    UpdaterFailed,     // it ended with an exit code other than 0, or crashed
-    StillRunning,      // it had not ended when the wait was over
+    UpdaterFailed, // it ended with an exit code other than 0, or crashed
+    StillRunning,  // it had not ended when the wait was over
 };
 
 struct ImageDigest {
-    QString name;         // file name, e.g. "bank1.bin"
-    QByteArray sha256;    // lower-case hexadecimal; empty when the file could not be read
+    QString name;      // file name, e.g. "bank1.bin"
+    QByteArray sha256; // lower-case hexadecimal; empty when the file could not be read
 };
 
 // One update of one device and how it ended.
@@ -37,31 +37,31 @@ struct UpdateAttempt {
     UpdateResult result = UpdateResult::Ok;
     int exitCode = -1;
     bool crashed = false;
-    QString errorLine;           // the updater's last line on stderr
-    QString detail;              // the file or the error the result is about
+    QString errorLine; // the updater's last line on stderr
+    QString detail;    // the file or the error the result is about
     int waitLimitMs = kStartProgramLimitMs;
-    QList<ImageDigest> images;   // what the job handed to the updater
-    Status logged;               // appending the line to update.log
+    QList<ImageDigest> images; // what the job handed to the updater
+    Status logged;             // appending the line to update.log
 
     bool ok() const { return result == UpdateResult::Ok; }
 };
 
 struct UpdateRequest {
     UpdateJob job;
-    QString exePath;                 // program folder: the updater
-    QString dataPath;                // folder of the job file
+    QString exePath;  // program folder: the updater
+    QString dataPath; // folder of the job file
     QStringList updaterArguments;
     bool updaterHidden = false;
-    bool updaterOutput = true;       // false: its progress lines are dropped
+    bool updaterOutput = true; // false: its progress lines are dropped
     int waitLimitMs = kStartProgramLimitMs;
 };
 
 // Points where a window shows what is going on.
 struct UpdateHooks {
-    std::function<void()> checking;   // the reachability check starts
-    std::function<void()> reachable;  // the device answered; the job is written next
-    std::function<void()> updating;   // the updater is started next
-    std::function<void()> waitTick;   // about every 10 ms of the check
+    std::function<void()> checking;  // the reachability check starts
+    std::function<void()> reachable; // the device answered; the job is written next
+    std::function<void()> updating;  // the updater is started next
+    std::function<void()> waitTick;  // about every 10 ms of the check
 };
 
 bool updateNeedsFirmware(int option);

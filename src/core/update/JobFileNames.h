@@ -45,10 +45,26 @@ inline constexpr Name Ope_WID_Data = "Ope_WID_Data";
 inline constexpr Name Ope_GoToApp_After = "Ope_GoToApp_After";
 
 inline constexpr Name kOperationElements[] = {
-    Ope_Protection_Enabled, Ope_GoToBoot_Before, Ope_GoToApp_Before, Ope_IP_Address,     Ope_Port,
-    Ope_Port_Sec,           Ope_Erase_Memory,    Ope_FileName,       Ope_Start_Address,  Ope_Memory_Type,
-    Ope_Bank_Type,          Ope_Read_Back,       Ope_Write_CSS,      Ope_Address_CSS,    Ope_Command_CSS,
-    Ope_Write_Internal_Data, Ope_WID_Address,    Ope_WID_Command,    Ope_WID_Data,       Ope_GoToApp_After,
+    Ope_Protection_Enabled,
+    Ope_GoToBoot_Before,
+    Ope_GoToApp_Before,
+    Ope_IP_Address,
+    Ope_Port,
+    Ope_Port_Sec,
+    Ope_Erase_Memory,
+    Ope_FileName,
+    Ope_Start_Address,
+    Ope_Memory_Type,
+    Ope_Bank_Type,
+    Ope_Read_Back,
+    Ope_Write_CSS,
+    Ope_Address_CSS,
+    Ope_Command_CSS,
+    Ope_Write_Internal_Data,
+    Ope_WID_Address,
+    Ope_WID_Command,
+    Ope_WID_Data,
+    Ope_GoToApp_After,
 };
 
 } // namespace jobxml

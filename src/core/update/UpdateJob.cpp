@@ -56,12 +56,9 @@ static_assert(inWrittenOrder(), "the updater checks the elements in this order")
 QString operationFile(const UpdateJob& job, OperationKind kind)
 {
     switch (kind) {
-    case Firmware:
-        return ProjectLayout::firmwareFile(job.Master_Path);
-    case ConfigurationPart1:
-        return ProjectLayout::bank1File(job.Project_Path);
-    case ConfigurationPart2:
-        return ProjectLayout::bank2File(job.Project_Path);
+    case Firmware: return ProjectLayout::firmwareFile(job.Master_Path);
+    case ConfigurationPart1: return ProjectLayout::bank1File(job.Project_Path);
+    case ConfigurationPart2: return ProjectLayout::bank2File(job.Project_Path);
     }
     return {};
 }
@@ -95,10 +92,7 @@ void addOperation(pugi::xml_node operations, const UpdateJob& job, OperationKind
 
 } // namespace
 
-QString updateJobFilePath(const QString& dataPath)
-{
-    return joinPath(dataPath, ProjectLayout::jobFileName());
-}
+QString updateJobFilePath(const QString& dataPath) { return joinPath(dataPath, ProjectLayout::jobFileName()); }
 
 QString updaterProgramPath(const QString& exePath)
 {

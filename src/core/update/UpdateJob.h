@@ -13,11 +13,11 @@ enum class UpdateOption {
 };
 
 struct UpdateJob {
-    QString IP_Address_Dev;  // as typed, e.g. "192.168.2.205"
-    int Update_Option = 0;   // an UpdateOption position
+    QString IP_Address_Dev; // as typed, e.g. "192.168.2.205"
+    int Update_Option = 0;  // an UpdateOption position
     bool Read_Back = true;
-    QString Master_Path;     // folder of the firmware file
-    QString Project_Path;    // folder of the open configuration (its bin holds the images)
+    QString Master_Path;  // folder of the firmware file
+    QString Project_Path; // folder of the open configuration (its bin holds the images)
 };
 
 // The product's protection code: the same in every job.

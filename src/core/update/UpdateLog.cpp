@@ -19,10 +19,10 @@ QString isoLocalTime(const QDateTime& when)
     const int offset = local.offsetFromUtc();
     const int minutes = qAbs(offset) / 60;
     return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
-        + QStringLiteral("%1%2:%3")
-              .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-              .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-              .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+           + QStringLiteral("%1%2:%3")
+                 .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                 .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                 .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString updateLogLine(const UpdateAttempt& attempt, const QDateTime& when)
@@ -32,10 +32,10 @@ QString updateLogLine(const UpdateAttempt& attempt, const QDateTime& when)
     for (QChar& c : reason)
         if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
             c = QLatin1Char(' ');
-    QStringList fields{isoLocalTime(when),
-                       QStringLiteral("address=") + attempt.job.IP_Address_Dev,
+    QStringList fields{isoLocalTime(when), QStringLiteral("address=") + attempt.job.IP_Address_Dev,
                        QStringLiteral("option=") + updateOptionName(attempt.job.Update_Option),
-                       QStringLiteral("read-back=") + (attempt.job.Read_Back ? QStringLiteral("yes") : QStringLiteral("no")),
+                       QStringLiteral("read-back=")
+                           + (attempt.job.Read_Back ? QStringLiteral("yes") : QStringLiteral("no")),
                        QStringLiteral("result=") + reason};
     for (const ImageDigest& image : attempt.images)
         fields << image.name + QStringLiteral("=sha256:")

@@ -5,8 +5,8 @@
 
 // Limits of one blocking GET.
 struct HttpGetLimits {
-    int timeoutMs = 10000;         // to connect, and between two pieces of the reply
-    qint64 maxBodyBytes = 4096;    // a longer reply counts as a failure
+    int timeoutMs = 10000;      // to connect, and between two pieces of the reply
+    qint64 maxBodyBytes = 4096; // a longer reply counts as a failure
 };
 
 // GETs `url` and waits for the whole reply. The wait runs a local event loop that

@@ -57,8 +57,8 @@ QFrame* makeShape(QWidget* parent, const char* name, QFrame::Shape shape)
 } // namespace
 
 TFTessaroneFirmWare::TFTessaroneFirmWare(const QString& exePath, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
-                          Qt::MSWindowsFixedSizeDialogHint)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint
+                          | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("TFTessaroneFirmWare"));
     AppState& s = appState();
@@ -122,7 +122,6 @@ void TFTessaroneFirmWare::layOut()
     bold.setBold(true);
     m_swDesc->setFont(bold);
     m_swDesc->setGeometry(16, 42, 480, 20);
-
 
     const struct {
         const char* name;

@@ -26,11 +26,11 @@ public:
 
     void setNewProjectDialog(TFNew_Project* dialog);
     void setOpenConfDialog(TFOpenConf* dialog);
-    void setParGenDialog(QDialog* dialog);      // step 2
-    void setLoRaWANDialog(QDialog* dialog);     // step 3
-    void setBootDialog(QDialog* dialog);        // shown by Update_Device
-    void setAboutDialog(QDialog* dialog);       // Btn_Info
-    void setOptionsDialog(QDialog* dialog);     // Btn_Opz; the options dialog switches Timer_Update and the language
+    void setParGenDialog(QDialog* dialog);  // step 2
+    void setLoRaWANDialog(QDialog* dialog); // step 3
+    void setBootDialog(QDialog* dialog);    // shown by Update_Device
+    void setAboutDialog(QDialog* dialog);   // Btn_Info
+    void setOptionsDialog(QDialog* dialog); // Btn_Opz; the options dialog switches Timer_Update and the language
     QDialog* bootDialog() const { return m_boot; }
 
     // A window with catalogue texts that is no dialog of ours (or not handed over above).
@@ -59,7 +59,7 @@ public slots:
     void LL_UpdateLinkClick(const QString& link);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;  // FormClose
+    void closeEvent(QCloseEvent* event) override; // FormClose
 
 private:
     void layOut();
@@ -77,7 +77,7 @@ private:
     QFrame* m_shape2;
     QLabel* m_nameConf;
     QLabel* m_nameConfL2;
-    QList<QLabel*> m_steps;  // L_Step_1 .. L_Step_8
+    QList<QLabel*> m_steps; // L_Step_1 .. L_Step_8
     QPushButton* m_btnNew;
     QPushButton* m_btnOpen;
     QPushButton* m_btnPrmGen;

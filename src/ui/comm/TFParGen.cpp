@@ -18,8 +18,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -265,21 +265,35 @@ void TFParGen::buildEthernetConnection()
     CP_Ethernet_Connection = new CategoryPanel(QStringLiteral("CP_Ethernet_Connection"));
     m_group->addPanel(CP_Ethernet_Connection);
     CategoryPanel* p = CP_Ethernet_Connection;
-    m_ethConnRows << fieldRow(p, pg::Device_Name, labelNameFor(str(pg::Device_Name)))
-                  << fieldRow(p, pg::DHCP_Cable, {}) << fieldRow(p, pg::DHCP_WiFi, {})
-                  << fieldRow(p, pg::Enable_DNS, {}) << octetRow(p, pg::Pri_DNS, nullptr)
-                  << octetRow(p, pg::Sec_DNS, nullptr);
+    m_ethConnRows << fieldRow(p, pg::Device_Name, labelNameFor(str(pg::Device_Name))) << fieldRow(p, pg::DHCP_Cable, {})
+                  << fieldRow(p, pg::DHCP_WiFi, {}) << fieldRow(p, pg::Enable_DNS, {})
+                  << octetRow(p, pg::Pri_DNS, nullptr) << octetRow(p, pg::Sec_DNS, nullptr);
 }
 
 void TFParGen::buildLoRaWAN()
 {
     CP_LoRaWAN = new CategoryPanel(QStringLiteral("CP_LoRaWAN"));
     m_group->addPanel(CP_LoRaWAN);
-    for (const char* f : {pg::Mode, pg::RF_Band, pg::Network_Type, pg::Server_Address, pg::Server_Port_Up,
-                          pg::Server_Port_Down, pg::KeepAlive, pg::Adaptive_DataRate, pg::DataRate,
-                          pg::Transmission_Type, pg::Join_EUI, pg::Activation_Method, pg::Device_Address,
-                          pg::Network_Session_Key, pg::Application_Session_Key, pg::Application_Key, pg::Class,
-                          pg::Diag_Pos, pg::RX2_Datarate, pg::FreqSubBand}) {
+    for (const char* f : {pg::Mode,
+                          pg::RF_Band,
+                          pg::Network_Type,
+                          pg::Server_Address,
+                          pg::Server_Port_Up,
+                          pg::Server_Port_Down,
+                          pg::KeepAlive,
+                          pg::Adaptive_DataRate,
+                          pg::DataRate,
+                          pg::Transmission_Type,
+                          pg::Join_EUI,
+                          pg::Activation_Method,
+                          pg::Device_Address,
+                          pg::Network_Session_Key,
+                          pg::Application_Session_Key,
+                          pg::Application_Key,
+                          pg::Class,
+                          pg::Diag_Pos,
+                          pg::RX2_Datarate,
+                          pg::FreqSubBand}) {
         const bool box = m_form.field(f).kind == FormField::Kind::Check;
         m_loraRows << fieldRow(CP_LoRaWAN, f, box ? QString() : labelNameFor(str(f)));
     }

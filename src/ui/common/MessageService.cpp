@@ -18,8 +18,10 @@ QString tx(int entry) { return appState().catalogue.text(entry); }
 
 void nameButtons(QMessageBox& box)
 {
-    const std::pair<QMessageBox::StandardButton, int> texts[] = {
-        {QMessageBox::Ok, kOkText}, {QMessageBox::Cancel, kCancelText}, {QMessageBox::Yes, kYesText}, {QMessageBox::No, kNoText}};
+    const std::pair<QMessageBox::StandardButton, int> texts[] = {{QMessageBox::Ok, kOkText},
+                                                                 {QMessageBox::Cancel, kCancelText},
+                                                                 {QMessageBox::Yes, kYesText},
+                                                                 {QMessageBox::No, kNoText}};
     for (const auto& [which, entry] : texts)
         if (QAbstractButton* b = box.button(which))
             b->setText(tx(entry));

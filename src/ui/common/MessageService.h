@@ -26,8 +26,14 @@ MessageService& messages();
 void setMessageService(MessageService* service);
 
 // Shorthands used by the windows.
-inline void showError(QWidget* parent, const QString& text) { messages().show(parent, MessageService::Kind::Error, text); }
-inline void showWarning(QWidget* parent, const QString& text) { messages().show(parent, MessageService::Kind::Warning, text); }
+inline void showError(QWidget* parent, const QString& text)
+{
+    messages().show(parent, MessageService::Kind::Error, text);
+}
+inline void showWarning(QWidget* parent, const QString& text)
+{
+    messages().show(parent, MessageService::Kind::Warning, text);
+}
 inline void showInformation(QWidget* parent, const QString& text)
 {
     messages().show(parent, MessageService::Kind::Information, text);

@@ -121,7 +121,7 @@ QString DataAreaWindow::byteToolTip(int byte) const
         for (int i : rules) {
             const MapRule& r = m_map.rules()[i];
             QString line = QStringLiteral("  ")
-                + appState().catalogue.format(CheckFailure{kMsgDeviceRule, {r.device, r.rule}});
+                           + appState().catalogue.format(CheckFailure{kMsgDeviceRule, {r.device, r.rule}});
             QStringList names;
             for (const QString& n : {r.deviceName, r.mnemonic})
                 if (!n.trimmed().isEmpty())

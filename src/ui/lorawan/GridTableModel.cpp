@@ -18,25 +18,13 @@ void GridTableModel::setHeadings(const QStringList& headings)
     emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
-void GridTableModel::refresh()
-{
-    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-}
+void GridTableModel::refresh() { emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1)); }
 
-void GridTableModel::refreshRow(int row)
-{
-    emit dataChanged(index(row - 1, 0), index(row - 1, columnCount() - 1));
-}
+void GridTableModel::refreshRow(int row) { emit dataChanged(index(row - 1, 0), index(row - 1, columnCount() - 1)); }
 
-int GridTableModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_grid.rowCount() - 1;
-}
+int GridTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_grid.rowCount() - 1; }
 
-int GridTableModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_grid.colCount();
-}
+int GridTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_grid.colCount(); }
 
 QVariant GridTableModel::data(const QModelIndex& index, int role) const
 {
@@ -45,10 +33,8 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const
     const GridCell& cell = m_grid.cell(index.row() + 1, index.column());
     const Kind k = kind(index.column());
     switch (role) {
-    case Qt::DisplayRole:
-        return k == Kind::Text || k == Kind::Number ? QVariant(cell.text) : QVariant();
-    case Qt::EditRole:
-        return k == Kind::Check ? QVariant(cell.checked) : QVariant(cell.text);
+    case Qt::DisplayRole: return k == Kind::Text || k == Kind::Number ? QVariant(cell.text) : QVariant();
+    case Qt::EditRole: return k == Kind::Check ? QVariant(cell.checked) : QVariant(cell.text);
     case Qt::CheckStateRole:
         if (k == Kind::Check)
             return cell.checked && rowInUse(index.row() + 1) ? Qt::Checked : Qt::Unchecked;
@@ -63,8 +49,7 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const
         if (cell.readOnly)
             return QBrush(QColor(0xD8, 0xD8, 0xD8));
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QStyleOptionHeader>
 #include <QStylePainter>
 
@@ -41,7 +41,8 @@ void GridView::setAutoSizeOnDoubleClick(bool on)
     // now what the option turns on.
     disconnect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
     if (on)
-        connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, &QTableView::resizeColumnToContents);
+        connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this,
+                &QTableView::resizeColumnToContents);
 }
 
 bool GridView::moveToNextEditable()
@@ -107,10 +108,7 @@ void GridView::fitHeadings()
             setColumnWidth(c, std::max(columnWidth(c), horizontalHeader()->sectionSizeHint(c)));
 }
 
-QString GridView::cornerText() const
-{
-    return model() ? model()->headerData(0, Qt::Horizontal).toString() : QString();
-}
+QString GridView::cornerText() const { return model() ? model()->headerData(0, Qt::Horizontal).toString() : QString(); }
 
 bool GridView::eventFilter(QObject* watched, QEvent* event)
 {

@@ -185,13 +185,11 @@ void TFDeviceImport::showPreview()
         QStringList problems;
         for (const ImportProblem& p : row.problems)
             problems << p.column + QStringLiteral(": ") + texts.format(p.failure);
-        const QStringList cells{QString::number(row.line),
-                                row.slot >= 0 ? QString::number(row.slot + 1) : QString(),
-                                row.device.FDeviceEUI,
-                                row.device.FDeviceName,
-                                row.device.FActMethod,
-                                row.device.FDevAdd,
-                                problems.join(QLatin1Char('\n'))};
+        const QStringList cells{
+            QString::number(row.line),       row.slot >= 0 ? QString::number(row.slot + 1) : QString(),
+            row.device.FDeviceEUI,           row.device.FDeviceName,
+            row.device.FActMethod,           row.device.FDevAdd,
+            problems.join(QLatin1Char('\n'))};
         for (int c = 0; c < cells.size(); ++c) {
             QTableWidgetItem* item = fixedItem(cells.at(c));
             if (!row.problems.isEmpty())

@@ -50,6 +50,6 @@ private:
     QLabel* L_Summary = nullptr;
     QPushButton* Btn_OK = nullptr;
     QPushButton* Btn_Cancel = nullptr;
-    QList<QComboBox*> m_fieldChoices;            // per file column
+    QList<QComboBox*> m_fieldChoices;             // per file column
     QMap<DeviceField, QLineEdit*> m_defaultEdits; // per field that takes a default
 };

@@ -6,12 +6,12 @@
 #include "core/lorawan/LoRaWANParGen.h"
 #include "core/lorawan/bulk/DeviceListFile.h"
 #include "core/map/DataAreaMap.h"
-#include "ui/common/MessageService.h"
 #include "ui/common/FitToTexts.h"
+#include "ui/common/MessageService.h"
 #include "ui/common/TitlePanel.h"
 #include "ui/lorawan/ChoiceDelegate.h"
-#include "ui/lorawan/GridKeys.h"
 #include "ui/lorawan/DataAreaWindow.h"
+#include "ui/lorawan/GridKeys.h"
 #include "ui/lorawan/GridTableModel.h"
 #include "ui/lorawan/GridView.h"
 #include "ui/lorawan/TFDeviceImport.h"
@@ -19,10 +19,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
@@ -194,8 +194,10 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     connect(Btn_Export, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_ExportClick);
     m_chooseFile = [this](bool save, const QStringList& filters, int& filter) {
         QString chosen = filters.value(filter);
-        const QString name = save ? QFileDialog::getSaveFileName(this, QString(), QString(), filters.join(";;"), &chosen)
-                                  : QFileDialog::getOpenFileName(this, QString(), QString(), filters.join(";;"), &chosen);
+        const QString name = save
+                                 ? QFileDialog::getSaveFileName(this, QString(), QString(), filters.join(";;"), &chosen)
+                                 : QFileDialog::getOpenFileName(this, QString(), QString(), filters.join(";;"),
+                                                                &chosen);
         filter = std::max(0, static_cast<int>(filters.indexOf(chosen)));
         return name;
     };
@@ -235,7 +237,8 @@ void TFLoRaWAN_Gateway::Init_Table()
     for (int c = DeviceTable::ColDeviceEUI; c < DeviceTable::ColCount; ++c)
         deviceKinds << Kind::Text;
     m_deviceModel = new GridTableModel(m_editor.Devices.grid(), deviceKinds, this);
-    m_deviceModel->setHeadings(texts({5418, 5419, 5420, 5421, 5422, 5423, 5424, 5425, 5426, 5427, 5428, 5429, 5515, 5430}));
+    m_deviceModel->setHeadings(
+        texts({5418, 5419, 5420, 5421, 5422, 5423, 5424, 5425, 5426, 5427, 5428, 5429, 5515, 5430}));
     m_deviceModel->setBeforeEditHandler(
         [this](int row, int col) { m_editing.beforeCellEdit(GatewayEditor::DeviceGrid, row, col); });
     m_deviceModel->setEditHandler([this](int row, int col) {
@@ -249,9 +252,12 @@ void TFLoRaWAN_Gateway::Init_Table()
     m_choices = new ChoiceDelegate([this](int col) { return ASG_LoRaWAN_Device_ListGetEditorType(col); }, this);
     ASG_LoRaWAN_Device_List->setItemDelegate(m_choices);
     setColumnWidths(ASG_LoRaWAN_Device_List, {30, 50, 130, 130, 120, 230, 240, 240, 240, 90, 50, 90, 100, 150});
-    fitHexColumns(ASG_LoRaWAN_Device_List,
-                  {{DeviceTable::ColDeviceEUI, 16}, {DeviceTable::ColJoinEUI, 16}, {DeviceTable::ColNetSessKey, 32},
-                   {DeviceTable::ColAppSessKey, 32}, {DeviceTable::ColAppKey, 32}, {DeviceTable::ColDevAdd, 8}});
+    fitHexColumns(ASG_LoRaWAN_Device_List, {{DeviceTable::ColDeviceEUI, 16},
+                                            {DeviceTable::ColJoinEUI, 16},
+                                            {DeviceTable::ColNetSessKey, 32},
+                                            {DeviceTable::ColAppSessKey, 32},
+                                            {DeviceTable::ColAppKey, 32},
+                                            {DeviceTable::ColDevAdd, 8}});
 
     connect(ASG_LoRaWAN_Device_List->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now) {
@@ -403,7 +409,8 @@ void TFLoRaWAN_Gateway::syncCurrentCells()
     // The views follow the selected rows of the tables (kept between showings).
     ASG_LoRaWAN_Device_List->selectCell(m_editor.Devices.grid().Row,
                                         std::max(1, ASG_LoRaWAN_Device_List->currentIndex().column()));
-    ACG_LoRaWAN_Uplink->selectCell(m_editor.Uplink.grid().Row, std::max(1, ACG_LoRaWAN_Uplink->currentIndex().column()));
+    ACG_LoRaWAN_Uplink->selectCell(m_editor.Uplink.grid().Row,
+                                   std::max(1, ACG_LoRaWAN_Uplink->currentIndex().column()));
     ACG_LoRaWAN_Downlink->selectCell(m_editor.Downlink.grid().Row,
                                      std::max(1, ACG_LoRaWAN_Downlink->currentIndex().column()));
 }
@@ -542,7 +549,8 @@ void TFLoRaWAN_Gateway::Btn_OKClick()
 
 namespace {
 // Export formats in the order of their file filters.
-constexpr DeviceListFormat kFileFormats[] = {DeviceListFormat::Csv, DeviceListFormat::TtsCsv, DeviceListFormat::TtsJson};
+constexpr DeviceListFormat kFileFormats[] = {DeviceListFormat::Csv, DeviceListFormat::TtsCsv,
+                                             DeviceListFormat::TtsJson};
 
 QStringList fileFilters() { return texts({5544, 5545, 5546}); }
 } // namespace
@@ -603,7 +611,8 @@ void TFLoRaWAN_Gateway::goToPlace(const CheckPlace& place)
         return;
     // A rule lives in the rule tables of its device: show that device first.
     if (place.table != GatewayEditor::DeviceGrid && m_editor.ModeMaster && place.device >= 1)
-        ASG_LoRaWAN_Device_List->selectCell(place.device, std::max(1, ASG_LoRaWAN_Device_List->currentIndex().column()));
+        ASG_LoRaWAN_Device_List->selectCell(place.device,
+                                            std::max(1, ASG_LoRaWAN_Device_List->currentIndex().column()));
     if (place.table == GatewayEditor::UplinkGrid)
         PC_Rules->setCurrentWidget(TS_Uplink);
     else if (place.table == GatewayEditor::DownlinkGrid)

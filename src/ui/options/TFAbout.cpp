@@ -16,8 +16,8 @@ constexpr int kPictureSize = 81;
 } // namespace
 
 TFAbout::TFAbout(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::CustomizeWindowHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("TFAbout"));
     setModal(true);
@@ -87,8 +87,8 @@ void TFAbout::showEvent(QShowEvent* event)
 
 bool TFAbout::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == m_image2 || watched == m_label4) && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if ((watched == m_image2 || watched == m_label4) && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         Label4Click();
         return true;
     }

@@ -15,7 +15,7 @@ public:
     void Label4Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;  // FormShow
+    void showEvent(QShowEvent* event) override; // FormShow
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

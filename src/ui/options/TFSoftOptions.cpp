@@ -7,8 +7,8 @@
 #include "core/options/LanguageFiles.h"
 #include "core/version/UpdateCheckTimer.h"
 #include "core/version/VersionCheck.h"
-#include "ui/common/MessageService.h"
 #include "ui/common/FitToTexts.h"
+#include "ui/common/MessageService.h"
 #include "ui/common/TitlePanel.h"
 
 #include <QApplication>
@@ -33,8 +33,8 @@ QString txt(int index) { return appState().catalogue.text(index); }
 } // namespace
 
 TFSoftOptions::TFSoftOptions(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::CustomizeWindowHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("TFSoftOptions"));
     setModal(true);

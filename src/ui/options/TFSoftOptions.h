@@ -36,15 +36,15 @@ public:
     void Btn_OKClick();
 
     int Show_Page = 1;
-    QStringList SL_Languages;   // file names of the language files, sorted
-    QString Language_In_Use;    // becomes Language on OK
+    QStringList SL_Languages; // file names of the language files, sorted
+    QString Language_In_Use;  // becomes Language on OK
 
 signals:
     // A language was picked and the catalogue reloaded: every window must re-text.
     void languageChanged();
 
 protected:
-    void showEvent(QShowEvent* event) override;  // FormShow
+    void showEvent(QShowEvent* event) override; // FormShow
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

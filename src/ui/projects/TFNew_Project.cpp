@@ -2,8 +2,8 @@
 
 #include "core/app/AppState.h"
 #include "core/projects/Projects.h"
-#include "ui/common/MessageService.h"
 #include "ui/common/FitToTexts.h"
+#include "ui/common/MessageService.h"
 #include "ui/common/TitlePanel.h"
 
 #include <QHBoxLayout>
@@ -15,11 +15,11 @@
 
 namespace {
 QString txt(int entry) { return appState().catalogue.text(entry); }
-}
+} // namespace
 
 TFNew_Project::TFNew_Project(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
-                          Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint
+                          | Qt::MSWindowsFixedSizeDialogHint)
     , m_title(new TitlePanel(this))
     , m_label1(new QLabel(this))
     , m_name(new QLineEdit(this))

@@ -19,7 +19,7 @@ public:
     void Btn_OKClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;  // FormShow
+    void showEvent(QShowEvent* event) override; // FormShow
 
 private:
     TitlePanel* m_title;

@@ -3,8 +3,8 @@
 #include "core/app/AppState.h"
 #include "core/projects/ProjectManagement.h"
 #include "core/projects/Projects.h"
-#include "ui/common/MessageService.h"
 #include "ui/common/FitToTexts.h"
+#include "ui/common/MessageService.h"
 #include "ui/common/TitlePanel.h"
 
 #include <QHBoxLayout>
@@ -16,7 +16,7 @@
 
 namespace {
 QString txt(int entry) { return appState().catalogue.text(entry); }
-}
+} // namespace
 
 TFOpenConf::TFOpenConf(QWidget* parent)
     : QDialog(parent)

@@ -27,11 +27,11 @@ public:
     void Btn_DuplicateClick();
     void Btn_DeleteClick();
 
-    QStringList SL;     // configuration names, in list order
-    QString Name_Conf;  // the name chosen; empty when the list is empty
+    QStringList SL;    // configuration names, in list order
+    QString Name_Conf; // the name chosen; empty when the list is empty
 
 protected:
-    void showEvent(QShowEvent* event) override;  // FormShow
+    void showEvent(QShowEvent* event) override; // FormShow
 
 private:
     void ListBox1Click(int row);

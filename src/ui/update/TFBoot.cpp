@@ -22,9 +22,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -67,8 +67,8 @@ void keepPainting() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInp
 } // namespace
 
 TFBoot::TFBoot(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
-                          Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint
+                          | Qt::MSWindowsFixedSizeDialogHint)
     , m_icmp(std::make_unique<IcmpEchoClient>())
     , m_ping(m_icmp.get())
     , m_clock(&steadyWaitClock())
@@ -86,7 +86,8 @@ TFBoot::TFBoot(QWidget* parent)
         m_ip[i]->setFixedWidth(60);
         m_ip[i]->setAlignment(Qt::AlignCenter);
         // An octet: up to three digits, typed or pasted.
-        m_ip[i]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), m_ip[i]));
+        m_ip[i]->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), m_ip[i]));
         m_ip[i]->installEventFilter(this);
         if (i > 0) {
             auto* dot = new QLabel(QStringLiteral("."), m_addressPanel);
@@ -172,8 +173,8 @@ TFBoot::TFBoot(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    for (QWidget* w : {static_cast<QWidget*>(m_title), m_addressPanel, m_searchPanel, m_optionsPanel, m_buttonPanel,
-                       m_serialPanel})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_title), m_addressPanel, m_searchPanel, m_optionsPanel, m_buttonPanel, m_serialPanel})
         outer->addWidget(w);
 
     setTabOrder(m_title, m_ip[0]);
@@ -341,8 +342,9 @@ void TFBoot::showFirmwareState()
 {
     const AppState& s = appState();
     const bool present = firmwarePresent(s.Master_Path);
-    m_firmware->setText(QStringLiteral("%1 %2: %3")
-                            .arg(txt(kFirmwareFile), ProjectLayout::firmwareFileName(), txt(present ? kPresent : kMissing)));
+    m_firmware->setText(
+        QStringLiteral("%1 %2: %3")
+            .arg(txt(kFirmwareFile), ProjectLayout::firmwareFileName(), txt(present ? kPresent : kMissing)));
     m_firmware->setToolTip(QDir::toNativeSeparators(ProjectLayout::firmwareFile(s.Master_Path)));
 }
 
@@ -397,16 +399,10 @@ void TFBoot::Btn_UpdateClick()
     const QString text = updateResultText(attempt, s.catalogue);
     setStatus(text.section(QLatin1Char('\n'), 0, 0));
     switch (attempt.result) {
-    case UpdateResult::Ok:
-        showInformation(this, text);
-        break;
+    case UpdateResult::Ok: showInformation(this, text); break;
     case UpdateResult::DeviceNotFound:
-    case UpdateResult::StillRunning:
-        showWarning(this, text);
-        break;
-    default:
-        showError(this, text);
-        break;
+    case UpdateResult::StillRunning: showWarning(this, text); break;
+    default: showError(this, text); break;
     }
     // The update itself went as shown; only the record of it is missing.
     if (!attempt.logged)

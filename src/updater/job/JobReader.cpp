@@ -14,7 +14,11 @@ namespace jx = jobxml;
 // Collects the first fault; every getter returns a harmless value after it.
 class Checker {
 public:
-    Checker(pugi::xml_node parent, QString where) : m_parent(parent), m_where(std::move(where)) {}
+    Checker(pugi::xml_node parent, QString where)
+        : m_parent(parent)
+        , m_where(std::move(where))
+    {
+    }
 
     QString& error() { return m_error; }
 
@@ -24,10 +28,7 @@ public:
             fail(name, QStringLiteral("is missing"));
         return m_error.isEmpty();
     }
-    QString text(const char* name)
-    {
-        return has(name) ? xmlText(m_parent.child(name)).trimmed() : QString();
-    }
+    QString text(const char* name) { return has(name) ? xmlText(m_parent.child(name)).trimmed() : QString(); }
     uint32_t number(const char* name, uint32_t max = 0xFFFFFFFFu)
     {
         const QString t = text(name);
@@ -171,7 +172,8 @@ TransferOperation readOperation(Checker& e, const QString& jobFolder)
     op.widCommand = uint8_t(e.number(jx::Ope_WID_Command, 255));
     op.widData = e.bytes(jx::Ope_WID_Data);
     if (e.error().isEmpty() && op.writeInternalData && op.widData.isEmpty())
-        e.fail(jx::Ope_WID_Data, QStringLiteral("is empty but %1 is \"1\"").arg(QLatin1String(jx::Ope_Write_Internal_Data)));
+        e.fail(jx::Ope_WID_Data,
+               QStringLiteral("is empty but %1 is \"1\"").arg(QLatin1String(jx::Ope_Write_Internal_Data)));
     op.goToAppAfter = e.flag(jx::Ope_GoToApp_After);
     if (e.error().isEmpty()) {
         if (const QString why = checkFile(jobFolder, op.fileName); !why.isEmpty())

@@ -7,7 +7,10 @@
 // Everything on the wire is little-endian, like the device's own images.
 class LeWriter {
 public:
-    explicit LeWriter(QByteArray& out) : m_out(out) {}
+    explicit LeWriter(QByteArray& out)
+        : m_out(out)
+    {
+    }
     void u8(uint8_t v) { m_out.append(static_cast<char>(v)); }
     void u16(uint16_t v)
     {
@@ -28,7 +31,10 @@ private:
 // Reads past the end leave ok() false and yield zeros, so a decoder checks once at the end.
 class LeReader {
 public:
-    explicit LeReader(QByteArrayView in) : m_in(in) {}
+    explicit LeReader(QByteArrayView in)
+        : m_in(in)
+    {
+    }
     uint8_t u8()
     {
         if (m_pos + 1 > m_in.size()) {

@@ -7,6 +7,5 @@
 // is checked with it on both ends.
 uint32_t crc32(QByteArrayView data, uint32_t previous)
 {
-    return uint32_t(
-        ::crc32_z(previous, reinterpret_cast<const Bytef*>(data.data()), z_size_t(data.size())));
+    return uint32_t(::crc32_z(previous, reinterpret_cast<const Bytef*>(data.data()), z_size_t(data.size())));
 }

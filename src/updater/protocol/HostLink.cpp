@@ -1,16 +1,16 @@
 #include "HostLink.h"
 
 #include <QRandomGenerator>
-#include <QVariant>
 #include <QVarLengthArray>
+#include <QVariant>
 
 #include <cmath>
 #include <vector>
 
 struct HostLink::Pending {
     struct Sent {
-        qint64 ns;      // when
-        quint64 order;  // place among every transmission of the batch
+        qint64 ns;     // when
+        quint64 order; // place among every transmission of the batch
     };
     QVarLengthArray<Sent, 4> sent; // one per transmission
     int transmissions = 0;
@@ -27,8 +27,10 @@ constexpr int kSocketBuffer = 1 << 20;
 } // namespace
 
 HostLink::HostLink(Options options)
-    : m_options(options), m_socket(std::make_unique<QUdpSocket>()), m_buffer(kReceiveBuffer, Qt::Uninitialized),
-      m_rto(options.timeoutMs)
+    : m_options(options)
+    , m_socket(std::make_unique<QUdpSocket>())
+    , m_buffer(kReceiveBuffer, Qt::Uninitialized)
+    , m_rto(options.timeoutMs)
 {
     m_socket->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
     m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(kSocketBuffer));
@@ -53,13 +55,14 @@ HostLink::Result HostLink::request(const QHostAddress& to, const QList<quint16>&
                                    const QByteArray& payload, int attempts)
 {
     Result result;
-    const BatchResult batch = run(to, ports, type, 1, [&](int) { return payload; }, 1, attempts,
-                                  [&](int, const Message& reply, quint16 from) {
-                                      result.answered = true;
-                                      result.reply = reply;
-                                      result.port = from;
-                                      return true;
-                                  });
+    const BatchResult batch = run(
+        to, ports, type, 1, [&](int) { return payload; }, 1, attempts,
+        [&](int, const Message& reply, quint16 from) {
+            result.answered = true;
+            result.reply = reply;
+            result.port = from;
+            return true;
+        });
     result.failure = batch.failure;
     result.transmissions = batch.transmissions;
     return result;
@@ -73,11 +76,10 @@ HostLink::BatchResult HostLink::requestAll(const QHostAddress& to, quint16 port,
 }
 
 HostLink::BatchResult HostLink::requestAll(const QHostAddress& to, quint16 port, MsgType type,
-                                           const QList<QByteArray>& payloads, int window,
-                                           const AnswerHandler& onAnswer)
+                                           const QList<QByteArray>& payloads, int window, const AnswerHandler& onAnswer)
 {
-    return requestAll(to, port, type, int(payloads.size()), [&](int index) { return payloads[index]; }, window,
-                      onAnswer);
+    return requestAll(
+        to, port, type, int(payloads.size()), [&](int index) { return payloads[index]; }, window, onAnswer);
 }
 
 HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>& ports, MsgType type, int count,
@@ -108,8 +110,9 @@ HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>
         if (p.transmissions > 0)
             ++m_retransmissions;
         // The transmission number goes along, so that the answer tells which one it answers.
-        const Message request{uint8_t(type), MsgStatus::Ok, m_session, firstSeq + uint32_t(index), payloadOf(index),
-                              uint8_t(std::min(p.transmissions + 1, 255))};
+        const Message request{uint8_t(type),    MsgStatus::Ok,
+                              m_session,        firstSeq + uint32_t(index),
+                              payloadOf(index), uint8_t(std::min(p.transmissions + 1, 255))};
         const QByteArray datagram = encodeMessage(request);
         const quint16 port = ports[p.transmissions % ports.size()];
         const int copies = type == MsgType::Hello ? kHelloCopies : 1;
@@ -123,9 +126,7 @@ HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>
     };
     // Taken afresh each time: a request sent under a backed-off time-out is
     // repeated soon once round trips are measured short again.
-    auto deadline = [&](int index) {
-        return requests[size_t(index)].last().ns + qint64(m_rto.timeoutMs() * 1e6);
-    };
+    auto deadline = [&](int index) { return requests[size_t(index)].last().ns + qint64(m_rto.timeoutMs() * 1e6); };
     auto fail = [&](Failure why, int index) {
         out.failure = why;
         out.index = index;

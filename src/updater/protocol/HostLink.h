@@ -22,10 +22,10 @@
 class HostLink {
 public:
     struct Options {
-        int timeoutMs = 500;     // first time-out, before any round trip is measured
-        int attempts = 0;        // transmissions of one request at most; 0: no cap
-        int silenceMs = 10000;   // give up after this long without a valid answer
-        int window = 64;         // writes or reads in flight, when the device takes several
+        int timeoutMs = 500;   // first time-out, before any round trip is measured
+        int attempts = 0;      // transmissions of one request at most; 0: no cap
+        int silenceMs = 10000; // give up after this long without a valid answer
+        int window = 64;       // writes or reads in flight, when the device takes several
     };
     // A request passed by this many answers to requests sent after it is taken
     // as lost and sent again without waiting for its time-out.
@@ -72,8 +72,8 @@ public:
                    int attempts);
     // Requests of one type with up to `window` in flight; each lost one is
     // sent again on its own. A window of 1 is stop and wait.
-    BatchResult requestAll(const QHostAddress& to, quint16 port, MsgType type, int count, const PayloadSource& payloadOf,
-                           int window, const AnswerHandler& onAnswer);
+    BatchResult requestAll(const QHostAddress& to, quint16 port, MsgType type, int count,
+                           const PayloadSource& payloadOf, int window, const AnswerHandler& onAnswer);
     BatchResult requestAll(const QHostAddress& to, quint16 port, MsgType type, const QList<QByteArray>& payloads,
                            int window, const AnswerHandler& onAnswer);
 

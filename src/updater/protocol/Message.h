@@ -21,7 +21,7 @@ inline constexpr Field kSession{8, 4, "session"};
 inline constexpr Field kSeq{12, 4, "sequence"};
 inline constexpr Field kLength{16, 2, "payload length"};
 inline constexpr int kHeaderSize = 18;
-inline constexpr int kCrcSize = 4; // CRC-32 of header and payload, after the payload
+inline constexpr int kCrcSize = 4;                  // CRC-32 of header and payload, after the payload
 inline constexpr uint32_t kMagicValue = 0x5055584B; // "KXUP" on the wire
 inline constexpr uint8_t kVersionValue = 1;
 inline constexpr int kMaxChunk = 1024; // data bytes per write or read

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-RtoEstimator::RtoEstimator(double initialMs) : m_rto(bounded(initialMs)) {}
+RtoEstimator::RtoEstimator(double initialMs)
+    : m_rto(bounded(initialMs))
+{
+}
 
 double RtoEstimator::bounded(double ms) { return std::clamp(ms, kFloorMs, kCeilingMs); }
 

@@ -25,5 +25,7 @@ void ConsoleLog::progress(int operation, int done, int total)
 
 void ConsoleLog::operationFinished(int operation, bool ok)
 {
-    printLine(QStringLiteral("Operation %1: %2").arg(operation + 1).arg(ok ? QStringLiteral("done") : QStringLiteral("FAILED")));
+    printLine(QStringLiteral("Operation %1: %2")
+                  .arg(operation + 1)
+                  .arg(ok ? QStringLiteral("done") : QStringLiteral("FAILED")));
 }

@@ -9,7 +9,10 @@
 
 UpdateRunner::UpdateRunner(const TransferJob& job, HostLink::Options options, RunObserver& observer,
                            const std::atomic<bool>* cancel)
-    : m_job(job), m_observer(observer), m_link(options), m_cancel(cancel ? cancel : &m_noCancel)
+    : m_job(job)
+    , m_observer(observer)
+    , m_link(options)
+    , m_cancel(cancel ? cancel : &m_noCancel)
 {
     m_link.setCancelFlag(m_cancel);
 }
@@ -23,14 +26,16 @@ bool UpdateRunner::fail(const QString& text)
 
 QString UpdateRunner::noAnswer(const Target& to, const QString& what, HostLink::Failure why, int transmissions) const
 {
-    const QString where = QStringLiteral("No answer from the device at %1 port %2 to %3").arg(to.address.toString()).arg(to.port).arg(what);
+    const QString where = QStringLiteral("No answer from the device at %1 port %2 to %3")
+                              .arg(to.address.toString())
+                              .arg(to.port)
+                              .arg(what);
     if (why == HostLink::Failure::Attempts)
         return QStringLiteral("%1 after %2 transmissions.").arg(where).arg(transmissions);
     return QStringLiteral("%1: nothing heard from it for %2 s.").arg(where).arg(m_link.options().silenceMs / 1000.0);
 }
 
-bool UpdateRunner::call(const Target& to, MsgType type, const QByteArray& payload, const QString& what,
-                        Message* reply)
+bool UpdateRunner::call(const Target& to, MsgType type, const QByteArray& payload, const QString& what, Message* reply)
 {
     const HostLink::Result r = m_link.request(to.address, to.port, type, payload);
     if (!r.answered)
@@ -95,7 +100,8 @@ std::optional<quint16> UpdateRunner::probeBoot(const QHostAddress& address, cons
         if (r.status() == MsgStatus::Ok && hello && hello->mode == DeviceMode::Boot) {
             m_chunk = std::clamp<int>(hello->maxChunk, 1, wire::kMaxChunk);
             m_window = hello->version >= 2 ? std::clamp<int>(hello->window, 1, m_link.options().window) : 1;
-            m_observer.log(QStringLiteral("Protocol version %1, %2 request(s) in flight.").arg(hello->version).arg(m_window));
+            m_observer.log(
+                QStringLiteral("Protocol version %1, %2 request(s) in flight.").arg(hello->version).arg(m_window));
             return r.port;
         }
         if (stopOnApplication || (rounds > 0 && round + 1 >= rounds) || clock.elapsed() >= m_link.options().silenceMs)
@@ -163,8 +169,8 @@ bool UpdateRunner::runOperation(int index, const TransferOperation& op)
                  QStringLiteral("the protection code")))
         return false;
 
-    const BeginRequest begin{op.startAddress, uint32_t(data.size()), crc32(data), op.memoryType, op.bankType,
-                             uint8_t(op.eraseMemory ? 1 : 0)};
+    const BeginRequest begin{op.startAddress, uint32_t(data.size()), crc32(data),
+                             op.memoryType,   op.bankType,           uint8_t(op.eraseMemory ? 1 : 0)};
     if (!call(boot, MsgType::Begin, begin.encode(), QStringLiteral("the start of the operation")))
         return false;
 
@@ -208,12 +214,15 @@ bool UpdateRunner::writeImage(const Target& boot, uint32_t start, const QByteArr
     auto size = [&](int i) { return int(std::min<qsizetype>(m_chunk, data.size() - qsizetype(i) * m_chunk)); };
     return callAll(
         boot, MsgType::Write, chunks,
-        [&](int i) { return DataBlock{address(i), data.mid(qsizetype(i) * m_chunk, m_chunk)}.encode(); },
+        [&](int i) {
+            return DataBlock{address(i), data.mid(qsizetype(i) * m_chunk, m_chunk)}.encode();
+        },
         [&](int i) { return QStringLiteral("the write at %1").arg(addressText(address(i))); },
         [&](int i, const Message& reply) {
             const auto ack = Span::decode(reply.payload);
             if (!ack || ack->address != address(i) || ack->length != size(i))
-                return fail(QStringLiteral("The device acknowledged the write at %1 wrongly.").arg(addressText(address(i))));
+                return fail(
+                    QStringLiteral("The device acknowledged the write at %1 wrongly.").arg(addressText(address(i))));
             m_observer.progress(progress.operation, ++progress.done, progress.total);
             return true;
         });
@@ -225,7 +234,10 @@ bool UpdateRunner::readBack(const Target& boot, uint32_t start, const QByteArray
     auto address = [&](int i) { return uint32_t(start + qsizetype(i) * m_chunk); };
     auto size = [&](int i) { return int(std::min<qsizetype>(m_chunk, data.size() - qsizetype(i) * m_chunk)); };
     return callAll(
-        boot, MsgType::Read, chunks, [&](int i) { return Span{address(i), uint16_t(size(i))}.encode(); },
+        boot, MsgType::Read, chunks,
+        [&](int i) {
+            return Span{address(i), uint16_t(size(i))}.encode();
+        },
         [&](int i) { return QStringLiteral("the read at %1").arg(addressText(address(i))); },
         [&](int i, const Message& reply) {
             const QByteArrayView expected = QByteArrayView(data).sliced(qsizetype(i) * m_chunk, size(i));

@@ -49,8 +49,7 @@ private:
     std::optional<quint16> enterBoot(const QHostAddress& address, const TransferOperation& op);
     std::optional<quint16> probeBoot(const QHostAddress& address, const TransferOperation& op, int rounds,
                                      bool stopOnApplication);
-    bool call(const Target& to, MsgType type, const QByteArray& payload, const QString& what,
-              Message* reply = nullptr);
+    bool call(const Target& to, MsgType type, const QByteArray& payload, const QString& what, Message* reply = nullptr);
     // Writes or reads of one operation, several in flight when the device takes it.
     bool callAll(const Target& to, MsgType type, int count, const HostLink::PayloadSource& payloadOf,
                  const std::function<QString(int)>& what, const HostLink::AnswerHandler& onAnswer);
@@ -64,6 +63,6 @@ private:
     const std::atomic<bool>* m_cancel;
     QString m_error;
     int m_chunk = 1024;
-    int m_window = 1; // requests in flight agreed with the boot loader
+    int m_window = 1;             // requests in flight agreed with the boot loader
     std::optional<Target> m_boot; // where the boot loader answered last
 };

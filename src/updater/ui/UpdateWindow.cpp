@@ -11,7 +11,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-UpdateWindow::UpdateWindow(const TransferJob* job, QWidget* parent) : QWidget(parent)
+UpdateWindow::UpdateWindow(const TransferJob* job, QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("TFEthernet_Update"));
     const QString title = job && !job->title.isEmpty() ? job->title : QStringLiteral("Ethernet Update");
@@ -26,10 +27,11 @@ UpdateWindow::UpdateWindow(const TransferJob* job, QWidget* parent) : QWidget(pa
     if (job) {
         for (int i = 0; i < job->operations.size(); ++i) {
             const TransferOperation& op = job->operations[i];
-            auto* label = new QLabel(QStringLiteral("%1 → 0x%2")
-                                         .arg(QFileInfo(op.fileName).fileName())
-                                         .arg(QString::number(op.startAddress, 16).toUpper().rightJustified(5, QLatin1Char('0'))),
-                                     this);
+            auto* label = new QLabel(
+                QStringLiteral("%1 → 0x%2")
+                    .arg(QFileInfo(op.fileName).fileName())
+                    .arg(QString::number(op.startAddress, 16).toUpper().rightJustified(5, QLatin1Char('0'))),
+                this);
             label->setObjectName(QStringLiteral("L_Operation_%1").arg(i + 1));
             auto* bar = new QProgressBar(this);
             bar->setObjectName(QStringLiteral("PB_Operation_%1").arg(i + 1));

@@ -18,10 +18,7 @@ LocalHttpServer::LocalHttpServer()
     });
 }
 
-QUrl LocalHttpServer::baseUrl() const
-{
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
-}
+QUrl LocalHttpServer::baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
 
 void LocalHttpServer::answer(QTcpSocket* socket)
 {

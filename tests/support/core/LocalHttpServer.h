@@ -12,10 +12,10 @@ class LocalHttpServer : public QObject {
     Q_OBJECT
 public:
     enum class Mode {
-        Reply,        // status and body below, with a Content-Length
-        ReplyNoLength,// status and body, the end marked by closing the connection
-        Silent,       // accepts the connection and never answers
-        Close,        // closes the connection without a word
+        Reply,         // status and body below, with a Content-Length
+        ReplyNoLength, // status and body, the end marked by closing the connection
+        Silent,        // accepts the connection and never answers
+        Close,         // closes the connection without a word
     };
 
     LocalHttpServer();

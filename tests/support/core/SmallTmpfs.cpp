@@ -9,11 +9,13 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-SmallTmpfs::SmallTmpfs(const QString& folder, const QByteArray& size) : m_folder(folder)
+SmallTmpfs::SmallTmpfs(const QString& folder, const QByteArray& size)
+    : m_folder(folder)
 {
     QDir().mkpath(folder);
     const QByteArray options = "size=" + size;
-    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0)
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData())
+        == 0)
         m_mounted = true;
     else
         m_whyNot = QStringLiteral("cannot mount a tmpfs (%1); it needs root with mount allowed")

@@ -19,7 +19,10 @@ public:
     };
 
     ColumnMapping() = default;
-    explicit ColumnMapping(qsizetype columns) : m_targets(columns) {}
+    explicit ColumnMapping(qsizetype columns)
+        : m_targets(columns)
+    {
+    }
 
     // The mapping the headings of `sheet` give. With DeviceListFormat::Auto
     // the sheet's format is decided here from its headings (JSON is decided

@@ -104,7 +104,8 @@ Status readCsvSheet(const QByteArray& bytes, DeviceSheet& sheet)
         }
     }
     if (result && csv_fini(&parser, Collector::onField, Collector::onRecord, &c) != 0)
-        result = Status::Fail(QStringLiteral("line %1: not valid CSV (a quoted value is not closed)").arg(c.recordLine));
+        result = Status::Fail(
+            QStringLiteral("line %1: not valid CSV (a quoted value is not closed)").arg(c.recordLine));
     csv_free(&parser);
     if (!result)
         return result;
@@ -132,8 +133,9 @@ QByteArray writeCsvRecords(const QList<QStringList>& records)
             if (i > 0)
                 out += ';';
             const QString& v = record.at(i);
-            const bool quote = v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('"')) || v.contains(QLatin1Char('\n'))
-                               || v.contains(QLatin1Char('\r')) || v != v.trimmed(); // edge blanks are trimmed on reading
+            const bool quote = v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('"'))
+                               || v.contains(QLatin1Char('\n')) || v.contains(QLatin1Char('\r'))
+                               || v != v.trimmed(); // edge blanks are trimmed on reading
             if (quote) {
                 QString q = v;
                 q.replace(QLatin1Char('"'), QLatin1String("\"\""));

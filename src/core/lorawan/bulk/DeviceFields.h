@@ -28,10 +28,10 @@ inline constexpr int kDeviceFieldCount = 13;
 
 struct DeviceFieldInfo {
     DeviceField field;
-    const char* name;    // the attribute name, also the own list's heading
-    int heading;         // catalogue entry of the editor's column heading
-    int hexDigits;       // hexadecimal values: their length; 0 for other fields
-    QString TDeviceLoRa::* text; // nullptr for Enable, which is a flag
+    const char* name;           // the attribute name, also the own list's heading
+    int heading;                // catalogue entry of the editor's column heading
+    int hexDigits;              // hexadecimal values: their length; 0 for other fields
+    QString TDeviceLoRa::*text; // nullptr for Enable, which is a flag
 };
 
 // One row per field, in file order.

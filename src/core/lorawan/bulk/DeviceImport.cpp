@@ -20,13 +20,19 @@ constexpr DeviceField kKeyFields[] = {DeviceField::NetworkSessionKey, DeviceFiel
 DeviceField fieldOfCheck(int entry)
 {
     switch (entry) {
-    case 5485: case 5486: return DeviceField::DeviceEUI;
-    case 5487: case 5488: return DeviceField::JoinEUI;
+    case 5485:
+    case 5486: return DeviceField::DeviceEUI;
+    case 5487:
+    case 5488: return DeviceField::JoinEUI;
     case 5489: return DeviceField::ActivationMethod;
-    case 5490: case 5491: return DeviceField::NetworkSessionKey;
-    case 5492: case 5493: return DeviceField::ApplicationSessionKey;
-    case 5494: case 5495: return DeviceField::ApplicationKey;
-    case 5496: case 5514: return DeviceField::DeviceAddress;
+    case 5490:
+    case 5491: return DeviceField::NetworkSessionKey;
+    case 5492:
+    case 5493: return DeviceField::ApplicationSessionKey;
+    case 5494:
+    case 5495: return DeviceField::ApplicationKey;
+    case 5496:
+    case 5514: return DeviceField::DeviceAddress;
     default: return DeviceField::DiagTimeOut;
     }
 }
@@ -72,7 +78,8 @@ using Sources = std::array<qsizetype, kDeviceFieldCount>;
 
 class RowBuilder {
 public:
-    RowBuilder(const DeviceSheet& sheet, const ImportRequest& request) : m_sheet(sheet)
+    RowBuilder(const DeviceSheet& sheet, const ImportRequest& request)
+        : m_sheet(sheet)
     {
         for (int i = 0; i < kDeviceFieldCount; ++i)
             m_columns[i] = request.mapping.columnsOf(deviceFieldAt(i));
@@ -158,22 +165,23 @@ private:
         case DeviceField::ActivationMethod:
             if (t.compare(kABP, Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("ABP"), Qt::CaseInsensitive) == 0)
                 return kABP;
-            if (t.compare(kOTAA, Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("OTAA"), Qt::CaseInsensitive) == 0)
+            if (t.compare(kOTAA, Qt::CaseInsensitive) == 0
+                || t.compare(QLatin1String("OTAA"), Qt::CaseInsensitive) == 0)
                 return kOTAA;
             problems.append({heading(sourceOf, f), {ImportText::kBadMethod, {}}});
             return t;
         case DeviceField::Class:
-            if (t.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            if (t.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0
+                || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
                 return QStringLiteral("A");
-            if (t.compare(QLatin1String("C"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            if (t.compare(QLatin1String("C"), Qt::CaseInsensitive) == 0
+                || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
                 return QStringLiteral("C");
             problems.append({heading(sourceOf, f), {ImportText::kBadClass, {}}});
             return t;
         case DeviceField::DiagTimeOut:
-        case DeviceField::RX2_Datarate:
-            return t;
-        default:
-            return raw;
+        case DeviceField::RX2_Datarate: return t;
+        default: return raw;
         }
     }
 
@@ -200,10 +208,8 @@ bool acceptsDefault(DeviceField field)
     case DeviceField::Class:
     case DeviceField::RX2_Datarate:
     case DeviceField::DiagTimeOut:
-    case DeviceField::JoinEUI:
-        return true;
-    default:
-        return false;
+    case DeviceField::JoinEUI: return true;
+    default: return false;
     }
 }
 
@@ -225,7 +231,8 @@ QString normalizeHex(const QString& text)
 
 int ImportPlan::problemRows() const
 {
-    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const ImportRow& r) { return !r.problems.isEmpty(); }));
+    return static_cast<int>(
+        std::count_if(rows.begin(), rows.end(), [](const ImportRow& r) { return !r.problems.isEmpty(); }));
 }
 
 bool ImportPlan::canApply() const
@@ -250,9 +257,9 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
 
     // Each row becomes a device; a known Device EUI starts from the table's device.
     plan.rows.reserve(sheet.rows.size());
-    QList<QString> eui;         // the row's Device EUI as compared
-    QList<int> known;           // table slot of the row's Device EUI, -1 when new
-    QList<Sources> sources;     // the columns of the row's fields
+    QList<QString> eui;     // the row's Device EUI as compared
+    QList<int> known;       // table slot of the row's Device EUI, -1 when new
+    QList<Sources> sources; // the columns of the row's fields
     eui.reserve(sheet.rows.size());
     known.reserve(sheet.rows.size());
     sources.reserve(sheet.rows.size());
@@ -329,14 +336,16 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
                 updated.insert(known[i]);
         for (int s = 0; s < current.size(); ++s)
             if (current[s].inUse() && !updated.contains(s))
-                if (const Session session = sessionOf(current[s]); !session.first.isEmpty() && !sessionDevice.contains(session))
+                if (const Session session = sessionOf(current[s]);
+                    !session.first.isEmpty() && !sessionDevice.contains(session))
                     sessionDevice.insert(session, s + 1);
     }
     for (qsizetype i = 0; i < plan.rows.size(); ++i) {
         ImportRow& row = plan.rows[i];
         if (!eui[i].isEmpty()) {
             if (const auto first = euiLine.constFind(eui[i]); first != euiLine.cend())
-                row.problems.append({source(sources[i], DeviceField::DeviceEUI), {ImportText::kRepeatedInFile, {first.value()}}});
+                row.problems.append(
+                    {source(sources[i], DeviceField::DeviceEUI), {ImportText::kRepeatedInFile, {first.value()}}});
             else
                 euiLine.insert(eui[i], row.line);
         }

@@ -19,8 +19,8 @@ enum class ImportMode {
 
 // Catalogue entries of the import's own problems and refusals.
 namespace ImportText {
-inline constexpr int kRepeatedInFile = 5547;  // line of the first
-inline constexpr int kAlreadyInTable = 5548;  // device number
+inline constexpr int kRepeatedInFile = 5547; // line of the first
+inline constexpr int kAlreadyInTable = 5548; // device number
 inline constexpr int kSameSessionAsLine = 5549;
 inline constexpr int kSameSessionAsDevice = 5550;
 inline constexpr int kZeroKey = 5551;
@@ -39,10 +39,10 @@ struct ImportProblem {
 
 struct ImportRow {
     int line = 0;
-    TDeviceLoRa device;    // as it will be (or would be) stored, rules included
-    int slot = -1;         // slot it goes to; -1 when left out or there is no room
-    bool updates = false;  // it replaces a device of the table with the same Device EUI
-    bool leftOut = false;  // a row with problems, left out on request
+    TDeviceLoRa device;   // as it will be (or would be) stored, rules included
+    int slot = -1;        // slot it goes to; -1 when left out or there is no room
+    bool updates = false; // it replaces a device of the table with the same Device EUI
+    bool leftOut = false; // a row with problems, left out on request
     QList<ImportProblem> problems;
 };
 
@@ -64,7 +64,7 @@ struct ImportPlan {
     int imported = 0;
     int updated = 0;
     int skipped = 0;
-    int removed = 0; // devices of the table that replace drops, with their rules
+    int removed = 0;       // devices of the table that replace drops, with their rules
     LoRaDeviceList result; // the list after the import; the current one when it may not go ahead
 
     int problemRows() const;

@@ -27,7 +27,10 @@ bool isKey(DeviceField f)
 }
 
 bool isOTAA(const TDeviceLoRa& d) { return d.FActMethod == QLatin1String(kActMethodOTAA); }
-bool isClassC(const TDeviceLoRa& d) { return d.FClassLoRa.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0; }
+bool isClassC(const TDeviceLoRa& d)
+{
+    return d.FClassLoRa.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0;
+}
 
 // A network server's device id: lower case letters, digits and dashes.
 QString serverId(const TDeviceLoRa& d) { return QStringLiteral("eui-") + normalizeHex(d.FDeviceEUI).toLower(); }
@@ -70,17 +73,25 @@ QByteArray ownCsv(const LoRaDeviceList& list, bool withKeys)
 QByteArray serverCsv(const LoRaDeviceList& list, bool withKeys)
 {
     QList<QStringList> records;
-    records << QStringList{QStringLiteral("id"), QStringLiteral("dev_eui"), QStringLiteral("join_eui"),
-                           QStringLiteral("name"), QStringLiteral("description"), QStringLiteral("app_key"),
-                           QStringLiteral("dev_addr"), QStringLiteral("app_s_key"), QStringLiteral("f_nwk_s_int_key"),
+    records << QStringList{QStringLiteral("id"),
+                           QStringLiteral("dev_eui"),
+                           QStringLiteral("join_eui"),
+                           QStringLiteral("name"),
+                           QStringLiteral("description"),
+                           QStringLiteral("app_key"),
+                           QStringLiteral("dev_addr"),
+                           QStringLiteral("app_s_key"),
+                           QStringLiteral("f_nwk_s_int_key"),
                            QStringLiteral("supports_class_c")};
     for (const TDeviceLoRa& d : list) {
         if (!d.inUse())
             continue;
         const ServerKeys k = serverKeys(d, withKeys);
-        records << QStringList{serverId(d), d.FDeviceEUI, d.FJoinEUI, d.FDeviceName, d.FMnemonic, k.appKey, d.FDevAdd,
-                               k.appSessKey, k.netSessKey,
-                               isClassC(d) ? QStringLiteral("true") : QStringLiteral("false")};
+        records << QStringList{serverId(d),  d.FDeviceEUI,
+                               d.FJoinEUI,   d.FDeviceName,
+                               d.FMnemonic,  k.appKey,
+                               d.FDevAdd,    k.appSessKey,
+                               k.netSessKey, isClassC(d) ? QStringLiteral("true") : QStringLiteral("false")};
     }
     return writeCsvRecords(records);
 }
@@ -132,7 +143,8 @@ Status readDeviceSheet(const QString& path, DeviceListFormat format, DeviceSheet
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Status::Fail(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        return Status::Fail(
+            QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     const Status read = readDeviceSheet(file.readAll(), format, sheet);
     if (!read)
         return Status::Fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), read.error));

@@ -7,7 +7,10 @@
 namespace {
 class Flattener {
 public:
-    explicit Flattener(DeviceSheet& sheet) : m_sheet(sheet) {}
+    explicit Flattener(DeviceSheet& sheet)
+        : m_sheet(sheet)
+    {
+    }
 
     void addRow(const QJsonObject& object, int line)
     {

@@ -4,9 +4,9 @@
 
 namespace {
 // The text columns 2..13 and their fields, in column order.
-QString TDeviceLoRa::* const kTextFields[] = {
-    &TDeviceLoRa::FDeviceEUI,  &TDeviceLoRa::FJoinEUI,   &TDeviceLoRa::FDeviceName,   &TDeviceLoRa::FActMethod,
-    &TDeviceLoRa::FNetSessKey, &TDeviceLoRa::FAppSessKey, &TDeviceLoRa::FAppKey,       &TDeviceLoRa::FDevAdd,
+QString TDeviceLoRa::*const kTextFields[] = {
+    &TDeviceLoRa::FDeviceEUI,  &TDeviceLoRa::FJoinEUI,     &TDeviceLoRa::FDeviceName,  &TDeviceLoRa::FActMethod,
+    &TDeviceLoRa::FNetSessKey, &TDeviceLoRa::FAppSessKey,  &TDeviceLoRa::FAppKey,      &TDeviceLoRa::FDevAdd,
     &TDeviceLoRa::FClassLoRa,  &TDeviceLoRa::FDiagTimeOut, &TDeviceLoRa::FRX2Datarate, &TDeviceLoRa::FMnemonic,
 };
 static_assert(std::size(kTextFields) == DeviceTable::ColMnemonic - DeviceTable::ColDeviceEUI + 1);

@@ -112,10 +112,7 @@ void GatewayEditor::ComboChange(int row, int col)
         Devices.applyMethodLock(row);
 }
 
-CellGrid& GatewayEditor::grid(int which)
-{
-    return which == DeviceGrid ? Devices.grid() : ruleTable(which).grid();
-}
+CellGrid& GatewayEditor::grid(int which) { return which == DeviceGrid ? Devices.grid() : ruleTable(which).grid(); }
 
 bool& GatewayEditor::copyFlag(int which)
 {
@@ -194,7 +191,7 @@ void GatewayEditor::Delete_Row(const Confirm& confirm)
     const int row = grid(Last_Grid).Row;
     if (row < 1)
         return;
-    const int entry = Last_Grid == DeviceGrid ? kMsgDeleteDevice
+    const int entry = Last_Grid == DeviceGrid   ? kMsgDeleteDevice
                       : Last_Grid == UplinkGrid ? kMsgDeleteUplink
                                                 : kMsgDeleteDownlink;
     if (!confirm(CheckFailure{entry, {row}}))

@@ -65,8 +65,9 @@ bool TableEditing::setCellValue(int grid, int row, int col, const QString& value
 {
     GridCell& cell = m_editor.grid(grid).cell(row, col);
     const bool deviceBox = grid == GatewayEditor::DeviceGrid && col == DeviceTable::ColEnable;
-    const bool ruleBox = grid != GatewayEditor::DeviceGrid && m_editor.grid(grid).colCount() > col
-                         && (grid == GatewayEditor::UplinkGrid ? m_editor.Uplink : m_editor.Downlink).isCheckColumn(col);
+    const bool ruleBox =
+        grid != GatewayEditor::DeviceGrid && m_editor.grid(grid).colCount() > col
+        && (grid == GatewayEditor::UplinkGrid ? m_editor.Uplink : m_editor.Downlink).isCheckColumn(col);
     if (deviceBox || ruleBox) {
         const QString flag = value.trimmed().toUpper();
         if (flag != kYes && flag != kNo)
