@@ -1,5 +1,8 @@
 #include "CliCommon.h"
 
+#include "core/projects/ProjectBuild.h"
+#include "core/texts/Catalogue.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
@@ -27,6 +30,17 @@ QString projectFolder(const char* command, const QString& argument)
         return {};
     }
     return path;
+}
+
+bool checkAndBuild(const QString& project, ImageBuilder& builder)
+{
+    Catalogue texts;
+    texts.Fill_Default_Texts();
+    if (const Status st = checkAndBuildProject(project, texts, builder); !st) {
+        QTextStream(stderr) << oneLine(st.error) << "\n";
+        return false;
+    }
+    return true;
 }
 
 QString oneLine(QString text)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class ImageBuilder;
+
 // What every command shares: exit codes, one-line errors, the usage error and
 // the check of the project folder argument.
 namespace cli {
@@ -23,6 +25,10 @@ QString projectFolder(const char* command, const QString& argument);
 
 // Line breaks become blanks, so that an error stays on its line.
 QString oneLine(QString text);
+
+// Checks the project's files and builds its images with the built-in texts;
+// false after printing the first fault on one line of stderr.
+bool checkAndBuild(const QString& project, ImageBuilder& builder);
 
 // The arguments of `command` as the table of commands in main.cpp gives them.
 QString commandArguments(const char* command);

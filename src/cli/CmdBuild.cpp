@@ -2,8 +2,6 @@
 #include "Commands.h"
 
 #include "core/image/ImageBuilder.h"
-#include "core/projects/ProjectBuild.h"
-#include "core/texts/Catalogue.h"
 
 #include <QTextStream>
 
@@ -15,13 +13,9 @@ int cmdBuild(const QStringList& args)
     if (project.isEmpty())
         return cli::kExitUsage;
 
-    Catalogue texts;
-    texts.Fill_Default_Texts();
     ImageBuilder builder;
-    if (const Status st = checkAndBuildProject(project, texts, builder); !st) {
-        QTextStream(stderr) << cli::oneLine(st.error) << "\n";
+    if (!cli::checkAndBuild(project, builder))
         return cli::kExitFailed;
-    }
     QTextStream(stdout) << "bank1.bin " << builder.bank1().size() << " bytes, bank2.bin " << builder.bank2().size()
                         << " bytes\n";
     return cli::kExitOk;

@@ -5,7 +5,6 @@
 #include "core/common/SplitIpAddress.h"
 #include "core/image/ImageBuilder.h"
 #include "core/net/IcmpEchoClient.h"
-#include "core/projects/ProjectBuild.h"
 #include "core/texts/Catalogue.h"
 #include "core/update/DeviceUpdate.h"
 
@@ -86,13 +85,11 @@ int cmdUpdate(const QStringList& args)
     if (project.isEmpty())
         return cli::kExitUsage;
 
+    ImageBuilder builder;
+    if (!cli::checkAndBuild(project, builder))
+        return cli::kExitFailed;
     Catalogue texts;
     texts.Fill_Default_Texts();
-    ImageBuilder builder;
-    if (const Status st = checkAndBuildProject(project, texts, builder); !st) {
-        QTextStream(stderr) << cli::oneLine(st.error) << "\n";
-        return cli::kExitFailed;
-    }
 
     // The updater, the job file and MASTER where the configurator beside us has them.
     const DataLocations where = DataLocations::forProgramFolder(QCoreApplication::applicationDirPath());

@@ -90,13 +90,7 @@ void GatewaySim::readPending(QUdpSocket* socket, DeviceSession::Port port)
         if (size < 0)
             return;
         const QByteArrayView in(m_buffer.constData(), size);
-        for (int copy = chance(m_options.duplicate) ? 2 : 1; copy > 0; --copy) {
-            if (copy == 2)
-                ++m_duplicated;
-            if (chance(m_options.drop)) {
-                ++m_dropped;
-                continue;
-            }
+        for (int copy = copiesThrough(); copy > 0; --copy) {
             const int ms = jitter();
             if (ms == 0)
                 deliver(socket, port, in, from, fromPort);
@@ -114,19 +108,27 @@ void GatewaySim::deliver(QUdpSocket* socket, DeviceSession::Port port, QByteArra
     const std::optional<QByteArray> answer = m_device.handle(port, datagram, {from, fromPort});
     if (!answer)
         return;
-    for (int copy = chance(m_options.duplicate) ? 2 : 1; copy > 0; --copy) {
-        if (copy == 2)
-            ++m_duplicated;
-        if (chance(m_options.drop)) {
-            ++m_dropped;
-            continue;
-        }
+    for (int copy = copiesThrough(); copy > 0; --copy) {
         const int ms = m_options.delayMs + jitter();
         if (ms == 0)
             send(socket, *answer, from, fromPort);
         else if (!later(ms, socket, [this, a = *answer, from, fromPort](QUdpSocket* s) { send(s, a, from, fromPort); }))
             ++m_dropped;
     }
+}
+
+int GatewaySim::copiesThrough()
+{
+    const int copies = chance(m_options.duplicate) ? 2 : 1;
+    m_duplicated += copies - 1;
+    int through = 0;
+    for (int copy = 0; copy < copies; ++copy) {
+        if (chance(m_options.drop))
+            ++m_dropped;
+        else
+            ++through;
+    }
+    return through;
 }
 
 void GatewaySim::send(QUdpSocket* socket, const QByteArray& datagram, const QHostAddress& to, quint16 toPort)

@@ -59,6 +59,8 @@ private:
     // Runs `what` after `ms` (at once for 0); false when too much is already waiting.
     bool later(int ms, QUdpSocket* socket, std::function<void(QUdpSocket*)> what);
     int jitter();
+    // How many copies of one datagram go on after the link's duplication and loss.
+    int copiesThrough();
     bool chance(double share);
 
     Options m_options;

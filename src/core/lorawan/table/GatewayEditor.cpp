@@ -162,12 +162,17 @@ std::optional<CheckFailure> GatewayEditor::Paste_Row(const Confirm& confirm)
     return error;
 }
 
-void GatewayEditor::Insert_Row()
+int GatewayEditor::rowToEdit()
 {
     if (Last_Grid == DeviceGrid && !ModeMaster)
-        return;
+        return 0;
     Grid_Exit(Last_Grid);
-    const int row = grid(Last_Grid).Row;
+    return grid(Last_Grid).Row;
+}
+
+void GatewayEditor::Insert_Row()
+{
+    const int row = rowToEdit();
     if (row < 1)
         return;
     if (Last_Grid == DeviceGrid) {
@@ -185,10 +190,7 @@ void GatewayEditor::Insert_Row()
 
 void GatewayEditor::Delete_Row(const Confirm& confirm)
 {
-    if (Last_Grid == DeviceGrid && !ModeMaster)
-        return;
-    Grid_Exit(Last_Grid);
-    const int row = grid(Last_Grid).Row;
+    const int row = rowToEdit();
     if (row < 1)
         return;
     const int entry = Last_Grid == DeviceGrid   ? kMsgDeleteDevice

@@ -90,6 +90,9 @@ public:
     int Rules_Slot() const;
 
 private:
+    // The row of the current table that Insert and Delete act on; below 1 when
+    // none (an end node's one device is neither added nor removed).
+    int rowToEdit();
     RuleTable& ruleTable(int which) { return which == UplinkGrid ? Uplink : Downlink; }
     bool& copyFlag(int which);
 
