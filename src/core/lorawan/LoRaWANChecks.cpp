@@ -62,8 +62,8 @@ std::optional<CheckFailure> checkDevice(const TDeviceLoRa& d, qint64 dev)
 
 std::optional<CheckFailure> checkUplink(const TRuleLoRa& r, qint64 dev, qint64 rule)
 {
-    const int table = GatewayEditor::UplinkGrid;
-    auto fail = [dev, rule, table](int entry, int column, QList<qint64> more = {}) {
+    constexpr int table = GatewayEditor::UplinkGrid;
+    auto fail = [dev, rule](int entry, int column, QList<qint64> more = {}) {
         return std::optional<CheckFailure>(
             CheckFailure{entry, QList<qint64>{dev, rule} + more, CheckPlace{{}, table, int(dev), int(rule), column}});
     };
@@ -102,8 +102,8 @@ std::optional<CheckFailure> checkUplink(const TRuleLoRa& r, qint64 dev, qint64 r
 
 std::optional<CheckFailure> checkDownlink(const TRuleLoRa& r, qint64 dev, qint64 rule)
 {
-    const int table = GatewayEditor::DownlinkGrid;
-    auto fail = [dev, rule, table](int entry, int column, QList<qint64> more = {}) {
+    constexpr int table = GatewayEditor::DownlinkGrid;
+    auto fail = [dev, rule](int entry, int column, QList<qint64> more = {}) {
         return std::optional<CheckFailure>(
             CheckFailure{entry, QList<qint64>{dev, rule} + more, CheckPlace{{}, table, int(dev), int(rule), column}});
     };
