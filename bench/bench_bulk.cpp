@@ -11,6 +11,7 @@
 // with GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456:glibc.malloc.mmap_threshold=268435456
 
 #include "GeneratedDevice.h"
+#include "TimeRecorder.h"
 #include "core/lorawan/LoRaWANChecks.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
 #include "core/lorawan/bulk/DeviceImport.h"
@@ -94,15 +95,7 @@ void BM_PlainCsvRead(benchmark::State& state)
     }
 }
 
-void BM_PugiSave(benchmark::State& state)
-{
-    pugi::xml_document doc;
-    doc.load_file(g_xml.toStdString().c_str(), pugi::parse_default | pugi::parse_comments);
-    const std::string out = g_out.toStdString();
-    for (auto _ : state)
-        if (!doc.save_file(out.c_str(), "", pugi::format_raw | pugi::format_no_declaration))
-            state.SkipWithError("save failed");
-}
+void BM_PugiSave(benchmark::State& state) { runPlainPugiSave(state, g_xml.toStdString(), g_out.toStdString()); }
 
 // The plain save made durable the way the program's writes are: the file and
 // then its folder synced (no temporary file and rename).
@@ -179,21 +172,7 @@ BENCHMARK(BM_PlainCsvRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugiSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugiSaveSynced)->Unit(benchmark::kMillisecond);
 
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    struct Times {
-        double real = 0;
-        double cpu = 0;
-    };
-    std::map<std::string, Times> ms;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                ms[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
-    }
-};
+using Recorder = TimeRecorder;
 } // namespace
 
 int main(int argc, char** argv)

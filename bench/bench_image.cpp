@@ -7,6 +7,7 @@
 // ratio is over its limit.
 
 #include "NearFullProject.h"
+#include "TimeRecorder.h"
 #include "core/comm/ParGenFile.h"
 #include "core/comm/ParGenForm.h"
 #include "core/common/ProjectLayout.h"
@@ -72,22 +73,7 @@ BENCHMARK(BM_PugiParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
 
-// Keeps the times per iteration of every benchmark for the ratios.
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    struct Times {
-        double real = 0;
-        double cpu = 0;
-    };
-    std::map<std::string, Times> ms;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                ms[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
-    }
-};
+using Recorder = TimeRecorder;
 
 // Both clocks: on a busy machine the wall clock also counts waiting for the
 // processor, the processor clock only this program's own work. The limit

@@ -5,6 +5,7 @@
 // renamed into place, folder synced), since plain pugixml does not sync.
 
 #include "GeneratedDevice.h"
+#include "TimeRecorder.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
 
 #include <QCoreApplication>
@@ -92,15 +93,7 @@ void BM_Load_Configuration(benchmark::State& state)
     }
 }
 
-void BM_PugiSave(benchmark::State& state)
-{
-    pugi::xml_document doc;
-    doc.load_file(g_file.toStdString().c_str(), pugi::parse_default | pugi::parse_comments);
-    const std::string out = g_out.toStdString();
-    for (auto _ : state)
-        if (!doc.save_file(out.c_str(), "", pugi::format_raw | pugi::format_no_declaration))
-            state.SkipWithError("save failed");
-}
+void BM_PugiSave(benchmark::State& state) { runPlainPugiSave(state, g_file.toStdString(), g_out.toStdString()); }
 
 // The same save, then the steps of our atomic write: temp file synced, renamed
 // over the target, folder synced.
@@ -141,22 +134,7 @@ BENCHMARK(BM_PugiSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugiSaveSynced)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save_Configuration)->Unit(benchmark::kMillisecond);
 
-// Keeps the real time per iteration of every benchmark for the ratios.
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    struct Times {
-        double real = 0;
-        double cpu = 0;
-    };
-    std::map<std::string, Times> ms;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                ms[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
-    }
-};
+using Recorder = TimeRecorder;
 
 // Resident-set figures of this process in kB (Linux only; -1 elsewhere).
 long statusKb(const char* key)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Prints the runs as usual and keeps each benchmark's times per iteration
+// (milliseconds, wall and processor) for the ratios printed after them.
+class TimeRecorder : public benchmark::ConsoleReporter {
+public:
+    struct Times {
+        double real = 0;
+        double cpu = 0;
+    };
+    std::map<std::string, Times> ms;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                ms[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+    }
+};
+
+// The yardstick save: `in` parsed once, then written to `out` as plain pugixml
+// writes it, on every iteration.
+inline void runPlainPugiSave(benchmark::State& state, const std::string& in, const std::string& out)
+{
+    pugi::xml_document doc;
+    doc.load_file(in.c_str(), pugi::parse_default | pugi::parse_comments);
+    for (auto _ : state)
+        if (!doc.save_file(out.c_str(), "", pugi::format_raw | pugi::format_no_declaration))
+            state.SkipWithError("save failed");
+}
