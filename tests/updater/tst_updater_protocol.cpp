@@ -67,6 +67,8 @@ private slots:
     void framingRoundTrip();
     void framingRejectsDamage_data();
     void framingRejectsDamage();
+    void payloadsFollowTheWireLayout_data();
+    void payloadsFollowTheWireLayout();
     void payloadsRejectWrongSizes();
     void memoryMergesRegions_data();
     void memoryMergesRegions();
@@ -145,6 +147,72 @@ void TestUpdaterProtocol::framingRejectsDamage()
     QFETCH(DecodeError, error);
     Message m;
     QCOMPARE(decodeMessage(datagram, m), error);
+}
+
+namespace {
+// The body decoded and encoded again; "refused" when it does not decode.
+template <typename Payload>
+QByteArray decodedAgain(const QByteArray& body)
+{
+    const std::optional<Payload> v = Payload::decode(body);
+    return v ? v->encode() : QByteArray("refused");
+}
+} // namespace
+
+void TestUpdaterProtocol::payloadsFollowTheWireLayout_data()
+{
+    QTest::addColumn<QByteArray>("encoded");
+    QTest::addColumn<QByteArray>("again");
+    QTest::addColumn<QByteArray>("wire");
+
+    auto row = [](const char* name, const auto& payload, const char* hex) {
+        using Payload = std::remove_cvref_t<decltype(payload)>;
+        const QByteArray wire = QByteArray::fromHex(hex);
+        QTest::newRow(name) << payload.encode() << decodedAgain<Payload>(wire) << wire;
+    };
+    row("hello v1", HelloRequest{1}, "");
+    row("hello v2", HelloRequest{2}, "02");
+    row("hello reply v1", HelloReply{DeviceMode::Boot, 1024},
+        "01"
+        "0004");
+    row("hello reply v2", HelloReply{DeviceMode::Application, 512, 2, 8},
+        "00"
+        "0002"
+        "02"
+        "0800");
+    row("unlock", UnlockRequest{0x07800, 0x4B5},
+        "00780000"
+        "b5040000");
+    row("begin", BeginRequest{0x8000, 0x10, 0xAABBCCDD, 1, 2, 3},
+        "00800000"
+        "10000000"
+        "ddccbbaa"
+        "01"
+        "02"
+        "03");
+    row("write", DataBlock{0x8000, "ab"},
+        "00800000"
+        "6162");
+    row("read", Span{0x8000, 0x0400},
+        "00800000"
+        "0004");
+    row("end", EndReply{0x11223344}, "44332211");
+    row("command", CommandRequest{0x07810, 2, {}},
+        "10780000"
+        "02");
+    row("internal data", CommandRequest{0x07810, 2, "x"},
+        "10780000"
+        "02"
+        "78");
+}
+
+void TestUpdaterProtocol::payloadsFollowTheWireLayout()
+{
+    QFETCH(QByteArray, encoded);
+    QFETCH(QByteArray, again);
+    QFETCH(QByteArray, wire);
+    QCOMPARE(encoded.toHex(), wire.toHex());
+    QCOMPARE(again.toHex(), wire.toHex());
 }
 
 void TestUpdaterProtocol::payloadsRejectWrongSizes()
