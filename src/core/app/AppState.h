@@ -2,13 +2,15 @@
 
 #include "core/app/DataLocations.h"
 #include "core/app/RowClipboard.h"
+#include "core/settings/KeptChoices.h"
 #include "core/texts/Catalogue.h"
 
 #include <QString>
 #include <QStringList>
 
 // State shared by every window for the whole run. One instance: appState().
-struct AppState {
+// The kept choices (language, last address, ...) are its base.
+struct AppState : KeptChoices {
     // Program folders, without a trailing separator. Beside the program, all
     // but Shared_Language_Path are the program folder or in it; installed, they
     // are the user's folders (see DataLocations).
@@ -23,13 +25,6 @@ struct AppState {
     // The open configuration: open while Project_Path is not empty.
     QString Project_Name;
     QString Project_Path;
-
-    QString Last_IP_Address = QStringLiteral("192.168.2.205");
-    QString Language = QStringLiteral("English");
-    bool Enable_Internet = false;
-    bool Enable_Update = false;
-    bool Enable_Jump_Field_Tables = false;
-    bool Double_Click_Auto_Size = false;
 
     // Last choices of the update dialog, for this run only.
     int Update_Option = 0;

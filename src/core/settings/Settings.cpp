@@ -44,25 +44,15 @@ void addLeaf(pugi::xml_node group, const char* leaf, const QString& text)
 Settings Settings::fromState(const AppState& s)
 {
     Settings out;
+    static_cast<KeptChoices&>(out) = s;
     out.Project_Name = s.Project_Name;
-    out.Last_IP_Address = s.Last_IP_Address;
-    out.Language = s.Language;
-    out.Enable_Internet = s.Enable_Internet;
-    out.Enable_Update = s.Enable_Update;
-    out.Enable_Jump_Field_Tables = s.Enable_Jump_Field_Tables;
-    out.Double_Click_Auto_Size = s.Double_Click_Auto_Size;
     return out;
 }
 
 void Settings::applyTo(AppState& s) const
 {
+    static_cast<KeptChoices&>(s) = *this;
     s.Project_Name = Project_Name;
-    s.Last_IP_Address = Last_IP_Address;
-    s.Language = Language;
-    s.Enable_Internet = Enable_Internet;
-    s.Enable_Update = Enable_Update;
-    s.Enable_Jump_Field_Tables = Enable_Jump_Field_Tables;
-    s.Double_Click_Auto_Size = Double_Click_Auto_Size;
 }
 
 QString settingsFilePath(const AppState& state)

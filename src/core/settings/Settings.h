@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/Status.h"
+#include "core/settings/KeptChoices.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,14 +10,8 @@ struct AppState;
 
 // The choices kept from one run to the next in Tessaro.xml (beside the program,
 // or in the user's config folder when installed).
-struct Settings {
+struct Settings : KeptChoices {
     QString Project_Name;
-    QString Last_IP_Address = QStringLiteral("192.168.2.205");
-    QString Language = QStringLiteral("English");
-    bool Enable_Internet = false;
-    bool Enable_Update = false;
-    bool Enable_Jump_Field_Tables = false;
-    bool Double_Click_Auto_Size = false;
 
     bool operator==(const Settings&) const = default;
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The choices the settings file keeps from one run to the next, with their
+// first-run values; the program's state and the settings file both hold them.
+struct KeptChoices {
+    QString Last_IP_Address = QStringLiteral("192.168.2.205");
+    QString Language = QStringLiteral("English");
+    bool Enable_Internet = false;
+    bool Enable_Update = false;
+    bool Enable_Jump_Field_Tables = false;
+    bool Double_Click_Auto_Size = false;
+
+    bool operator==(const KeptChoices&) const = default;
+};
