@@ -4,16 +4,6 @@
 #include <type_traits>
 
 namespace {
-int hexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
 
 // One reader for both widths: hex digits give the bit pattern (a sign in front
 // negates it), decimal must fit the signed range.
@@ -49,7 +39,7 @@ bool tryParse(const QString& text, Int& value)
         if (n - i > kMaxHexDigits)
             return false;
         for (; i < n; ++i) {
-            const int d = hexDigit(text.at(i).unicode());
+            const int d = hexDigitValue(text.at(i).unicode());
             if (d < 0)
                 return false;
             acc = static_cast<UInt>((acc << 4) | static_cast<UInt>(d));

@@ -15,5 +15,18 @@ bool TryStrToInt(const QString& text, int32_t& value);
 int64_t StrToInt64Def(const QString& text, int64_t def);
 bool TryStrToInt64(const QString& text, int64_t& value);
 
+// The value of one hexadecimal digit of either case, or -1. Inline: the image
+// builder calls it for every digit of every key.
+inline int hexDigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
 // Only the low 8 bits of a converted value go into a one-byte field.
 inline uint8_t Octet(int32_t value) { return static_cast<uint8_t>(value & 0xFF); }

@@ -1,6 +1,7 @@
 #include "core/image/ImageConversions.h"
 
 #include "core/comm/BandLists.h"
+#include "core/common/IntConv.h"
 #include "core/lorawan/DeviceLoRa.h"
 
 #include <array>
@@ -14,24 +15,12 @@ QByteArray narrowText(QStringView text)
 }
 
 namespace {
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 // Each pair is read as the integer conversion reads "0x" + pair: anything but
 // two hexadecimal digits fails and gives 0.
 uint8_t pairValue(QChar hi, QChar lo)
 {
-    const int h = hexDigit(hi);
-    const int l = hexDigit(lo);
+    const int h = hexDigitValue(hi.unicode());
+    const int l = hexDigitValue(lo.unicode());
     return h >= 0 && l >= 0 ? static_cast<uint8_t>(h * 16 + l) : 0;
 }
 
