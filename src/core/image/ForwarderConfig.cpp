@@ -111,6 +111,32 @@ void sx1261(Writer& w, Band band)
 const char* const kTcomp =
     "\"rssi_tcomp\": {\"coeff_a\": 0, \"coeff_b\": 0, \"coeff_c\": 20.41, \"coeff_d\": 2162.56, \"coeff_e\": 0},";
 
+struct TxRange {
+    qint64 min;
+    qint64 max;
+};
+
+// Only the radio with a transmit range sends, and only it has the gain table.
+void radio(Writer& w, Band band, int index, bool haveFreq, qint64 freq, const TxRange* tx)
+{
+    w(2, QStringLiteral("\"radio_%1\": {").arg(index));
+    w(3, "\"enable\": true,");
+    w(3, "\"type\": \"SX1250\",");
+    if (haveFreq)
+        w(3, QStringLiteral("\"freq\": %1,").arg(freq));
+    w(3, "\"rssi_offset\": -215.4,");
+    w(3, kTcomp);
+    if (tx) {
+        w(3, "\"tx_enable\": true,");
+        w(3, QStringLiteral("\"tx_freq_min\": %1,").arg(tx->min));
+        w(3, QStringLiteral("\"tx_freq_max\": %1,").arg(tx->max));
+        gainTable(w, band);
+    } else {
+        w(3, "\"tx_enable\": false");
+    }
+    w(2, "},");
+}
+
 void radios(Writer& w, Band band, uint8_t subBand)
 {
     qint64 freq0 = 0, freq1 = 0;
@@ -144,28 +170,9 @@ void radios(Writer& w, Band band, uint8_t subBand)
         break;
     }
 
-    w(2, "\"radio_0\": {");
-    w(3, "\"enable\": true,");
-    w(3, "\"type\": \"SX1250\",");
-    if (haveFreq)
-        w(3, QStringLiteral("\"freq\": %1,").arg(freq0));
-    w(3, "\"rssi_offset\": -215.4,");
-    w(3, kTcomp);
-    w(3, "\"tx_enable\": true,");
-    w(3, QStringLiteral("\"tx_freq_min\": %1,").arg(txMin));
-    w(3, QStringLiteral("\"tx_freq_max\": %1,").arg(txMax));
-    gainTable(w, band);
-    w(2, "},");
-
-    w(2, "\"radio_1\": {");
-    w(3, "\"enable\": true,");
-    w(3, "\"type\": \"SX1250\",");
-    if (haveFreq)
-        w(3, QStringLiteral("\"freq\": %1,").arg(freq1));
-    w(3, "\"rssi_offset\": -215.4,");
-    w(3, kTcomp);
-    w(3, "\"tx_enable\": false");
-    w(2, "},");
+    const TxRange tx{txMin, txMax};
+    radio(w, band, 0, haveFreq, freq0, &tx);
+    radio(w, band, 1, haveFreq, freq1, nullptr);
 }
 
 void channels(Writer& w, Band band)

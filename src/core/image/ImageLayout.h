@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -62,4 +63,24 @@ inline void getBytes(const uint8_t* record, const LayoutField& field, uint8_t* o
 inline void fillBytes(uint8_t* record, const LayoutField& field, uint8_t value)
 {
     std::memset(record + field.offset, value, static_cast<std::size_t>(field.width));
+}
+
+// A record's member stored into its field and read back: numbers little-endian,
+// byte arrays as they are. One list of (field, member) pairs then serves both ways.
+template <std::size_t N>
+void putField(uint8_t* record, const LayoutField& field, const std::array<uint8_t, N>& value)
+{
+    putBytes(record, field, value.data(), N);
+}
+inline void putField(uint8_t* record, const LayoutField& field, uint32_t value) { putNumber(record, field, value); }
+
+template <std::size_t N>
+void getField(const uint8_t* record, const LayoutField& field, std::array<uint8_t, N>& value)
+{
+    getBytes(record, field, value.data(), N);
+}
+template <typename Number>
+void getField(const uint8_t* record, const LayoutField& field, Number& value)
+{
+    value = static_cast<Number>(getNumber(record, field));
 }

@@ -148,20 +148,28 @@ private:
         return 0;
     }
 
+    // Makes `staging`, writes the pair into it and renames it to `target`,
+    // syncing it and then `parent`: 0, or the error of the first step that
+    // failed (noted).
+    int stageAndRename(const QString& staging, const QString& target, const QString& parent)
+    {
+        int e = makeFolder(encoded(staging));
+        if (e)
+            noteFailure(staging, e);
+        else
+            e = fillFolder(staging);
+        if (!e && (e = syncFolder(encoded(staging))))
+            noteFailure(staging, e);
+        if (!e && (e = renameEntry(encoded(staging), encoded(target))))
+            noteFailure(target, e);
+        if (!e && (e = syncFolder(encoded(parent))))
+            noteFailure(parent, e);
+        return e;
+    }
+
     Status firstPair()
     {
-        int e = makeFolder(encoded(m_swap));
-        if (e)
-            noteFailure(m_swap, e);
-        else
-            e = fillFolder(m_swap);
-        if (!e && (e = syncFolder(encoded(m_swap))))
-            noteFailure(m_swap, e);
-        if (!e && (e = renameEntry(encoded(m_swap), encoded(m_bin))))
-            noteFailure(m_bin, e);
-        if (!e && (e = syncFolder(encoded(m_project))))
-            noteFailure(m_project, e);
-        if (e) {
+        if (stageAndRename(m_swap, m_bin, m_project)) {
             removeTree(encoded(m_swap));
             return m_failure;
         }
@@ -242,18 +250,7 @@ private:
         const QString staging = joinPath(m_bin, ProjectLayout::pairStagingFolderName());
         const QString ready = joinPath(m_bin, ProjectLayout::pairReadyFolderName());
         removeTree(encoded(staging));
-        int e = makeFolder(encoded(staging));
-        if (e)
-            noteFailure(staging, e);
-        else
-            e = fillFolder(staging);
-        if (!e && (e = syncFolder(encoded(staging))))
-            noteFailure(staging, e);
-        if (!e && (e = renameEntry(encoded(staging), encoded(ready))))
-            noteFailure(ready, e);
-        if (!e && (e = syncFolder(encoded(m_bin))))
-            noteFailure(m_bin, e);
-        if (e) {
+        if (stageAndRename(staging, ready, m_bin)) {
             if (!isEntry(ready))
                 removeTree(encoded(staging));
             return m_failure;

@@ -2,68 +2,90 @@
 
 #include <algorithm>
 
-void TLoRaWAN_Device::store(uint8_t* record) const
+namespace {
+// The fields of each record with the members that hold them, in one list that
+// both store() and load() walk. `Record` is const when storing.
+template <typename Record, typename Visit>
+void deviceFields(Record& d, Visit&& visit)
 {
     const LayoutField* L = kDeviceLayout;
-    putBytes(record, L[DF_DevEUI], DevEUI.data(), DevEUI.size());
-    putBytes(record, L[DF_JoinEUI], JoinEUI.data(), JoinEUI.size());
-    putBytes(record, L[DF_DevNAME], DevNAME.data(), DevNAME.size());
-    putBytes(record, L[DF_NwkSKey], NwkSKey.data(), NwkSKey.size());
-    putBytes(record, L[DF_AppSKey], AppSKey.data(), AppSKey.size());
-    putBytes(record, L[DF_AppKey], AppKey.data(), AppKey.size());
-    putBytes(record, L[DF_DevADDR], DevADDR.data(), DevADDR.size());
-    putNumber(record, L[DF_options], options);
-    putNumber(record, L[DF_timeout], timeout);
-    putNumber(record, L[DF_DL_settings], DL_settings);
-    fillBytes(record, L[DF_spare], 0);
+    visit(L[DF_DevEUI], d.DevEUI);
+    visit(L[DF_JoinEUI], d.JoinEUI);
+    visit(L[DF_DevNAME], d.DevNAME);
+    visit(L[DF_NwkSKey], d.NwkSKey);
+    visit(L[DF_AppSKey], d.AppSKey);
+    visit(L[DF_AppKey], d.AppKey);
+    visit(L[DF_DevADDR], d.DevADDR);
+    visit(L[DF_options], d.options);
+    visit(L[DF_timeout], d.timeout);
+    visit(L[DF_DL_settings], d.DL_settings);
+}
+
+// The test bytes of a rule are not in its record.
+template <typename Record, typename Visit>
+void ruleFields(Record& r, Visit&& visit)
+{
+    const LayoutField* L = kRuleLayout;
+    visit(L[RF_num_device], r.num_device);
+    visit(L[RF_port], r.port);
+    visit(L[RF_start_test], r.start_test);
+    visit(L[RF_len_test], r.len_test);
+    visit(L[RF_data_test_add], r.data_test_add);
+    visit(L[RF_time_poll], r.time_poll);
+    visit(L[RF_byte_offset_frame], r.byte_offset_frame);
+    visit(L[RF_byte_offset_memory], r.byte_offset_memory);
+    visit(L[RF_num_bytes], r.num_bytes);
+    visit(L[RF_options], r.options);
+}
+
+template <typename Infos, typename Visit>
+void headerFields(Infos& h, Visit&& visit)
+{
+    const LayoutField* H = kHeaderLayout;
+    visit(H[HF_Num_Devices], h.Num_Devices);
+    visit(H[HF_Num_Rules], h.Num_Rules);
+    visit(H[HF_Address_DevList], h.Address_DevList);
+    visit(H[HF_Address_RuleList], h.Address_RuleList);
+    visit(H[HF_Address_ConfFile], h.Address_ConfFile);
+    visit(H[HF_opzioni_funzionamento], h.opzioni_funzionamento);
+    visit(H[HF_RF_Band], h.RF_Band);
+    visit(H[HF_DataRate], h.DataRate);
+    visit(H[HF_Adaptive_DataRate], h.Adaptive_DataRate);
+    visit(H[HF_Transmission_Type], h.Transmission_Type);
+    visit(H[HF_position_diagnostic], h.position_diagnostic);
+    visit(H[HF_Freq_SubBand], h.Freq_SubBand);
+}
+
+auto storeInto(uint8_t* record)
+{
+    return [record](const LayoutField& field, const auto& value) { putField(record, field, value); };
+}
+
+auto loadFrom(const uint8_t* record)
+{
+    return [record](const LayoutField& field, auto& value) { getField(record, field, value); };
+}
+} // namespace
+
+void TLoRaWAN_Device::store(uint8_t* record) const
+{
+    deviceFields(*this, storeInto(record));
+    fillBytes(record, kDeviceLayout[DF_spare], 0);
 }
 
 TLoRaWAN_Device TLoRaWAN_Device::load(const uint8_t* record)
 {
-    const LayoutField* L = kDeviceLayout;
     TLoRaWAN_Device d;
-    getBytes(record, L[DF_DevEUI], d.DevEUI.data(), d.DevEUI.size());
-    getBytes(record, L[DF_JoinEUI], d.JoinEUI.data(), d.JoinEUI.size());
-    getBytes(record, L[DF_DevNAME], d.DevNAME.data(), d.DevNAME.size());
-    getBytes(record, L[DF_NwkSKey], d.NwkSKey.data(), d.NwkSKey.size());
-    getBytes(record, L[DF_AppSKey], d.AppSKey.data(), d.AppSKey.size());
-    getBytes(record, L[DF_AppKey], d.AppKey.data(), d.AppKey.size());
-    getBytes(record, L[DF_DevADDR], d.DevADDR.data(), d.DevADDR.size());
-    d.options = getNumber(record, L[DF_options]);
-    d.timeout = getNumber(record, L[DF_timeout]);
-    d.DL_settings = static_cast<uint8_t>(getNumber(record, L[DF_DL_settings]));
+    deviceFields(d, loadFrom(record));
     return d;
 }
 
-void TLoRaWAN_Rule::store(uint8_t* record) const
-{
-    const LayoutField* L = kRuleLayout;
-    putNumber(record, L[RF_num_device], num_device);
-    putNumber(record, L[RF_port], port);
-    putNumber(record, L[RF_start_test], start_test);
-    putNumber(record, L[RF_len_test], len_test);
-    putNumber(record, L[RF_data_test_add], data_test_add);
-    putNumber(record, L[RF_time_poll], time_poll);
-    putNumber(record, L[RF_byte_offset_frame], byte_offset_frame);
-    putNumber(record, L[RF_byte_offset_memory], byte_offset_memory);
-    putNumber(record, L[RF_num_bytes], num_bytes);
-    putNumber(record, L[RF_options], options);
-}
+void TLoRaWAN_Rule::store(uint8_t* record) const { ruleFields(*this, storeInto(record)); }
 
 TLoRaWAN_Rule TLoRaWAN_Rule::load(const uint8_t* record)
 {
-    const LayoutField* L = kRuleLayout;
     TLoRaWAN_Rule r;
-    r.num_device = static_cast<uint16_t>(getNumber(record, L[RF_num_device]));
-    r.port = static_cast<uint16_t>(getNumber(record, L[RF_port]));
-    r.start_test = static_cast<uint16_t>(getNumber(record, L[RF_start_test]));
-    r.len_test = static_cast<uint16_t>(getNumber(record, L[RF_len_test]));
-    r.data_test_add = getNumber(record, L[RF_data_test_add]);
-    r.time_poll = getNumber(record, L[RF_time_poll]);
-    r.byte_offset_frame = static_cast<uint16_t>(getNumber(record, L[RF_byte_offset_frame]));
-    r.byte_offset_memory = static_cast<uint16_t>(getNumber(record, L[RF_byte_offset_memory]));
-    r.num_bytes = static_cast<uint16_t>(getNumber(record, L[RF_num_bytes]));
-    r.options = static_cast<uint16_t>(getNumber(record, L[RF_options]));
+    ruleFields(r, loadFrom(record));
     return r;
 }
 
@@ -97,20 +119,8 @@ void TLoRaWAN_Infos::Emit(QByteArray& out, const QByteArray& conf) const
     out.resize(start + static_cast<qsizetype>(imageSize(conf.size())));
     uint8_t* p = reinterpret_cast<uint8_t*>(out.data()) + start;
 
-    const LayoutField* H = kHeaderLayout;
-    putNumber(p, H[HF_Num_Devices], Num_Devices);
-    putNumber(p, H[HF_Num_Rules], Num_Rules);
-    putNumber(p, H[HF_Address_DevList], Address_DevList);
-    putNumber(p, H[HF_Address_RuleList], Address_RuleList);
-    putNumber(p, H[HF_Address_ConfFile], Address_ConfFile);
-    putNumber(p, H[HF_opzioni_funzionamento], opzioni_funzionamento);
-    putNumber(p, H[HF_RF_Band], RF_Band);
-    putNumber(p, H[HF_DataRate], DataRate);
-    putNumber(p, H[HF_Adaptive_DataRate], Adaptive_DataRate);
-    putNumber(p, H[HF_Transmission_Type], Transmission_Type);
-    putNumber(p, H[HF_position_diagnostic], position_diagnostic);
-    putNumber(p, H[HF_Freq_SubBand], Freq_SubBand);
-    fillBytes(p, H[HF_spare], 0);
+    headerFields(*this, storeInto(p));
+    fillBytes(p, kHeaderLayout[HF_spare], 0);
     p += kHeaderSize;
 
     for (const TLoRaWAN_Device& d : Devices_List) {
@@ -132,19 +142,4 @@ void TLoRaWAN_Infos::Emit(QByteArray& out, const QByteArray& conf) const
     std::copy_n(conf.constData(), conf.size(), p);
 }
 
-void TLoRaWAN_Infos::loadHeader(const uint8_t* p)
-{
-    const LayoutField* H = kHeaderLayout;
-    Num_Devices = getNumber(p, H[HF_Num_Devices]);
-    Num_Rules = getNumber(p, H[HF_Num_Rules]);
-    Address_DevList = getNumber(p, H[HF_Address_DevList]);
-    Address_RuleList = getNumber(p, H[HF_Address_RuleList]);
-    Address_ConfFile = getNumber(p, H[HF_Address_ConfFile]);
-    opzioni_funzionamento = getNumber(p, H[HF_opzioni_funzionamento]);
-    RF_Band = static_cast<uint8_t>(getNumber(p, H[HF_RF_Band]));
-    DataRate = static_cast<uint8_t>(getNumber(p, H[HF_DataRate]));
-    Adaptive_DataRate = static_cast<uint8_t>(getNumber(p, H[HF_Adaptive_DataRate]));
-    Transmission_Type = static_cast<uint8_t>(getNumber(p, H[HF_Transmission_Type]));
-    position_diagnostic = getNumber(p, H[HF_position_diagnostic]);
-    Freq_SubBand = static_cast<uint8_t>(getNumber(p, H[HF_Freq_SubBand]));
-}
+void TLoRaWAN_Infos::loadHeader(const uint8_t* p) { headerFields(*this, loadFrom(p)); }
