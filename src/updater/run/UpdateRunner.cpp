@@ -7,6 +7,21 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+namespace {
+// An image cut into pieces of at most `chunk` bytes, written and read back
+// piece by piece from `start`.
+struct Pieces {
+    uint32_t start;
+    qsizetype total;
+    int chunk;
+
+    int count() const { return int((total + chunk - 1) / chunk); }
+    qsizetype offset(int i) const { return qsizetype(i) * chunk; }
+    uint32_t address(int i) const { return uint32_t(start + offset(i)); }
+    int size(int i) const { return int(std::min<qsizetype>(chunk, total - offset(i))); }
+};
+} // namespace
+
 UpdateRunner::UpdateRunner(const TransferJob& job, HostLink::Options options, RunObserver& observer,
                            const std::atomic<bool>* cancel)
     : m_job(job)
@@ -174,7 +189,7 @@ bool UpdateRunner::runOperation(int index, const TransferOperation& op)
     if (!call(boot, MsgType::Begin, begin.encode(), QStringLiteral("the start of the operation")))
         return false;
 
-    const int chunks = int((data.size() + m_chunk - 1) / m_chunk);
+    const int chunks = Pieces{op.startAddress, data.size(), m_chunk}.count();
     Progress progress{index, 0, op.readBack ? 2 * chunks : chunks};
     m_observer.progress(index, 0, progress.total);
     if (!writeImage(boot, op.startAddress, data, progress))
@@ -209,20 +224,18 @@ bool UpdateRunner::runOperation(int index, const TransferOperation& op)
 
 bool UpdateRunner::writeImage(const Target& boot, uint32_t start, const QByteArray& data, Progress& progress)
 {
-    const int chunks = int((data.size() + m_chunk - 1) / m_chunk);
-    auto address = [&](int i) { return uint32_t(start + qsizetype(i) * m_chunk); };
-    auto size = [&](int i) { return int(std::min<qsizetype>(m_chunk, data.size() - qsizetype(i) * m_chunk)); };
+    const Pieces pieces{start, data.size(), m_chunk};
     return callAll(
-        boot, MsgType::Write, chunks,
+        boot, MsgType::Write, pieces.count(),
         [&](int i) {
-            return DataBlock{address(i), data.mid(qsizetype(i) * m_chunk, m_chunk)}.encode();
+            return DataBlock{pieces.address(i), data.mid(pieces.offset(i), pieces.size(i))}.encode();
         },
-        [&](int i) { return QStringLiteral("the write at %1").arg(addressText(address(i))); },
+        [&](int i) { return QStringLiteral("the write at %1").arg(addressText(pieces.address(i))); },
         [&](int i, const Message& reply) {
             const auto ack = Span::decode(reply.payload);
-            if (!ack || ack->address != address(i) || ack->length != size(i))
-                return fail(
-                    QStringLiteral("The device acknowledged the write at %1 wrongly.").arg(addressText(address(i))));
+            if (!ack || ack->address != pieces.address(i) || ack->length != pieces.size(i))
+                return fail(QStringLiteral("The device acknowledged the write at %1 wrongly.")
+                                .arg(addressText(pieces.address(i))));
             m_observer.progress(progress.operation, ++progress.done, progress.total);
             return true;
         });
@@ -230,24 +243,23 @@ bool UpdateRunner::writeImage(const Target& boot, uint32_t start, const QByteArr
 
 bool UpdateRunner::readBack(const Target& boot, uint32_t start, const QByteArray& data, Progress& progress)
 {
-    const int chunks = int((data.size() + m_chunk - 1) / m_chunk);
-    auto address = [&](int i) { return uint32_t(start + qsizetype(i) * m_chunk); };
-    auto size = [&](int i) { return int(std::min<qsizetype>(m_chunk, data.size() - qsizetype(i) * m_chunk)); };
+    const Pieces pieces{start, data.size(), m_chunk};
     return callAll(
-        boot, MsgType::Read, chunks,
+        boot, MsgType::Read, pieces.count(),
         [&](int i) {
-            return Span{address(i), uint16_t(size(i))}.encode();
+            return Span{pieces.address(i), uint16_t(pieces.size(i))}.encode();
         },
-        [&](int i) { return QStringLiteral("the read at %1").arg(addressText(address(i))); },
+        [&](int i) { return QStringLiteral("the read at %1").arg(addressText(pieces.address(i))); },
         [&](int i, const Message& reply) {
-            const QByteArrayView expected = QByteArrayView(data).sliced(qsizetype(i) * m_chunk, size(i));
+            const QByteArrayView expected = QByteArrayView(data).sliced(pieces.offset(i), pieces.size(i));
             const auto got = DataBlock::decode(reply.payload);
-            if (!got || got->address != address(i) || got->data.size() != expected.size())
-                return fail(QStringLiteral("The device answered the read at %1 wrongly.").arg(addressText(address(i))));
+            if (!got || got->address != pieces.address(i) || got->data.size() != expected.size())
+                return fail(
+                    QStringLiteral("The device answered the read at %1 wrongly.").arg(addressText(pieces.address(i))));
             for (qsizetype b = 0; b < expected.size(); ++b) {
                 if (got->data[b] != expected[b])
                     return fail(QStringLiteral("Read-back mismatch at %1: written 0x%2, read 0x%3.")
-                                    .arg(addressText(uint32_t(address(i) + b)))
+                                    .arg(addressText(uint32_t(pieces.address(i) + b)))
                                     .arg(uint8_t(expected[b]), 2, 16, QLatin1Char('0'))
                                     .arg(uint8_t(got->data[b]), 2, 16, QLatin1Char('0')));
             }
