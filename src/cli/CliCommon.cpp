@@ -32,6 +32,15 @@ QString projectFolder(const char* command, const QString& argument)
     return path;
 }
 
+QString soleProjectFolder(const char* command, const QStringList& args)
+{
+    if (args.size() != 1) {
+        usageError(command);
+        return {};
+    }
+    return projectFolder(command, args.first());
+}
+
 bool checkAndBuild(const QString& project, ImageBuilder& builder)
 {
     Catalogue texts;

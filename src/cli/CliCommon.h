@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class ImageBuilder;
 
@@ -22,6 +23,10 @@ int usageError(const char* command, const QString& problem = {});
 // The argument as a cleaned native path, or an empty text after printing the
 // one message every command gives for a missing or non-project folder.
 QString projectFolder(const char* command, const QString& argument);
+
+// The project folder of a command that takes it and nothing else; empty after
+// printing the usage or the folder's fault (the command then exits kExitUsage).
+QString soleProjectFolder(const char* command, const QStringList& args);
 
 // Line breaks become blanks, so that an error stays on its line.
 QString oneLine(QString text);

@@ -8,9 +8,7 @@
 
 int cmdCheck(const QStringList& args)
 {
-    if (args.size() != 1)
-        return cli::usageError("check");
-    const QString projectDir = cli::projectFolder("check", args.first());
+    const QString projectDir = cli::soleProjectFolder("check", args);
     if (projectDir.isEmpty())
         return cli::kExitUsage;
 

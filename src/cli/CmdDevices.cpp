@@ -213,7 +213,7 @@ int cmdDevices(const QStringList& args)
 {
     if (args.isEmpty())
         return usageError(QStringLiteral("import or export is missing"));
-    const QString action = args.first();
+    const QString& action = args.first();
     if (action == QLatin1String("import"))
         return importDevices(args.mid(1));
     if (action == QLatin1String("export"))

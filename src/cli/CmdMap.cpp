@@ -16,9 +16,9 @@ int cmdMap(const QStringList& args)
     QTextStream err(stderr);
     QStringList rest = args;
     const bool json = rest.removeAll(QStringLiteral("--json")) > 0;
-    if (rest.size() != 1 || rest.first().startsWith(QLatin1String("--")))
+    if (!rest.isEmpty() && rest.first().startsWith(QLatin1String("--")))
         return cli::usageError("map");
-    const QString project = cli::projectFolder("map", rest.first());
+    const QString project = cli::soleProjectFolder("map", rest);
     if (project.isEmpty())
         return cli::kExitUsage;
 
