@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -82,46 +83,37 @@ std::optional<QString> readOptions(const QCoreApplication& app, GatewaySim::Opti
     };
     if (!share(drop, o.drop) || !share(duplicate, o.duplicate))
         return QStringLiteral("--drop and --duplicate take a share from 0 to 1");
-    auto number = [&](const QCommandLineOption& opt, quint64 max, quint64& out) {
-        bool ok = true;
-        out = parser.value(opt).toULongLong(&ok, 0);
-        return ok && out <= max;
+    // The numeric options in the order they are checked; one without a
+    // default is read only when given.
+    struct Number {
+        const QCommandLineOption& option;
+        quint64 min;
+        quint64 max;
+        QString error;
+        std::function<void(quint64)> set;
     };
-    quint64 v = 0;
-    if (parser.isSet(delay)) {
-        if (!number(delay, 60000, v))
-            return QStringLiteral("--delay-ms takes 0 to 60000");
-        o.delayMs = int(v);
+    const Number numbers[] = {
+        {delay, 0, 60000, QStringLiteral("--delay-ms takes 0 to 60000"), [&](quint64 v) { o.delayMs = int(v); }},
+        {jitterOpt, 0, 60000, QStringLiteral("--jitter-ms takes 0 to 60000"), [&](quint64 v) { o.jitterMs = int(v); }},
+        {corruptAt, 0, 0xFFFFFFFFu, QStringLiteral("bad --corrupt-at"),
+         [&](quint64 v) { o.corruptAddress = uint32_t(v); }},
+        {protocolOpt, 1, 2, QStringLiteral("--protocol takes 1 or 2"), [&](quint64 v) { o.protocol = uint8_t(v); }},
+        {appPort, 1, 65535, QStringLiteral("bad --app-port"), [&](quint64 v) { o.appPort = quint16(v); }},
+        {bootPort, 0, 65535, QStringLiteral("bad --boot-port"), [&](quint64 v) { o.bootPort = quint16(v); }},
+        {bootPortSec, 0, 65535, QStringLiteral("bad --boot-port-sec"), [&](quint64 v) { o.bootPortSec = quint16(v); }},
+        {protection, 0, 0xFFFFFFFFu, QStringLiteral("bad --protection"),
+         [&](quint64 v) { o.protection = uint32_t(v); }},
+        {seed, 0, ~quint64(0), QStringLiteral("bad --seed"), [&](quint64 v) { o.seed = v; }},
+    };
+    for (const Number& n : numbers) {
+        if (!parser.isSet(n.option) && n.option.defaultValues().isEmpty())
+            continue;
+        bool ok = true;
+        const quint64 v = parser.value(n.option).toULongLong(&ok, 0);
+        if (!ok || v < n.min || v > n.max)
+            return n.error;
+        n.set(v);
     }
-    if (parser.isSet(jitterOpt)) {
-        if (!number(jitterOpt, 60000, v))
-            return QStringLiteral("--jitter-ms takes 0 to 60000");
-        o.jitterMs = int(v);
-    }
-    if (parser.isSet(corruptAt)) {
-        if (!number(corruptAt, 0xFFFFFFFFu, v))
-            return QStringLiteral("bad --corrupt-at");
-        o.corruptAddress = uint32_t(v);
-    }
-    if (!number(protocolOpt, 2, v) || v == 0)
-        return QStringLiteral("--protocol takes 1 or 2");
-    o.protocol = uint8_t(v);
-    if (!number(appPort, 65535, v) || v == 0)
-        return QStringLiteral("bad --app-port");
-    o.appPort = quint16(v);
-    if (!number(bootPort, 65535, v))
-        return QStringLiteral("bad --boot-port");
-    o.bootPort = quint16(v);
-    if (!number(bootPortSec, 65535, v))
-        return QStringLiteral("bad --boot-port-sec");
-    o.bootPortSec = quint16(v);
-    if (parser.isSet(protection)) {
-        if (!number(protection, 0xFFFFFFFFu, v))
-            return QStringLiteral("bad --protection");
-        o.protection = uint32_t(v);
-    }
-    if (parser.isSet(seed) && !number(seed, ~quint64(0), o.seed))
-        return QStringLiteral("bad --seed");
     o.corruptReadback = parser.isSet(corrupt);
     dumpDir = parser.value(dump);
     return std::nullopt;
