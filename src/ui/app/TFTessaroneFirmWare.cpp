@@ -11,6 +11,7 @@
 #include "core/version/VersionCheck.h"
 #include "ui/app/CornerIcons.h"
 #include "ui/common/MessageService.h"
+#include "ui/common/WidgetSetup.h"
 #include "ui/options/TFSoftOptions.h"
 #include "ui/projects/TFNew_Project.h"
 #include "ui/projects/TFOpenConf.h"
@@ -65,8 +66,7 @@ TFTessaroneFirmWare::TFTessaroneFirmWare(const QString& exePath, QWidget* parent
 
     layOut();
 
-    m_timerUpdate = new QTimer(this);
-    m_timerUpdate->setObjectName(QStringLiteral("Timer_Update"));
+    m_timerUpdate = named<QTimer>(this, "Timer_Update");
     UpdateCheckTimer::setUp(*m_timerUpdate);
     connect(m_timerUpdate, &QTimer::timeout, this, &TFTessaroneFirmWare::Timer_UpdateTimer);
 
@@ -110,17 +110,12 @@ QPushButton* TFTessaroneFirmWare::makeStepButton(const char* name)
 void TFTessaroneFirmWare::layOut()
 {
     m_swCode = makeLabel("L_SW_Code");
-    QFont big = m_swCode->font();
-    big.setPointSize(20);
-    big.setBold(true);
-    m_swCode->setFont(big);
+    setBoldFont(m_swCode, 20);
     m_swCode->setStyleSheet(QStringLiteral("color: #808080;"));
     m_swCode->setGeometry(16, 8, 300, 34);
 
     m_swDesc = makeLabel("L_SW_Desc");
-    QFont bold = m_swDesc->font();
-    bold.setBold(true);
-    m_swDesc->setFont(bold);
+    setBoldFont(m_swDesc);
     m_swDesc->setGeometry(16, 42, 480, 20);
 
     const struct {
@@ -165,9 +160,7 @@ void TFTessaroneFirmWare::layOut()
 
     for (int i = 1; i <= 8; ++i) {
         QLabel* l = makeLabel(QStringLiteral("L_Step_%1").arg(i).toLatin1().constData());
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
+        setBoldFont(l);
         l->resize(60, 16);
         l->hide();
         m_steps.append(l);

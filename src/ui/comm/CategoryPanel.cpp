@@ -1,4 +1,5 @@
 #include "ui/comm/CategoryPanel.h"
+#include "ui/common/WidgetSetup.h"
 
 #include <QToolButton>
 
@@ -13,9 +14,7 @@ CategoryPanel::CategoryPanel(const QString& objectName, QWidget* parent)
     m_header->setArrowType(Qt::DownArrow);
     m_header->setAutoRaise(true);
     m_header->setFocusPolicy(Qt::NoFocus);
-    QFont bold = m_header->font();
-    bold.setBold(true);
-    m_header->setFont(bold);
+    setBoldFont(m_header);
     m_header->setStyleSheet(QStringLiteral("QToolButton { text-align: left; background: #dde4ee; border: none; }"));
     connect(m_header, &QToolButton::clicked, this, [this] { setCollapsed(!m_collapsed); });
     applyHeight();

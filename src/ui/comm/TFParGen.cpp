@@ -7,6 +7,7 @@
 #include "ui/comm/CategoryPanelGroup.h"
 #include "ui/common/MessageService.h"
 #include "ui/common/TitlePanel.h"
+#include "ui/common/WidgetSetup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -140,17 +141,10 @@ void TFParGen::FormCreate()
     m_title = new TitlePanel(this);
     m_group = new CategoryPanelGroup(QStringLiteral("CPG_Panels"), this);
 
-    auto* buttons = new QWidget(this);
-    buttons->setObjectName(QStringLiteral("P_Buttons"));
-    Btn_OK = new QPushButton(buttons);
-    Btn_OK->setObjectName(QStringLiteral("Btn_OK"));
-    Btn_Cancel = new QPushButton(buttons);
-    Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-    auto* buttonRow = new QHBoxLayout(buttons);
-    buttonRow->setContentsMargins(12, 8, 12, 8);
-    buttonRow->addStretch();
-    buttonRow->addWidget(Btn_OK);
-    buttonRow->addWidget(Btn_Cancel);
+    auto* buttons = named<QWidget>(this, "P_Buttons");
+    Btn_OK = named<QPushButton>(buttons, "Btn_OK");
+    Btn_Cancel = named<QPushButton>(buttons, "Btn_Cancel");
+    buttonsAtRight({Btn_OK, Btn_Cancel}, buttons)->setContentsMargins(12, 8, 12, 8);
     connect(Btn_OK, &QPushButton::clicked, this, &TFParGen::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &TFParGen::Btn_CancelClick);
 

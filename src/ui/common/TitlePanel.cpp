@@ -1,6 +1,7 @@
 #include "ui/common/TitlePanel.h"
 
 #include "core/app/AppState.h"
+#include "ui/common/WidgetSetup.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -17,17 +18,12 @@ TitlePanel::TitlePanel(QWidget* parent, const QString& objectName)
     setPalette(pal);
 
     m_code->setObjectName(QStringLiteral("L_SW_Code"));
-    QFont big = m_code->font();
-    big.setPointSize(20);
-    big.setBold(true);
-    m_code->setFont(big);
+    setBoldFont(m_code, 20);
     m_code->setStyleSheet(QStringLiteral("color: #808080;"));
     m_code->setText(appState().SW_Code.isEmpty() ? QString::fromLatin1(kSwCode) : appState().SW_Code);
 
     m_desc->setObjectName(QStringLiteral("L_SW_Desc"));
-    QFont bold = m_desc->font();
-    bold.setBold(true);
-    m_desc->setFont(bold);
+    setBoldFont(m_desc);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 6, 12, 6);

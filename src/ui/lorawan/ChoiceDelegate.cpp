@@ -1,4 +1,5 @@
 #include "ui/lorawan/ChoiceDelegate.h"
+#include "ui/common/WidgetSetup.h"
 
 #include <QComboBox>
 
@@ -14,8 +15,7 @@ QWidget* ChoiceDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     const QStringList* items = m_choices(index.column());
     if (!items)
         return QStyledItemDelegate::createEditor(parent, option, index);
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QStringLiteral("CB_Cell_Choice"));
+    auto* combo = named<QComboBox>(parent, "CB_Cell_Choice");
     combo->setEditable(false);
     combo->addItems(*items);
     // A choice is final at once, as in a drop-down list.

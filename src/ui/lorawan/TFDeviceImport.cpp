@@ -2,6 +2,7 @@
 
 #include "core/app/AppState.h"
 #include "ui/common/MessageService.h"
+#include "ui/common/WidgetSetup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,8 +80,7 @@ TFDeviceImport::TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet&
     connect(CB_SkipBad, &QCheckBox::toggled, this, &TFDeviceImport::refresh);
 
     Grid_Preview = table(this, QStringLiteral("Grid_Preview"), {5483, 5418, 5420, 5422, 5423, 5427, 5484});
-    L_Summary = new QLabel(this);
-    L_Summary->setObjectName(QStringLiteral("L_Summary"));
+    L_Summary = named<QLabel>(this, "L_Summary");
     L_Summary->setWordWrap(true);
 
     Btn_OK = new QPushButton(text(5402), this);

@@ -9,6 +9,7 @@
 #include "ui/common/FitToTexts.h"
 #include "ui/common/MessageService.h"
 #include "ui/common/TitlePanel.h"
+#include "ui/common/WidgetSetup.h"
 #include "ui/lorawan/ChoiceDelegate.h"
 #include "ui/lorawan/DataAreaWindow.h"
 #include "ui/lorawan/GridKeys.h"
@@ -59,9 +60,7 @@ QWidget* titledPanel(QWidget* parent, const QString& name, QLabel*& title, QWidg
     auto* panel = new QWidget(parent);
     panel->setObjectName(name);
     title = new QLabel(panel);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
+    setBoldFont(title);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(6, 4, 6, 4);
     layout->setSpacing(4);
@@ -100,24 +99,19 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
 
     m_title = new TitlePanel(this);
 
-    ASG_LoRaWAN_Device_List = new GridView(this);
-    ASG_LoRaWAN_Device_List->setObjectName(QStringLiteral("ASG_LoRaWAN_Device_List"));
-    ACG_LoRaWAN_Uplink = new GridView(this);
-    ACG_LoRaWAN_Uplink->setObjectName(QStringLiteral("ACG_LoRaWAN_Uplink"));
-    ACG_LoRaWAN_Downlink = new GridView(this);
-    ACG_LoRaWAN_Downlink->setObjectName(QStringLiteral("ACG_LoRaWAN_Downlink"));
+    ASG_LoRaWAN_Device_List = named<GridView>(this, "ASG_LoRaWAN_Device_List");
+    ACG_LoRaWAN_Uplink = named<GridView>(this, "ACG_LoRaWAN_Uplink");
+    ACG_LoRaWAN_Downlink = named<GridView>(this, "ACG_LoRaWAN_Downlink");
 
     P_Devices = titledPanel(this, QStringLiteral("P_Devices"), L_Devices_List, ASG_LoRaWAN_Device_List);
     L_Devices_List->setObjectName(QStringLiteral("L_Devices_List"));
-    E_Find_Device = new QLineEdit(P_Devices);
-    E_Find_Device->setObjectName(QStringLiteral("E_Find_Device"));
+    E_Find_Device = named<QLineEdit>(P_Devices, "E_Find_Device");
     E_Find_Device->setClearButtonEnabled(true);
     static_cast<QVBoxLayout*>(P_Devices->layout())->insertWidget(1, E_Find_Device);
     connect(E_Find_Device, &QLineEdit::textEdited, this, [this] { findNextDevice(true); });
     connect(E_Find_Device, &QLineEdit::returnPressed, this, [this] { findNextDevice(false); });
 
-    PC_Rules = new QTabWidget(this);
-    PC_Rules->setObjectName(QStringLiteral("PC_Rules"));
+    PC_Rules = named<QTabWidget>(this, "PC_Rules");
     auto page = [this](const QString& name, GridView* grid) {
         auto* w = new QWidget(PC_Rules);
         w->setObjectName(name);
@@ -145,8 +139,7 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({260, 300});
 
-    auto* buttons = new QWidget(this);
-    buttons->setObjectName(QStringLiteral("P_Buttons"));
+    auto* buttons = named<QWidget>(this, "P_Buttons");
     auto button = [buttons](const QString& name) {
         auto* b = new QPushButton(buttons);
         b->setObjectName(name);
@@ -488,12 +481,7 @@ void TFLoRaWAN_Gateway::ASG_LoRaWAN_Device_ListComboChange(int row, int col)
 
 const QStringList* TFLoRaWAN_Gateway::ASG_LoRaWAN_Device_ListGetEditorType(int col) const
 {
-    switch (col) {
-    case DeviceTable::ColActMethod: return &m_editor.Act_Meth_SL;
-    case DeviceTable::ColClass: return &m_editor.Class_SL;
-    case DeviceTable::ColRX2Datarate: return &m_editor.RX2_SL;
-    default: return nullptr;
-    }
+    return m_editing.choices(col);
 }
 
 void TFLoRaWAN_Gateway::Btn_CopyRowClick()
@@ -555,14 +543,19 @@ constexpr DeviceListFormat kFileFormats[] = {DeviceListFormat::Csv, DeviceListFo
 QStringList fileFilters() { return texts({5544, 5545, 5546}); }
 } // namespace
 
-void TFLoRaWAN_Gateway::Btn_ImportClick()
+QString TFLoRaWAN_Gateway::chooseDeviceListFile(bool save, int& filter)
 {
-    // The tables hold the latest edits: the import starts from them.
+    // The tables hold the latest edits: an import starts from them, an export writes them.
     commitEditors();
     m_editor.Grid_Exit(m_editor.Last_Grid);
     m_editor.Save_Device_List();
+    return m_chooseFile(save, fileFilters(), filter);
+}
+
+void TFLoRaWAN_Gateway::Btn_ImportClick()
+{
     int filter = 0;
-    const QString path = m_chooseFile(false, fileFilters(), filter);
+    const QString path = chooseDeviceListFile(false, filter);
     if (path.isEmpty())
         return;
     DeviceSheet sheet;
@@ -582,11 +575,8 @@ void TFLoRaWAN_Gateway::Btn_ImportClick()
 
 void TFLoRaWAN_Gateway::Btn_ExportClick()
 {
-    commitEditors();
-    m_editor.Grid_Exit(m_editor.Last_Grid);
-    m_editor.Save_Device_List();
     int filter = 0;
-    const QString path = m_chooseFile(true, fileFilters(), filter);
+    const QString path = chooseDeviceListFile(true, filter);
     if (path.isEmpty())
         return;
     const bool withKeys = askYesNo(this, text(5557));

@@ -81,6 +81,8 @@ private:
     GridView* view(int grid) const;
     void setPageCaptions();
     void commitEditors();
+    // Commits the edits and asks for a device list file; empty when none was chosen.
+    QString chooseDeviceListFile(bool save, int& filter);
     void refreshTables();
     void syncCurrentCells();
     void onRuleCurrentChanged(int grid, int row);

@@ -2,6 +2,7 @@
 
 #include "core/app/AppState.h"
 #include "core/app/MakerSite.h"
+#include "ui/common/WidgetSetup.h"
 #include "ui/options/ProductPicture.h"
 
 #include <QDesktopServices>
@@ -16,15 +17,13 @@ constexpr int kPictureSize = 81;
 } // namespace
 
 TFAbout::TFAbout(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                          | Qt::CustomizeWindowHint)
+    : QDialog(parent, kFixedDialogFlags)
 {
     setObjectName(QStringLiteral("TFAbout"));
     setModal(true);
     setWindowTitle(QStringLiteral("About..."));
 
-    m_image2 = new QLabel(this);
-    m_image2->setObjectName(QStringLiteral("Image2"));
+    m_image2 = named<QLabel>(this, "Image2");
     m_image2->setGeometry(12, 12, kPictureSize, kPictureSize);
     m_image2->setScaledContents(true);
     m_image2->setPixmap(productPicture(kPictureSize));

@@ -10,6 +10,7 @@
 #include "ui/common/FitToTexts.h"
 #include "ui/common/MessageService.h"
 #include "ui/common/TitlePanel.h"
+#include "ui/common/WidgetSetup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,8 +34,7 @@ QString txt(int index) { return appState().catalogue.text(index); }
 } // namespace
 
 TFSoftOptions::TFSoftOptions(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                          | Qt::CustomizeWindowHint)
+    : QDialog(parent, kFixedDialogFlags)
 {
     setObjectName(QStringLiteral("TFSoftOptions"));
     setModal(true);
@@ -42,8 +42,7 @@ TFSoftOptions::TFSoftOptions(QWidget* parent)
     m_title = new TitlePanel(this);
     m_title->codeLabel()->setText(appState().SW_Code);
 
-    m_pages = new QTabWidget(this);
-    m_pages->setObjectName(QStringLiteral("PC_Options"));
+    m_pages = named<QTabWidget>(this, "PC_Options");
     m_tsLanguage = makeLanguagePage();
     m_tsConOptions = makeConnectionPage();
     m_tsSoftSettings = makeSettingsPage();
@@ -51,17 +50,11 @@ TFSoftOptions::TFSoftOptions(QWidget* parent)
     m_pages->addTab(m_tsConOptions, QString());
     m_pages->addTab(m_tsSoftSettings, QString());
 
-    auto* buttons = new QWidget(this);
-    buttons->setObjectName(QStringLiteral("P_Buttons"));
-    m_ok = new QPushButton(buttons);
-    m_ok->setObjectName(QStringLiteral("Btn_OK"));
+    auto* buttons = named<QWidget>(this, "P_Buttons");
+    m_ok = named<QPushButton>(buttons, "Btn_OK");
     m_ok->setDefault(true);
-    m_cancel = new QPushButton(buttons);
-    m_cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-    auto* buttonRow = new QHBoxLayout(buttons);
-    buttonRow->addStretch();
-    buttonRow->addWidget(m_ok);
-    buttonRow->addWidget(m_cancel);
+    m_cancel = named<QPushButton>(buttons, "Btn_Cancel");
+    buttonsAtRight({m_ok, m_cancel}, buttons);
     connect(m_ok, &QPushButton::clicked, this, &TFSoftOptions::Btn_OKClick);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -79,10 +72,8 @@ TFSoftOptions::TFSoftOptions(QWidget* parent)
 
 QWidget* TFSoftOptions::makeLanguagePage()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("TS_Language"));
-    m_selLang = new QLabel(page);
-    m_selLang->setObjectName(QStringLiteral("L_Sel_Lang"));
+    auto* page = named<QWidget>(nullptr, "TS_Language");
+    m_selLang = named<QLabel>(page, "L_Sel_Lang");
 
     auto* grid = new QGridLayout;
     for (int i = 0; i < kSlots; ++i) {
@@ -105,12 +96,9 @@ QWidget* TFSoftOptions::makeLanguagePage()
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
-    m_prev = new QPushButton(page);
-    m_prev->setObjectName(QStringLiteral("Btn_Prev"));
-    m_next = new QPushButton(page);
-    m_next->setObjectName(QStringLiteral("Btn_Next"));
-    m_pageLang = new QLabel(page);
-    m_pageLang->setObjectName(QStringLiteral("L_Page_Lang"));
+    m_prev = named<QPushButton>(page, "Btn_Prev");
+    m_next = named<QPushButton>(page, "Btn_Next");
+    m_pageLang = named<QLabel>(page, "L_Page_Lang");
     m_pageLang->setAlignment(Qt::AlignCenter);
     connect(m_prev, &QPushButton::clicked, this, [this] { Btn_NextClick(m_prev); });
     connect(m_next, &QPushButton::clicked, this, [this] { Btn_NextClick(m_next); });
@@ -131,16 +119,11 @@ QWidget* TFSoftOptions::makeLanguagePage()
 
 QWidget* TFSoftOptions::makeConnectionPage()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("TS_Con_Options"));
-    m_enCon = new QCheckBox(page);
-    m_enCon->setObjectName(QStringLiteral("CB_En_Con"));
-    m_update = new QCheckBox(page);
-    m_update->setObjectName(QStringLiteral("CB_Update"));
-    m_checkUpdate = new QPushButton(page);
-    m_checkUpdate->setObjectName(QStringLiteral("Btn_Check_Update"));
-    m_checkUpdateLink = new QLabel(page);
-    m_checkUpdateLink->setObjectName(QStringLiteral("LL_Check_Update"));
+    auto* page = named<QWidget>(nullptr, "TS_Con_Options");
+    m_enCon = named<QCheckBox>(page, "CB_En_Con");
+    m_update = named<QCheckBox>(page, "CB_Update");
+    m_checkUpdate = named<QPushButton>(page, "Btn_Check_Update");
+    m_checkUpdateLink = named<QLabel>(page, "LL_Check_Update");
     m_checkUpdateLink->setTextFormat(Qt::RichText);
     m_checkUpdateLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(m_checkUpdate, &QPushButton::clicked, this, &TFSoftOptions::Btn_Check_UpdateClick);
@@ -161,12 +144,9 @@ QWidget* TFSoftOptions::makeConnectionPage()
 
 QWidget* TFSoftOptions::makeSettingsPage()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("TS_Soft_Settings"));
-    m_jumpTable = new QCheckBox(page);
-    m_jumpTable->setObjectName(QStringLiteral("CB_Soft_Set_Jump_Table"));
-    m_autoSize = new QCheckBox(page);
-    m_autoSize->setObjectName(QStringLiteral("CB_DoubleClick_Auto_Size"));
+    auto* page = named<QWidget>(nullptr, "TS_Soft_Settings");
+    m_jumpTable = named<QCheckBox>(page, "CB_Soft_Set_Jump_Table");
+    m_autoSize = named<QCheckBox>(page, "CB_DoubleClick_Auto_Size");
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(m_jumpTable);
     layout->addWidget(m_autoSize);

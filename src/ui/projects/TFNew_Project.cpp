@@ -5,21 +5,16 @@
 #include "ui/common/FitToTexts.h"
 #include "ui/common/MessageService.h"
 #include "ui/common/TitlePanel.h"
+#include "ui/common/WidgetSetup.h"
+#include "ui/projects/ProjectDialogFrame.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
-
-namespace {
-QString txt(int entry) { return appState().catalogue.text(entry); }
-} // namespace
 
 TFNew_Project::TFNew_Project(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint
-                          | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, kFixedDialogFlags)
     , m_title(new TitlePanel(this))
     , m_label1(new QLabel(this))
     , m_name(new QLineEdit(this))
@@ -27,10 +22,7 @@ TFNew_Project::TFNew_Project(QWidget* parent)
     , m_cancel(new QPushButton(this))
 {
     setObjectName(QStringLiteral("TFNew_Project"));
-    m_label1->setObjectName(QStringLiteral("Label1"));
     m_name->setObjectName(QStringLiteral("E_New_Proj"));
-    m_ok->setObjectName(QStringLiteral("Btn_OK"));
-    m_cancel->setObjectName(QStringLiteral("Btn_Cancel"));
 
     // Enter in the name field is OK and nothing else: no button may take it as
     // the dialog's default as well, or one key press would act twice.
@@ -42,24 +34,7 @@ TFNew_Project::TFNew_Project(QWidget* parent)
     connect(m_ok, &QPushButton::clicked, this, &TFNew_Project::Btn_OKClick);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(12, 8, 12, 4);
-    body->addWidget(m_label1);
-    body->addWidget(m_name);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(12, 4, 12, 8);
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(m_title);
-    outer->addLayout(body);
-    outer->addStretch();
-    outer->addLayout(buttons);
+    frame().layOut(false);
 
     setFixedSize(331, 162);
     Set_Lang();
@@ -67,16 +42,11 @@ TFNew_Project::TFNew_Project(QWidget* parent)
 
 void TFNew_Project::Set_Lang()
 {
-    setWindowTitle(txt(100));
-    m_title->setDescription(txt(101));
-    m_label1->setText(txt(102));
-    m_ok->setText(txt(103));
-    m_cancel->setText(txt(104));
-    m_name->setToolTip(txt(108));
-    m_ok->setToolTip(txt(109));
-    m_cancel->setToolTip(txt(110));
+    frame().setTexts(100, 108);
     fitToTexts(this);
 }
+
+ProjectDialogFrame TFNew_Project::frame() { return {this, m_title, m_label1, m_name, m_ok, m_cancel}; }
 
 void TFNew_Project::showEvent(QShowEvent* event)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/common/Translatable.h"
+#include "ui/projects/ProjectDialogFrame.h"
 
 #include <QDialog>
 
@@ -22,6 +23,8 @@ protected:
     void showEvent(QShowEvent* event) override; // FormShow
 
 private:
+    ProjectDialogFrame frame();
+
     TitlePanel* m_title;
     QLabel* m_label1;
     QLineEdit* m_name;

@@ -6,13 +6,13 @@
 #include "ui/common/FitToTexts.h"
 #include "ui/common/MessageService.h"
 #include "ui/common/TitlePanel.h"
+#include "ui/projects/ProjectDialogFrame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 namespace {
 QString txt(int entry) { return appState().catalogue.text(entry); }
@@ -30,10 +30,7 @@ TFOpenConf::TFOpenConf(QWidget* parent)
     , m_delete(new QPushButton(this))
 {
     setObjectName(QStringLiteral("TFOpenConf"));
-    m_label1->setObjectName(QStringLiteral("Label1"));
     m_list->setObjectName(QStringLiteral("ListBox1"));
-    m_ok->setObjectName(QStringLiteral("Btn_OK"));
-    m_cancel->setObjectName(QStringLiteral("Btn_Cancel"));
     m_rename->setObjectName(QStringLiteral("Btn_Rename"));
     m_duplicate->setObjectName(QStringLiteral("Btn_Duplicate"));
     m_delete->setObjectName(QStringLiteral("Btn_Delete"));
@@ -52,31 +49,13 @@ TFOpenConf::TFOpenConf(QWidget* parent)
     connect(m_delete, &QPushButton::clicked, this, &TFOpenConf::Btn_DeleteClick);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(12, 8, 12, 4);
-    body->addWidget(m_label1);
-    body->addWidget(m_list, 1);
-
     auto* manage = new QHBoxLayout;
     manage->setContentsMargins(0, 0, 0, 0);
     manage->addWidget(m_rename);
     manage->addWidget(m_duplicate);
     manage->addWidget(m_delete);
     manage->addStretch();
-    body->addLayout(manage);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(12, 4, 12, 8);
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(m_title);
-    outer->addLayout(body, 1);
-    outer->addLayout(buttons);
+    frame().layOut(true, manage);
 
     resize(377, 351);
     Set_Lang();
@@ -84,14 +63,7 @@ TFOpenConf::TFOpenConf(QWidget* parent)
 
 void TFOpenConf::Set_Lang()
 {
-    setWindowTitle(txt(200));
-    m_title->setDescription(txt(201));
-    m_label1->setText(txt(202));
-    m_ok->setText(txt(203));
-    m_cancel->setText(txt(204));
-    m_list->setToolTip(txt(205));
-    m_ok->setToolTip(txt(206));
-    m_cancel->setToolTip(txt(207));
+    frame().setTexts(200, 205);
     m_rename->setText(txt(5516));
     m_duplicate->setText(txt(5517));
     m_delete->setText(txt(5518));
@@ -100,6 +72,8 @@ void TFOpenConf::Set_Lang()
     m_delete->setToolTip(txt(5521));
     fitToTexts(this);
 }
+
+ProjectDialogFrame TFOpenConf::frame() { return {this, m_title, m_label1, m_list, m_ok, m_cancel}; }
 
 void TFOpenConf::Load_Existing_Configuration() { SL = ::Load_Existing_Configuration(appState().Projects_Path); }
 
@@ -111,19 +85,7 @@ void TFOpenConf::showEvent(QShowEvent* event)
     // Restored from minimised: the same showing goes on.
     if (event->spontaneous())
         return;
-    Load_Existing_Configuration();
-    Name_Conf.clear();
-    {
-        const QSignalBlocker quiet(m_list);
-        m_list->clear();
-        m_list->addItems(SL);
-    }
-    int row = Search_Open_Conf(openConfigurationName(appState()));
-    if (row < 0 && !SL.isEmpty())
-        row = 0;
-    if (row >= 0)
-        m_list->setCurrentRow(row);
-    ListBox1Click(row);
+    reload(openConfigurationName(appState()));
     m_list->setFocus();
 }
 
@@ -151,39 +113,46 @@ void TFOpenConf::reload(const QString& name)
     if (row < 0 && !SL.isEmpty())
         row = 0;
     Name_Conf.clear();
-    m_list->setCurrentRow(row);
+    if (row >= 0)
+        m_list->setCurrentRow(row);
     ListBox1Click(row);
+}
+
+void TFOpenConf::applyChange(const CheckFailure& failure, const QString& select)
+{
+    if (failure.entry >= 0) {
+        showError(this, appState().catalogue.format(failure));
+        return;
+    }
+    reload(select);
+}
+
+bool TFOpenConf::askNewName(QString& from, QString& to)
+{
+    from = selectedName();
+    if (from.isEmpty())
+        return false;
+    to = from;
+    return messages().askText(this, txt(5522), to);
 }
 
 void TFOpenConf::Btn_RenameClick()
 {
-    const QString from = selectedName();
-    if (from.isEmpty())
-        return;
-    QString to = from;
-    if (!messages().askText(this, txt(5522), to) || to == from)
+    QString from;
+    QString to;
+    if (!askNewName(from, to) || to == from)
         return;
     // The main window follows a rename of the open configuration.
-    if (const CheckFailure f = Rename_Project(appState(), from, to); f.entry >= 0) {
-        showError(this, appState().catalogue.format(f));
-        return;
-    }
-    reload(to);
+    applyChange(Rename_Project(appState(), from, to), to);
 }
 
 void TFOpenConf::Btn_DuplicateClick()
 {
-    const QString from = selectedName();
-    if (from.isEmpty())
+    QString from;
+    QString to;
+    if (!askNewName(from, to))
         return;
-    QString to = from;
-    if (!messages().askText(this, txt(5522), to))
-        return;
-    if (const CheckFailure f = Duplicate_Project(appState(), from, to); f.entry >= 0) {
-        showError(this, appState().catalogue.format(f));
-        return;
-    }
-    reload(to);
+    applyChange(Duplicate_Project(appState(), from, to), to);
 }
 
 void TFOpenConf::Btn_DeleteClick()
@@ -193,9 +162,6 @@ void TFOpenConf::Btn_DeleteClick()
         return;
     if (!askYesNo(this, txt(5523) + QStringLiteral("\n\n") + name))
         return;
-    if (const CheckFailure f = Delete_Project(appState(), name); f.entry >= 0) {
-        showError(this, appState().catalogue.format(f));
-        return;
-    }
-    reload(openConfigurationName(appState()));
+    const CheckFailure failure = Delete_Project(appState(), name);
+    applyChange(failure, openConfigurationName(appState()));
 }

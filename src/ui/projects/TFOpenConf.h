@@ -1,10 +1,12 @@
 #pragma once
 
 #include "ui/common/Translatable.h"
+#include "ui/projects/ProjectDialogFrame.h"
 
 #include <QDialog>
 #include <QStringList>
 
+struct CheckFailure;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -37,7 +39,14 @@ private:
     void ListBox1Click(int row);
     // Lists the configurations again and selects `name`.
     void reload(const QString& name);
+    // After a rename, duplicate or delete: its fault shown, or the list
+    // reloaded with `select` selected.
+    void applyChange(const CheckFailure& failure, const QString& select);
+    ProjectDialogFrame frame();
     QString selectedName() const;
+    // The selected configuration and the name the user gives for it; false
+    // when nothing is selected or the question was cancelled.
+    bool askNewName(QString& from, QString& to);
 
     TitlePanel* m_title;
     QLabel* m_label1;

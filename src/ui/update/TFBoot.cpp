@@ -12,6 +12,7 @@
 #include "ui/common/FitToTexts.h"
 #include "ui/common/MessageService.h"
 #include "ui/common/TitlePanel.h"
+#include "ui/common/WidgetSetup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,29 +47,13 @@ enum Entry {
 
 QString txt(int entry) { return appState().catalogue.text(entry); }
 
-QWidget* panel(QWidget* parent, const char* name)
-{
-    auto* p = new QWidget(parent);
-    p->setObjectName(QString::fromLatin1(name));
-    return p;
-}
-
-template <typename W>
-W* named(QWidget* parent, const char* name)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 // Lets the window paint while the check waits; clicks and keys wait their turn.
 void keepPainting() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 } // namespace
 
 TFBoot::TFBoot(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint
-                          | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, kFixedDialogFlags)
     , m_icmp(std::make_unique<IcmpEchoClient>())
     , m_ping(m_icmp.get())
     , m_clock(&steadyWaitClock())
@@ -76,7 +61,7 @@ TFBoot::TFBoot(QWidget* parent)
     setObjectName(QStringLiteral("TFBoot"));
     m_title = new TitlePanel(this);
 
-    m_addressPanel = panel(this, "P_IP_Address");
+    m_addressPanel = named<QWidget>(this, "P_IP_Address");
     m_addressLabel = named<QLabel>(m_addressPanel, "L_IP_Address");
     const char* ipNames[] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
     auto* ipRow = new QHBoxLayout;
@@ -103,7 +88,7 @@ TFBoot::TFBoot(QWidget* parent)
     addressLayout->addLayout(ipRow);
 
     // Device search: part of the form, but nothing in this product fills or shows it.
-    m_searchPanel = panel(this, "P_Eth_Search");
+    m_searchPanel = named<QWidget>(this, "P_Eth_Search");
     m_searchLabel = named<QLabel>(m_searchPanel, "L_Eth_Search");
     m_searchGrid = named<QTableView>(m_searchPanel, "ASG_Eth_Search");
     m_searchModel = new QStandardItemModel(0, 2, m_searchGrid);
@@ -123,7 +108,7 @@ TFBoot::TFBoot(QWidget* parent)
     searchRow->addWidget(m_search);
     searchLayout->addLayout(searchRow);
 
-    m_optionsPanel = panel(this, "P_Options");
+    m_optionsPanel = named<QWidget>(this, "P_Options");
     m_optionLabel = named<QLabel>(m_optionsPanel, "L_Update_Option");
     m_option = named<QComboBox>(m_optionsPanel, "CB_Update_Options");
     m_option->setEditable(false);
@@ -140,7 +125,7 @@ TFBoot::TFBoot(QWidget* parent)
     optionsLayout->addLayout(optionRow);
     optionsLayout->addWidget(m_readBack);
 
-    m_buttonPanel = panel(this, "P_Button");
+    m_buttonPanel = named<QWidget>(this, "P_Button");
     m_cancel = named<QPushButton>(m_buttonPanel, "Btn_Cancel");
     m_update = named<QPushButton>(m_buttonPanel, "Btn_Update");
     // Enter in an address field must not start an update on its own.
@@ -153,17 +138,14 @@ TFBoot::TFBoot(QWidget* parent)
     // What the update is doing now, or how the last one ended.
     m_status = named<QLabel>(m_buttonPanel, "L_Update_Status");
     m_status->setWordWrap(true);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch();
-    buttonRow->addWidget(m_cancel);
-    buttonRow->addWidget(m_update);
+    auto* buttonRow = buttonsAtRight({m_cancel, m_update});
     auto* buttonLayout = new QVBoxLayout(m_buttonPanel);
     buttonLayout->setContentsMargins(12, 4, 12, 8);
     buttonLayout->addWidget(m_status);
     buttonLayout->addLayout(buttonRow);
 
     // Update over a serial port: kept for the serial variant of the form, never shown here.
-    m_serialPanel = panel(this, "P_Serial");
+    m_serialPanel = named<QWidget>(this, "P_Serial");
     m_serialLabel = named<QLabel>(m_serialPanel, "L_Serial_Port");
     m_serialPort = named<QComboBox>(m_serialPanel, "CB_Serial_Port");
     auto* serialLayout = new QHBoxLayout(m_serialPanel);

@@ -48,6 +48,8 @@ public:
     void deleteRow(const GatewayEditor::Confirm& confirm);
 
     bool canUndo() const { return m_undo.canUndo(); }
+    // The drop-down texts of a device table column; null for a column typed into.
+    const QStringList* choices(int col) const;
     // Takes back the newest edit; returns where it was (table, device, row, column).
     std::optional<CheckPlace> undo();
 
@@ -57,7 +59,6 @@ private:
     QString cellValue(int grid, int row, int col) const;
     // Sets one cell from a pasted text; false when the text is not allowed there.
     bool setCellValue(int grid, int row, int col, const QString& value);
-    const QStringList* choices(int col) const;
     GridUndoStack::Step wholeTable(int grid);
     void recordIfChanged(GridUndoStack::Step step);
     void showDeviceOf(int deviceRow);

@@ -1,0 +1,30 @@
+#pragma once
+
+class QDialog;
+class QLabel;
+class QLayout;
+class QPushButton;
+class QWidget;
+class TitlePanel;
+
+// What the new-configuration and open-configuration dialogs share: the title
+// panel on top, a label over the dialog's field, any further rows, and OK and
+// Cancel at the bottom right.
+struct ProjectDialogFrame {
+    QDialog* dialog;
+    TitlePanel* title;
+    QLabel* label;
+    QWidget* field;
+    QPushButton* ok;
+    QPushButton* cancel;
+
+    // Names the shared parts as both dialogs call them and lays them out.
+    // `extraRows` (may be null) goes under the field; a field that grows
+    // (`fieldGrows`) takes the room the dialog gains when it is resized.
+    void layOut(bool fieldGrows, QLayout* extraRows = nullptr) const;
+
+    // Catalogue entries from `first` on: the window title, the description,
+    // the label, OK and Cancel; from `firstTip` on: the tool tips of the field,
+    // OK and Cancel.
+    void setTexts(int first, int firstTip) const;
+};
