@@ -76,7 +76,7 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("ParGen.xml"));
+        const QString path = ProjectLayout::parGenFile(dir.path());
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);

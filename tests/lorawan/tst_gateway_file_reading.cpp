@@ -1,4 +1,5 @@
 #include "core/common/AtomicFile.h"
+#include "core/common/ProjectLayout.h"
 #include "core/image/GatewayReader.h"
 #include "core/image/LoRaWANParameterSet.h"
 #include "core/image/LoRaWANTables.h"
@@ -106,7 +107,7 @@ private slots:
         QFETCH(QByteArray, xml);
         QFETCH(QString, expected);
         QTemporaryDir dir;
-        const QString path = QDir(dir.path()).filePath(QStringLiteral("LoRaWAN_Gateway.xml"));
+        const QString path = ProjectLayout::loRaWANGatewayFile(dir.path());
         QVERIFY(writeFileAtomically(path, xml));
 
         LoRaDeviceList list;

@@ -4,6 +4,7 @@
 #include "ScriptedEcho.h"
 #include "TempProgramFolder.h"
 #include "core/app/AppState.h"
+#include "core/common/ProjectLayout.h"
 #include "core/common/XmlFile.h"
 #include "core/net/EchoClient.h"
 #include "core/update/UpdateJob.h"
@@ -42,7 +43,7 @@ struct Fixture {
     // The firmware file in MASTER; a null array removes it.
     void setFirmware(const QByteArray& bytes) const
     {
-        const QString path = QDir(appState().Master_Path).filePath(QStringLiteral("Duz48E21.sim"));
+        const QString path = ProjectLayout::firmwareFile(appState().Master_Path);
         QFile::remove(path);
         if (bytes.isNull())
             return;
@@ -59,7 +60,7 @@ struct Fixture {
     }
     QStringList logLines() const
     {
-        QFile f(QDir(appState().Project_Path).filePath(QStringLiteral("update.log")));
+        QFile f(ProjectLayout::updateLogFile(appState().Project_Path));
         if (!f.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -293,7 +294,9 @@ void TestTFBoot::answeringDeviceStartsUpdater()
     const pugi::xml_node root = job.child("Ethernet_Update");
     QCOMPARE(xmlText(root.child("IP_Address_Dev")), QStringLiteral("127.0.0.1"));
     const pugi::xml_node first = root.child("Operations").child("Operation");
-    QVERIFY(xmlText(first.child("Ope_FileName")).endsWith(QDir::toNativeSeparators("/bin/bank1.bin")));
+    const QString bank1 = QDir::toNativeSeparators(
+        QStringLiteral("/%1/%2").arg(ProjectLayout::binFolderName(), ProjectLayout::bank1FileName()));
+    QVERIFY(xmlText(first.child("Ope_FileName")).endsWith(bank1));
     QCOMPARE(xmlText(first.child("Ope_Read_Back")), QStringLiteral("0"));
     QVERIFY(f.dialog.isVisible());
 }
@@ -438,7 +441,7 @@ void TestTFBoot::firmwareChecked()
 
     QCOMPARE(f.boxes.boxes.size(), 1);
     if (refused) {
-        const QString firmwarePath = QDir::toNativeSeparators(QDir(appState().Master_Path).filePath("Duz48E21.sim"));
+        const QString firmwarePath = QDir::toNativeSeparators(ProjectLayout::firmwareFile(appState().Master_Path));
         QCOMPARE(f.boxes.boxes[0].kind, MessageService::Kind::Error);
         QCOMPARE(f.boxes.boxes[0].text,
                  QStringLiteral("The firmware file for the update is missing or empty:\n%1\nPut the firmware delivered "
@@ -546,7 +549,7 @@ void TestTFBoot::unwritableLogDoesNotFailTheUpdate()
     ScriptedEcho device({ScriptedEcho::Reply});
     f.use(device);
     // update.log is a folder here: it cannot be appended to.
-    QVERIFY(QDir(appState().Project_Path).mkpath(QStringLiteral("update.log")));
+    QVERIFY(QDir().mkpath(ProjectLayout::updateLogFile(appState().Project_Path)));
     QVERIFY(f.open());
     QTest::mouseClick(f.find<QPushButton>("Btn_Update"), Qt::LeftButton);
 

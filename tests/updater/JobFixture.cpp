@@ -1,4 +1,5 @@
 #include "JobFixture.h"
+#include "core/common/ProjectLayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,16 +39,16 @@ JobFixture::JobFixture(int firmwareSize, int bank2Size)
     , m_bank1(sealedParameterBlock(2))
     , m_bank2(testBytes(bank2Size, 3))
 {
-    QDir(m_dir.path()).mkpath(QStringLiteral("bin"));
+    QDir(m_dir.path()).mkpath(ProjectLayout::binFolderName());
     writeFile(firmwarePath(), m_firmware);
     writeFile(bank1Path(), m_bank1);
     writeFile(bank2Path(), m_bank2);
 }
 
-QString JobFixture::jobPath() const { return QDir(m_dir.path()).filePath(QStringLiteral("Ethernet_Update.xml")); }
-QString JobFixture::firmwarePath() const { return QDir(m_dir.path()).filePath(QStringLiteral("Duz48E21.sim")); }
-QString JobFixture::bank1Path() const { return QDir(m_dir.path()).filePath(QStringLiteral("bin/bank1.bin")); }
-QString JobFixture::bank2Path() const { return QDir(m_dir.path()).filePath(QStringLiteral("bin/bank2.bin")); }
+QString JobFixture::jobPath() const { return QDir(m_dir.path()).filePath(ProjectLayout::jobFileName()); }
+QString JobFixture::firmwarePath() const { return ProjectLayout::firmwareFile(m_dir.path()); }
+QString JobFixture::bank1Path() const { return ProjectLayout::bank1File(m_dir.path()); }
+QString JobFixture::bank2Path() const { return ProjectLayout::bank2File(m_dir.path()); }
 
 QByteArray JobFixture::jobXml(Option option, bool readBack, const QString& address) const
 {

@@ -6,6 +6,8 @@
 #include "core/comm/ParGenFields.h"
 #include "core/comm/ParGenFile.h"
 #include "core/comm/ParGenForm.h"
+#include "core/common/ProjectLayout.h"
+#include "core/update/UpdateJob.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -51,24 +53,27 @@ struct ProgramFolder {
     ProgramFolder()
     {
         copyProgram(QStringLiteral(KX_CLI), cli());
-        copyProgram(QStringLiteral(KX_UPDATER_EXE), dir.filePath(QStringLiteral("Ethernet_Update")));
-        QDir(dir.path()).mkpath(QStringLiteral("MASTER"));
-        QDir(dir.path()).mkpath(QStringLiteral("PROJECTS/Site/bin"));
-        writeAll(dir.filePath(QStringLiteral("MASTER/Duz48E21.sim")), firmware);
+        copyProgram(QStringLiteral(KX_UPDATER_EXE), updaterProgramPath(dir.path()));
+        QDir(dir.path()).mkpath(ProjectLayout::masterFolderName());
+        QDir().mkpath(ProjectLayout::binFolder(project()));
+        writeAll(firmwarePath(), firmware);
         // Without its ParGen.xml the configuration is not the one the tests mean.
         if (const Status written = ParGenFile::write(parGen(), ParGenForm()); !written)
             qFatal("%s", qPrintable(written.error));
     }
     QString cli() const { return dir.filePath(QStringLiteral("kx48r21-cli")); }
-    QString project() const { return dir.filePath(QStringLiteral("PROJECTS/Site")); }
-    QString parGen() const { return dir.filePath(QStringLiteral("PROJECTS/Site/ParGen.xml")); }
-    QString bin(const char* name) const
+    QString project() const
     {
-        return dir.filePath(QStringLiteral("PROJECTS/Site/bin/") + QLatin1String(name));
+        return joinPath(dir.filePath(ProjectLayout::projectsFolderName()), QStringLiteral("Site"));
+    }
+    QString parGen() const { return ProjectLayout::parGenFile(project()); }
+    QString firmwarePath() const
+    {
+        return ProjectLayout::firmwareFile(dir.filePath(ProjectLayout::masterFolderName()));
     }
     QStringList log() const
     {
-        return QString::fromUtf8(readAll(dir.filePath(QStringLiteral("PROJECTS/Site/update.log"))))
+        return QString::fromUtf8(readAll(ProjectLayout::updateLogFile(project())))
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
@@ -112,8 +117,8 @@ void TestCliUpdate::oneAddressUpdated()
     QCOMPARE(r.out, QStringLiteral("%1: ok\n1 of 1 devices updated\n").arg(sim.address()));
     QCOMPARE(r.code, 0);
 
-    const QByteArray bank1 = readAll(folder.bin("bank1.bin"));
-    const QByteArray bank2 = readAll(folder.bin("bank2.bin"));
+    const QByteArray bank1 = readAll(ProjectLayout::bank1File(folder.project()));
+    const QByteArray bank2 = readAll(ProjectLayout::bank2File(folder.project()));
     QCOMPARE(bank1.size(), 2048);
     QCOMPARE(sim.regions().keys(), (QStringList{"0x07000.bin", "0x80000.bin"}));
     QCOMPARE(sim.regions().value(QStringLiteral("0x07000.bin")), bank1);
@@ -177,8 +182,8 @@ void TestCliUpdate::refusedProjectIsNotBuilt()
     QCOMPARE(r.code, 1);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err, QStringLiteral("Error LoRaWAN!! Port Up must be between 1 and 65535\n"));
-    QVERIFY(!QFile::exists(folder.bin("bank1.bin")));
-    QVERIFY(!QFile::exists(folder.bin("bank2.bin")));
+    QVERIFY(!QFile::exists(ProjectLayout::bank1File(folder.project())));
+    QVERIFY(!QFile::exists(ProjectLayout::bank2File(folder.project())));
     QVERIFY(sim.regions().isEmpty());
     QVERIFY(folder.log().isEmpty());
 }
@@ -186,14 +191,14 @@ void TestCliUpdate::refusedProjectIsNotBuilt()
 void TestCliUpdate::missingFirmware()
 {
     ProgramFolder folder;
-    QVERIFY(QFile::remove(folder.dir.filePath(QStringLiteral("MASTER/Duz48E21.sim"))));
+    QVERIFY(QFile::remove(folder.firmwarePath()));
     const Run r = folder.update({QStringLiteral("--address"), QStringLiteral("127.0.0.1")});
     QCOMPARE(r.code, 1);
-    const QString path = QDir::toNativeSeparators(folder.dir.filePath(QStringLiteral("MASTER/Duz48E21.sim")));
+    const QString path = QDir::toNativeSeparators(folder.firmwarePath());
     QCOMPARE(r.out,
              QStringLiteral("127.0.0.1: firmware file missing or empty: %1\n0 of 1 devices updated\n").arg(path));
     QCOMPARE(folder.log().size(), 1);
-    QVERIFY(!QFile::exists(folder.dir.filePath(QStringLiteral("Ethernet_Update.xml"))));
+    QVERIFY(!QFile::exists(folder.dir.filePath(ProjectLayout::jobFileName())));
 }
 
 QTEST_GUILESS_MAIN(TestCliUpdate)

@@ -1,5 +1,6 @@
 // Reading and checking the job file before anything is sent.
 #include "JobFixture.h"
+#include "core/common/ProjectLayout.h"
 #include "updater/job/JobReader.h"
 #include "updater/run/UpdateRunner.h"
 
@@ -80,7 +81,7 @@ void TestUpdaterJob::resolvesRelativeFileNames()
 {
     JobFixture f;
     QByteArray xml = f.jobXml(JobFixture::Firmware, false, QStringLiteral("10.0.0.1"));
-    xml.replace(QDir::toNativeSeparators(f.firmwarePath()).toUtf8(), "Duz48E21.sim");
+    xml.replace(QDir::toNativeSeparators(f.firmwarePath()).toUtf8(), ProjectLayout::firmwareFileName().toUtf8());
     f.writeJobText(xml);
     TransferJob job;
     const Status s = readTransferJob(f.jobPath(), job);
@@ -90,6 +91,7 @@ void TestUpdaterJob::resolvesRelativeFileNames()
 
 void TestUpdaterJob::refusesBadJobs_data()
 {
+    const QByteArray firmware = ProjectLayout::firmwareFileName().toUtf8();
     QTest::addColumn<QByteArray>("from");
     QTest::addColumn<QByteArray>("to");
     QTest::addColumn<QString>("message");
@@ -134,11 +136,11 @@ void TestUpdaterJob::refusesBadJobs_data()
         << QByteArray(
                "<Ope_Write_Internal_Data>1</Ope_Write_Internal_Data><Ope_WID_Address>0x07810</Ope_WID_Address><Ope_WID_Command>0x02</Ope_WID_Command><Ope_WID_Data>")
         << "Ope_WID_Data is empty";
-    QTest::newRow("no file name") << QByteArray("Duz48E21.sim</Ope_FileName>") << QByteArray("</Ope_FileName>")
+    QTest::newRow("no file name") << firmware + "</Ope_FileName>" << QByteArray("</Ope_FileName>")
                                   << "Ope_FileName names";
-    QTest::newRow("file missing") << QByteArray("Duz48E21.sim") << QByteArray("Missing.sim") << "does not exist";
-    QTest::newRow("file empty") << QByteArray("Duz48E21.sim") << QByteArray("empty.sim") << "names an empty file";
-    QTest::newRow("folder, not a file") << QByteArray("Duz48E21.sim") << QByteArray("bin") << "not a file";
+    QTest::newRow("file missing") << firmware << QByteArray("Missing.sim") << "does not exist";
+    QTest::newRow("file empty") << firmware << QByteArray("empty.sim") << "names an empty file";
+    QTest::newRow("folder, not a file") << firmware << ProjectLayout::binFolderName().toUtf8() << "not a file";
     QTest::newRow("beyond 4 GiB") << QByteArray("<Ope_Start_Address>0x8000")
                                   << QByteArray("<Ope_Start_Address>0xFFFFFF00") << "does not fit";
 }
@@ -186,7 +188,7 @@ void TestUpdaterJob::refusesJobFileThatIsNotAFile()
 {
     QFETCH(bool, fifo);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Ethernet_Update.xml"));
+    const QString path = dir.filePath(ProjectLayout::jobFileName());
     if (fifo)
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     else
@@ -249,7 +251,7 @@ void TestUpdaterJob::runRefusesImageThatIsNotAFile()
 {
     QFETCH(bool, fifo);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bank1.bin"));
+    const QString path = dir.filePath(ProjectLayout::bank1FileName());
     if (fifo)
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     else

@@ -9,6 +9,7 @@
 #include "core/app/AppState.h"
 #include "core/comm/ParGenFile.h"
 #include "core/comm/ParGenForm.h"
+#include "core/common/ProjectLayout.h"
 #include "core/projects/Projects.h"
 #include "core/update/UpdateJob.h"
 #include "ui/app/TFTessaroneFirmWare.h"
@@ -67,16 +68,16 @@ void TestUpdaterStep4::updatesTheEmulator()
     QVERIFY(QFile::copy(QStringLiteral(KX_UPDATER_EXE), updater));
     QFile::setPermissions(updater, QFile::permissions(QStringLiteral(KX_UPDATER_EXE)));
     const QByteArray firmware = testBytes(30000, 11);
-    writeFile(QDir(s.Master_Path).filePath(QStringLiteral("Duz48E21.sim")), firmware);
+    writeFile(ProjectLayout::firmwareFile(s.Master_Path), firmware);
 
     // The open configuration with the images step 4 has just written.
     s.Project_Name = QStringLiteral("Site");
     s.Project_Path = QDir(s.Projects_Path).filePath(QStringLiteral("Site"));
-    QVERIFY(QDir().mkpath(QDir(s.Project_Path).filePath(QStringLiteral("bin"))));
+    QVERIFY(QDir().mkpath(ProjectLayout::binFolder(s.Project_Path)));
     const QByteArray bank1 = sealedParameterBlock(12);
     const QByteArray bank2 = testBytes(9700, 13);
-    writeFile(QDir(s.Project_Path).filePath(QStringLiteral("bin/bank1.bin")), bank1);
-    writeFile(QDir(s.Project_Path).filePath(QStringLiteral("bin/bank2.bin")), bank2);
+    writeFile(ProjectLayout::bank1File(s.Project_Path), bank1);
+    writeFile(ProjectLayout::bank2File(s.Project_Path), bank2);
 
     GatewaySimProcess sim;
     QVERIFY(sim.start());
@@ -134,7 +135,7 @@ void TestUpdaterStep4::mainWindowBuildsAndUpdates()
     QVERIFY(QFile::copy(QStringLiteral(KX_UPDATER_EXE), updater));
     QFile::setPermissions(updater, QFile::permissions(QStringLiteral(KX_UPDATER_EXE)));
     const QByteArray firmware = testBytes(25000, 21);
-    writeFile(QDir(s.Master_Path).filePath(QStringLiteral("Duz48E21.sim")), firmware);
+    writeFile(ProjectLayout::firmwareFile(s.Master_Path), firmware);
 
     // A configuration with the communication settings as the dialog saves them.
     QCOMPARE(Create_Project(s, QStringLiteral("Site")).entry, -1);
@@ -167,8 +168,8 @@ void TestUpdaterStep4::mainWindowBuildsAndUpdates()
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    const QByteArray bank1 = readFile(QDir(s.Project_Path).filePath(QStringLiteral("bin/bank1.bin")));
-    const QByteArray bank2 = readFile(QDir(s.Project_Path).filePath(QStringLiteral("bin/bank2.bin")));
+    const QByteArray bank1 = readFile(ProjectLayout::bank1File(s.Project_Path));
+    const QByteArray bank2 = readFile(ProjectLayout::bank2File(s.Project_Path));
     QCOMPARE(bank1.size(), 2048);
     QVERIFY(!bank2.isEmpty());
     QMap<QString, QByteArray> want;
@@ -183,7 +184,7 @@ void TestUpdaterStep4::mainWindowBuildsAndUpdates()
         QVERIFY2(sim.regions().value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" differs")));
 
     // The attempt is on record with what was written.
-    const QStringList log = QString::fromUtf8(readFile(QDir(s.Project_Path).filePath(QStringLiteral("update.log"))))
+    const QStringList log = QString::fromUtf8(readFile(ProjectLayout::updateLogFile(s.Project_Path)))
                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(log.size(), 1);
     QStringList images;

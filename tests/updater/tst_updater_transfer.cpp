@@ -5,6 +5,7 @@
 #include "JobFixture.h"
 #include "ScriptedDevice.h"
 #include "UpdaterProcess.h"
+#include "core/common/ProjectLayout.h"
 #include "core/update/UpdateJob.h"
 #include "updater/protocol/Message.h"
 #include "updater/protocol/Payloads.h"
@@ -305,8 +306,9 @@ void TestUpdaterTransfer::refusesBadJobBeforeSending_data()
                                                << "operation 1: element Ope_Bank_Type is missing";
     QTest::newRow("address out of range")
         << QByteArray("<IP_Address_Dev>") << QByteArray("<IP_Address_Dev>1") << "not a valid IPv4 address";
-    QTest::newRow("file missing") << QByteArray("Duz48E21.sim") << QByteArray("Nothing.sim") << "does not exist";
-    QTest::newRow("file empty") << QByteArray("Duz48E21.sim") << QByteArray("empty.sim") << "names an empty file";
+    const QByteArray firmware = ProjectLayout::firmwareFileName().toUtf8();
+    QTest::newRow("file missing") << firmware << QByteArray("Nothing.sim") << "does not exist";
+    QTest::newRow("file empty") << firmware << QByteArray("empty.sim") << "names an empty file";
 }
 
 void TestUpdaterTransfer::refusesBadJobBeforeSending()
