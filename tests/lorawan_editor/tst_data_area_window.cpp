@@ -40,30 +40,16 @@ TRuleLoRa downlink(const QString& pos, const QString& num)
     return r;
 }
 
-TDeviceLoRa device(const QString& eui, const QString& name)
-{
-    TDeviceLoRa d;
-    d.FDeviceEUI = eui;
-    d.FJoinEUI = QStringLiteral("0102030405060708");
-    d.FDeviceName = name;
-    d.FActMethod = QString::fromLatin1(kActMethodABP);
-    d.FNetSessKey = QString(32, QLatin1Char('1'));
-    d.FAppSessKey = QString(32, QLatin1Char('2'));
-    d.FDevAdd = QStringLiteral("01020304");
-    d.FDiagTimeOut = QStringLiteral("1000");
-    return d;
-}
-
 // A project whose two devices both write bytes 2..3.
 //   device 1 "Boiler": uplink 0..3 "temps", disabled uplink 10
 //   device 2 "Pump":   uplink 2..3, downlink 20..21
 struct Project : GatewayProject {
     void write(bool overlapping = true) const
     {
-        TDeviceLoRa boiler = device(QStringLiteral("0000000000000001"), QStringLiteral("Boiler"));
+        TDeviceLoRa boiler = abpDevice(QStringLiteral("0000000000000001"), QStringLiteral("Boiler"));
         boiler.UpLinkRules = {uplink(QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("temps")),
                               uplink(QStringLiteral("10"), QStringLiteral("1"), QString(), false)};
-        TDeviceLoRa pump = device(QStringLiteral("0000000000000002"), QStringLiteral("Pump"));
+        TDeviceLoRa pump = abpDevice(QStringLiteral("0000000000000002"), QStringLiteral("Pump"));
         pump.UpLinkRules = {uplink(overlapping ? QStringLiteral("2") : QStringLiteral("4"), QStringLiteral("2"))};
         pump.DownLinkRules = {downlink(QStringLiteral("20"), QStringLiteral("2"))};
         GatewayProject::write({boiler, pump});

@@ -26,20 +26,12 @@
 namespace {
 TDeviceLoRa ruledDevice()
 {
-    TDeviceLoRa d;
-    d.FDeviceEUI = "0000000000000001";
-    d.FJoinEUI = "0102030405060708";
-    d.FDeviceName = "kept";
+    TDeviceLoRa d = abpDevice("0000000000000001", "kept");
     d.FActMethod = QString::fromLatin1(kActMethodOTAA);
+    d.FNetSessKey.clear();
+    d.FAppSessKey.clear();
     d.FAppKey = QString(32, 'A');
-    d.FDevAdd = "01020304";
-    d.FDiagTimeOut = "1000";
-    TRuleLoRa up;
-    up.FPort = "10";
-    up.FStartBit = "0";
-    up.FNumBits = "2";
-    up.FPosBit = "0";
-    d.UpLinkRules = {up};
+    d.UpLinkRules = {uplinkRule(10)};
     return d;
 }
 

@@ -28,21 +28,9 @@ const QString kABP = QString::fromLatin1(kActMethodABP);
 
 TDeviceLoRa validDevice(int n, const QString& name = {})
 {
-    TDeviceLoRa d;
-    d.FDeviceEUI = QStringLiteral("%1").arg(n, 16, 10, QLatin1Char('0'));
-    d.FJoinEUI = "0102030405060708";
-    d.FDeviceName = name.isEmpty() ? QStringLiteral("dev %1").arg(n) : name;
-    d.FActMethod = kABP;
-    d.FNetSessKey = QString(32, '1');
-    d.FAppSessKey = QString(32, '2');
-    d.FDevAdd = "01020304";
-    d.FDiagTimeOut = "1000";
-    TRuleLoRa up;
-    up.FPort = QString::number(n);
-    up.FStartBit = "0";
-    up.FNumBits = "2";
-    up.FPosBit = "0";
-    d.UpLinkRules = {up};
+    TDeviceLoRa d = abpDevice(QStringLiteral("%1").arg(n, 16, 10, QLatin1Char('0')),
+                              name.isEmpty() ? QStringLiteral("dev %1").arg(n) : name);
+    d.UpLinkRules = {uplinkRule(n)};
     return d;
 }
 

@@ -29,21 +29,8 @@ constexpr int kEui = 2, kMethod = 5, kNetKey = 6, kAppSessKey = 7, kAppKey = 8, 
 
 TDeviceLoRa validDevice(const QString& eui)
 {
-    TDeviceLoRa d;
-    d.FDeviceEUI = eui;
-    d.FJoinEUI = "0102030405060708";
-    d.FDeviceName = "dev " + eui;
-    d.FActMethod = kABP;
-    d.FNetSessKey = QString(32, '1');
-    d.FAppSessKey = QString(32, '2');
-    d.FDevAdd = "01020304";
-    d.FDiagTimeOut = "1000";
-    TRuleLoRa up;
-    up.FPort = "10";
-    up.FStartBit = "0";
-    up.FNumBits = "2";
-    up.FPosBit = "0";
-    d.UpLinkRules = {up};
+    TDeviceLoRa d = abpDevice(eui, "dev " + eui);
+    d.UpLinkRules = {uplinkRule(10)};
     return d;
 }
 

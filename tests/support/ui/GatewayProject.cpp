@@ -35,3 +35,27 @@ LoRaDeviceList GatewayProject::read() const
     [&] { QVERIFY(Load_Configuration(file(), list, true).ok); }();
     return list;
 }
+
+TDeviceLoRa abpDevice(const QString& eui, const QString& name)
+{
+    TDeviceLoRa d;
+    d.FDeviceEUI = eui;
+    d.FJoinEUI = QStringLiteral("0102030405060708");
+    d.FDeviceName = name;
+    d.FActMethod = QString::fromLatin1(kActMethodABP);
+    d.FNetSessKey = QString(32, QLatin1Char('1'));
+    d.FAppSessKey = QString(32, QLatin1Char('2'));
+    d.FDevAdd = QStringLiteral("01020304");
+    d.FDiagTimeOut = QStringLiteral("1000");
+    return d;
+}
+
+TRuleLoRa uplinkRule(int port)
+{
+    TRuleLoRa up;
+    up.FPort = QString::number(port);
+    up.FStartBit = QStringLiteral("0");
+    up.FNumBits = QStringLiteral("2");
+    up.FPosBit = QStringLiteral("0");
+    return up;
+}

@@ -27,3 +27,9 @@ public:
 private:
     TempProgramFolder m_program;
 };
+
+// A device the editor's checks accept: ABP with both session keys, address
+// 01020304, Join EUI 0102030405060708, no rules.
+TDeviceLoRa abpDevice(const QString& eui, const QString& name);
+// An uplink rule the checks accept: two bits from bit 0 of frame byte 0.
+TRuleLoRa uplinkRule(int port);
