@@ -8,9 +8,14 @@
 #include <vector>
 
 // Prints the runs as usual and keeps each benchmark's times per iteration
-// (milliseconds, wall and processor) for the ratios printed after them.
+// (milliseconds, wall and processor) for the ratios printed after them, under
+// the benchmark's name without the "/real_time" of UseRealTime(). A benchmark
+// whose work runs in a child process reports that process's processor time as
+// the counter kChildCpuMs; it stands for the processor time then, since the
+// benchmark's own thread only waits.
 class TimeRecorder : public benchmark::ConsoleReporter {
 public:
+    static constexpr const char* kChildCpuMs = "cpu_ms";
     struct Times {
         double real = 0;
         double cpu = 0;
@@ -19,9 +24,17 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                ms[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred)
+                continue;
+            std::string name = r.benchmark_name();
+            const std::string realTime = "/real_time";
+            if (name.size() > realTime.size() && name.ends_with(realTime))
+                name.resize(name.size() - realTime.size());
+            const auto child = r.counters.find(kChildCpuMs);
+            ms[name] = {r.GetAdjustedRealTime(),
+                        child != r.counters.end() ? double(child->second) : r.GetAdjustedCPUTime()};
+        }
     }
 };
 

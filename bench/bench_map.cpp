@@ -5,6 +5,8 @@
 // when map or inspect, plain or --json, takes more than 1.5 times as long as check.
 
 #include "NearFullProject.h"
+#include "TimeRecorder.h"
+
 #include "core/comm/ParGenFile.h"
 #include "core/comm/ParGenForm.h"
 #include "core/common/ProjectLayout.h"
@@ -60,8 +62,8 @@ void runBench(benchmark::State& state, const QStringList& args)
     for (auto _ : state)
         if (!runCli(args))
             state.SkipWithError("the command failed");
-    state.counters["cpu_ms"] = benchmark::Counter((childCpuSeconds() - before) * 1000.0
-                                                  / double(std::max<benchmark::IterationCount>(state.iterations(), 1)));
+    state.counters[TimeRecorder::kChildCpuMs] = benchmark::Counter(
+        (childCpuSeconds() - before) * 1000.0 / double(std::max<benchmark::IterationCount>(state.iterations(), 1)));
 }
 
 QString bin(const QString& name) { return QDir(ProjectLayout::binFolder(g_project)).filePath(name); }
@@ -89,26 +91,6 @@ BENCHMARK(BM_MapJson)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Inspect)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InspectJson)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the real time per iteration of every benchmark for the ratios.
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ms;  // wall clock
-    std::map<std::string, double> cpu; // the command's processor time
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred)
-                continue;
-            // Names carry the "/real_time" suffix of UseRealTime().
-            const std::string name = r.benchmark_name().substr(0, r.benchmark_name().find('/'));
-            ms[name] = r.GetAdjustedRealTime();
-            const auto c = r.counters.find("cpu_ms");
-            if (c != r.counters.end())
-                cpu[name] = c->second;
-        }
-    }
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,20 +108,22 @@ int main(int argc, char** argv)
     std::printf("bank2.bin %lld bytes\n", static_cast<long long>(builder.bank2().size()));
 
     benchmark::Initialize(&argc, argv);
-    Recorder rec;
+    TimeRecorder rec;
     benchmark::RunSpecifiedBenchmarks(&rec);
     benchmark::Shutdown();
 
-    if (!rec.cpu.count("BM_Check") || rec.cpu["BM_Check"] <= 0)
+    if (!rec.ms.count("BM_Check") || rec.ms["BM_Check"].cpu <= 0)
         return 0; // a filter left it out
+    const TimeRecorder::Times check = rec.ms["BM_Check"];
     bool within = true;
     for (const char* name : {"BM_Map", "BM_MapJson", "BM_Inspect", "BM_InspectJson"}) {
-        if (!rec.cpu.count(name))
+        if (!rec.ms.count(name))
             continue;
-        const double ratio = rec.cpu[name] / rec.cpu["BM_Check"];
+        const TimeRecorder::Times t = rec.ms[name];
+        const double ratio = t.cpu / check.cpu;
         std::printf("%s: %.1f ms processor (%.1f ms wall), check %.1f ms processor (%.1f ms wall), ratio %.2f "
                     "(limit %.1f)\n",
-                    name + 3, rec.cpu[name], rec.ms[name], rec.cpu["BM_Check"], rec.ms["BM_Check"], ratio, kMaxRatio);
+                    name + 3, t.cpu, t.real, check.cpu, check.real, ratio, kMaxRatio);
         within = within && ratio <= kMaxRatio;
     }
     return within ? 0 : 1;
