@@ -135,7 +135,7 @@ void TestUpdaterProtocol::framingRejectsDamage_data()
     QTest::newRow("trailing byte") << good + QByteArray(1, '\0') << DecodeError::BadLength;
     QTest::newRow("payload bit") << flipped(wire::kHeaderSize + 3) << DecodeError::BadCrc;
     QTest::newRow("sequence bit") << flipped(wire::kSeq.offset) << DecodeError::BadCrc;
-    QTest::newRow("crc bit") << flipped(good.size() - 1) << DecodeError::BadCrc;
+    QTest::newRow("crc bit") << flipped(int(good.size()) - 1) << DecodeError::BadCrc;
     const QByteArray huge = encodeMessage(
         {uint8_t(MsgType::Write), MsgStatus::Ok, 5, 9, bytes(wire::kMaxPayload + 1, 'd')});
     QTest::newRow("payload over the limit") << huge << DecodeError::BadLength;
