@@ -1,0 +1,243 @@
+#include "core/lorawan/GatewayFileScan.h"
+
+#include "core/common/XmlFastPaths.h"
+#include "core/lorawan/GatewayFileNames.h"
+
+#include <QByteArrayView>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+using V = GatewayValues;
+
+constexpr const char* kDeviceNames[V::kDevice] = {gw::Enable,
+                                                  gw::DeviceEUI,
+                                                  gw::JoinEUI,
+                                                  gw::DeviceName,
+                                                  gw::ActivationMethod,
+                                                  gw::NetworkSessionKey,
+                                                  gw::ApplicationSessionKey,
+                                                  gw::ApplicationKey,
+                                                  gw::DeviceAddress,
+                                                  gw::Class,
+                                                  gw::DiagTimeOut,
+                                                  gw::RX2_Datarate,
+                                                  gw::Mnemonic};
+constexpr const char* kUplinkNames[V::kUplink] = {gw::Enable,      gw::Port,      gw::StartTest, gw::LenTest,
+                                                  gw::HexTest,     gw::ValueTest, gw::StartBit,  gw::NumberBits,
+                                                  gw::PositionBit, gw::Mnemonic};
+constexpr const char* kDownlinkNames[V::kDownlink] = {gw::Enable,      gw::Port,      gw::StartBit, gw::NumberBits,
+                                                      gw::OnChange,    gw::OnCommand, gw::OnTimer,  gw::Time,
+                                                      gw::PositionBit, gw::Mnemonic};
+
+// ` name="` for each name, as the editor writes it.
+template <size_t N>
+std::array<std::string, N> leads(const char* const (&names)[N])
+{
+    std::array<std::string, N> out;
+    for (size_t k = 0; k < N; ++k)
+        out[k] = std::string(" ") + names[k] + "=\"";
+    return out;
+}
+const auto kDeviceLeads = leads(kDeviceNames);
+const auto kUplinkLeads = leads(kUplinkNames);
+const auto kDownlinkLeads = leads(kDownlinkNames);
+
+// Reads the editor's own form and nothing else: what it accepts, a parser
+// reads as the same elements and values.
+class Scanner {
+public:
+    Scanner(char* text, qsizetype size, GatewayVisitor& visit)
+        : m_p(text)
+        , m_end(text + size)
+        , m_visit(visit)
+    {
+    }
+
+    GatewayPassEnd run()
+    {
+        if (!skip("<") || !skip(gw::Root) || !skip("><") || !skip(gw::Devices_List))
+            return GatewayPassEnd::Unsure;
+        if (!skip("/>")) {
+            if (!skip(">"))
+                return GatewayPassEnd::Unsure;
+            for (int number = 1; !closes(gw::Devices_List); ++number)
+                if (!device(number))
+                    return m_end_;
+        }
+        if (!closes(gw::Root))
+            return GatewayPassEnd::Unsure;
+        // The version comment, and nothing else, may follow.
+        while (m_p < m_end)
+            if (!comment())
+                return GatewayPassEnd::Unsure;
+        return GatewayPassEnd::Done;
+    }
+
+private:
+    bool unsure()
+    {
+        m_end_ = GatewayPassEnd::Unsure;
+        return false;
+    }
+    bool stopped()
+    {
+        m_end_ = GatewayPassEnd::Stopped;
+        return false;
+    }
+
+    // Steps over `literal` when the text goes on with it.
+    bool skip(std::string_view literal)
+    {
+        if (size_t(m_end - m_p) < literal.size())
+            return false;
+        // Names are short: a loop beats a call.
+        for (size_t i = 0; i < literal.size(); ++i)
+            if (m_p[i] != literal[i])
+                return false;
+        m_p += literal.size();
+        return true;
+    }
+    bool closes(std::string_view element) { return skip("</") && skip(element) && skip(">"); }
+
+    // One `<!--...-->` without "--" inside.
+    bool comment()
+    {
+        if (!skip("<!--"))
+            return false;
+        const char* text = m_p;
+        while (m_p < m_end && *m_p != '-')
+            ++m_p;
+        if (!plainBytes(text, m_p))
+            return false;
+        return skip("-->");
+    }
+
+    // Bytes a parser keeps as they are in a value (no reference, no line
+    // break or tab it would turn into a blank), and valid UTF-8.
+    static bool plainBytes(const char* from, const char* to)
+    {
+        bool ascii = true;
+        for (const char* c = from; c < to; ++c) {
+            const auto u = static_cast<unsigned char>(*c);
+            if (u < 0x20 || u == '&' || u == '<')
+                return false;
+            ascii = ascii && u < 0x80;
+        }
+        return ascii || QByteArrayView(from, to - from).isValidUtf8();
+    }
+
+    // ` name="value"` for each of `lead` in turn (` name="` each); each value
+    // is cut out where it lies.
+    bool values(const std::string* lead, int count, const char** out)
+    {
+        for (int k = 0; k < count; ++k) {
+            if (!skip(lead[k]))
+                return false;
+            char* close = m_p;
+            bool ascii = true;
+            for (; close < m_end && *close != '"'; ++close) {
+                const auto u = static_cast<unsigned char>(*close);
+                if (u < 0x20 || u == '&' || u == '<')
+                    return false;
+                ascii = ascii && u < 0x80;
+            }
+            if (close == m_end || (!ascii && !QByteArrayView(m_p, close - m_p).isValidUtf8()))
+                return false;
+            *close = '\0';
+            out[k] = m_p;
+            m_p = close + 1;
+        }
+        return true;
+    }
+
+    bool device(int number)
+    {
+        const char* v[V::kDevice];
+        if (!skip("<") || !skip(gw::Device) || !values(kDeviceLeads.data(), V::kDevice, v) || !skip("><")
+            || !skip(gw::Rules) || !skip(">"))
+            return unsure();
+        if (!m_visit.device(number, v))
+            return stopped();
+        return ruleList(gw::UpLink_Rules, false) && ruleList(gw::DownLink_Rules, true)
+               && (closes(gw::Rules) && closes(gw::Device) ? true : unsure());
+    }
+
+    bool ruleList(std::string_view element, bool downlink)
+    {
+        if (!skip("<") || !skip(element))
+            return unsure();
+        if (skip("/>"))
+            return true;
+        if (!skip(">"))
+            return unsure();
+        const std::string* leads = downlink ? kDownlinkLeads.data() : kUplinkLeads.data();
+        const int count = downlink ? int(V::kDownlink) : int(V::kUplink);
+        const char* v[V::kRule];
+        for (int number = 1; !closes(element); ++number) {
+            if (!skip("<") || !skip(gw::Rule) || !values(leads, count, v) || !skip("/>"))
+                return unsure();
+            if (!m_visit.rule(downlink, number, v))
+                return stopped();
+        }
+        return true;
+    }
+
+    char* m_p;
+    char* const m_end;
+    GatewayVisitor& m_visit;
+    GatewayPassEnd m_end_ = GatewayPassEnd::Done;
+};
+
+void lookUp(AttributeCursor& cursor, pugi::xml_node e, const char* const* names, int count, const char** out)
+{
+    cursor.start(e);
+    for (int k = 0; k < count; ++k) {
+        const pugi::xml_attribute a = cursor.find(e, names[k]);
+        out[k] = a ? a.value() : nullptr;
+    }
+}
+} // namespace
+
+GatewayPassEnd scanGatewayText(char* text, qsizetype size, GatewayVisitor& visit)
+{
+    return Scanner(text, size, visit).run();
+}
+
+GatewayPassEnd walkGatewayDocument(const pugi::xml_document& doc, GatewayVisitor& visit)
+{
+    const pugi::xml_node devices = doc.child(gw::Root).child(gw::Devices_List);
+    if (!devices)
+        return GatewayPassEnd::Unsure;
+    AttributeCursor cursor;
+    int number = 0;
+    for (pugi::xml_node e = devices.first_child(); e; e = e.next_sibling()) {
+        if (e.type() != pugi::node_element)
+            continue;
+        const pugi::xml_node rules = e.child(gw::Rules);
+        const pugi::xml_node lists[2] = {rules.child(gw::UpLink_Rules), rules.child(gw::DownLink_Rules)};
+        if (!lists[0] || !lists[1])
+            return GatewayPassEnd::Unsure;
+        const char* v[V::kDevice];
+        lookUp(cursor, e, kDeviceNames, V::kDevice, v);
+        if (!visit.device(++number, v))
+            return GatewayPassEnd::Stopped;
+        for (const bool downlink : {false, true}) {
+            const char* const* names = downlink ? kDownlinkNames : kUplinkNames;
+            const int count = downlink ? int(V::kDownlink) : int(V::kUplink);
+            const char* r[V::kRule];
+            int rule = 0;
+            for (pugi::xml_node x = lists[downlink].first_child(); x; x = x.next_sibling()) {
+                if (x.type() != pugi::node_element)
+                    continue;
+                lookUp(cursor, x, names, count, r);
+                if (!visit.rule(downlink, ++rule, r))
+                    return GatewayPassEnd::Stopped;
+            }
+        }
+    }
+    return GatewayPassEnd::Done;
+}
