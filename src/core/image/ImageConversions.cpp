@@ -3,7 +3,9 @@
 #include "core/comm/BandLists.h"
 #include "core/lorawan/DeviceLoRa.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 QByteArray narrowText(QStringView text)
 {
@@ -35,13 +37,13 @@ uint8_t pairValue(QChar hi, QChar lo)
     return h >= 0 && l >= 0 ? static_cast<uint8_t>(h * 16 + l) : 0;
 }
 
-template <bool Reversed>
-bool convertHex(QStringView text, int digits, uint8_t* out)
+template <bool Reversed, typename View>
+bool convertHex(View text, int digits, uint8_t* out)
 {
     if (text.size() > digits)
         return false;
     const qsizetype pad = digits - text.size();
-    const auto at = [&](qsizetype i) { return i < pad ? QLatin1Char('0') : text.at(i - pad); };
+    const auto at = [&](qsizetype i) { return i < pad ? QChar(u'0') : QChar(text.at(i - pad)); };
     const int bytes = digits / 2;
     for (int k = 0; k < bytes; ++k) {
         const uint8_t v = pairValue(at(2 * k), at(2 * k + 1));
@@ -89,7 +91,7 @@ QString dataRateName(int index, int band)
     return i >= 0 && size_t(i) < rates.names.size() ? QLatin1String(rates.names[size_t(i)]) : QString();
 }
 
-QString hexValueInto(const QString& name, const QString& text, HexForm form, uint8_t* out)
+QString hexValueInto(QLatin1StringView name, const QString& text, HexForm form, uint8_t* out)
 {
     if (form.reversed ? hexToBytesReversed(text, form.digits, out) : hexToBytes(text, form.digits, out))
         return {};
@@ -100,4 +102,69 @@ bool isOtaaMethod(const QString& method)
 {
     static const QString otaa = QString::fromLatin1(kActMethodOTAA).toUpper();
     return method.trimmed().toUpper() == otaa;
+}
+
+namespace {
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// `utf8` trimmed and upper-cased equals `upper`; only for ASCII text, which is
+// trimmed and upper-cased here exactly as the editor's text would be.
+bool asciiEqualsUpper(const char* utf8, const char* upper)
+{
+    const char* end = utf8 + std::strlen(utf8);
+    while (utf8 < end && isBlank(*utf8))
+        ++utf8;
+    while (end > utf8 && isBlank(end[-1]))
+        --end;
+    for (; utf8 < end; ++utf8, ++upper) {
+        const char c = *utf8 >= 'a' && *utf8 <= 'z' ? char(*utf8 - 'a' + 'A') : *utf8;
+        if (c != *upper)
+            return false;
+    }
+    return *upper == 0;
+}
+} // namespace
+
+bool isAscii(const char* utf8)
+{
+    for (; *utf8; ++utf8)
+        if (static_cast<unsigned char>(*utf8) >= 0x80)
+            return false;
+    return true;
+}
+
+QString hexValueInto(const char* name, const char* utf8, HexForm form, uint8_t* out)
+{
+    if (isAscii(utf8)) {
+        const QLatin1StringView text(utf8);
+        if (form.reversed ? convertHex<true>(text, form.digits, out) : convertHex<false>(text, form.digits, out))
+            return {};
+    }
+    return hexValueInto(QLatin1StringView(name), QString::fromUtf8(utf8), form, out);
+}
+
+QByteArray narrowText(const char* utf8, qsizetype count)
+{
+    if (isAscii(utf8))
+        return QByteArray(utf8, std::min(count, qsizetype(std::strlen(utf8))));
+    return narrowText(QStringView(QString::fromUtf8(utf8)).left(count));
+}
+
+bool isOtaaMethod(const char* utf8)
+{
+    static const QByteArray otaa = QByteArray(kActMethodOTAA).toUpper();
+    if (isAscii(utf8))
+        return asciiEqualsUpper(utf8, otaa.constData());
+    return isOtaaMethod(QString::fromUtf8(utf8));
+}
+
+int dataRateIndex(const char* utf8, int band, int def)
+{
+    if (!isAscii(utf8))
+        return dataRateIndex(QString::fromUtf8(utf8), band, def);
+    const bands::Rx2Rates rates = bands::rx2Rates(band);
+    for (size_t i = 0; i < rates.names.size(); ++i)
+        if (asciiEqualsUpper(utf8, rates.names[i]))
+            return rates.firstIndex + int(i);
+    return def;
 }

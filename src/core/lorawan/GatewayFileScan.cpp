@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -89,17 +90,28 @@ private:
         return false;
     }
 
-    // Steps over `literal` when the text goes on with it.
+    // Steps over `literal` when the text goes on with it. Names are short: a
+    // word at a time beats a call.
     bool skip(std::string_view literal)
     {
-        if (size_t(m_end - m_p) < literal.size())
+        const size_t n = literal.size();
+        if (size_t(m_end - m_p) < n)
             return false;
-        // Names are short: a loop beats a call.
-        for (size_t i = 0; i < literal.size(); ++i)
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+            if (word(m_p + i) != word(literal.data() + i))
+                return false;
+        for (; i < n; ++i)
             if (m_p[i] != literal[i])
                 return false;
-        m_p += literal.size();
+        m_p += n;
         return true;
+    }
+    static uint64_t word(const char* p)
+    {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
     }
     bool closes(std::string_view element) { return skip("</") && skip(element) && skip(">"); }
 
@@ -138,6 +150,18 @@ private:
             if (!skip(lead[k]))
                 return false;
             char* close = m_p;
+            // Whole words of plain ASCII are passed over; a word that may hold
+            // the quote or any other byte of note is looked at byte by byte.
+            constexpr uint64_t ones = 0x0101010101010101ULL;
+            constexpr uint64_t highs = 0x8080808080808080ULL;
+            const auto anyZero = [](uint64_t x) { return (x - ones) & ~x & highs; };
+            while (m_end - close >= 8) {
+                const uint64_t w = word(close);
+                if (((w - ones * 0x20) & ~w & highs) | anyZero(w ^ (ones * '"')) | anyZero(w ^ (ones * '&'))
+                    | anyZero(w ^ (ones * '<')) | (w & highs))
+                    break;
+                close += 8;
+            }
             bool ascii = true;
             for (; close < m_end && *close != '"'; ++close) {
                 const auto u = static_cast<unsigned char>(*close);
