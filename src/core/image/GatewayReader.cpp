@@ -232,6 +232,18 @@ private:
         return Status::Ok();
     }
 
+    // Room for `size` test bytes in the block reserved for them; null when
+    // there is none (the block must not move once rules refer to it).
+    char* testRoom(qsizetype size) const
+    {
+        QByteArray& block = m_infos.Test_Bytes;
+        if (size == 0 || block.capacity() - block.size() < size)
+            return nullptr;
+        const qsizetype at = block.size();
+        block.resize(at + size);
+        return block.data() + at;
+    }
+
     // The integer conversion, with a shortcut for the plain decimal texts the editor writes.
     static bool toInt(const char* text, int32_t& value)
     {
@@ -265,10 +277,17 @@ private:
         r.len_test = v[V::UpLenTest] ? static_cast<uint16_t>(toIntDef(v[V::UpLenTest], kNoTest)) : kNoTest;
         const char* value = orEmpty(v[V::UpValueTest]);
         const bool hex = v[V::UpHexTest] && isRuleFlagSet(v[V::UpHexTest]);
-        if (isAscii(value))
-            r.data_test = hex ? hexTestBytes(QLatin1StringView(value)) : QByteArray(value);
-        else
+        if (const qsizetype n = asciiLength(value); n < 0)
             r.data_test = hex ? hexTestBytes(QString::fromUtf8(value)) : narrowText(QString::fromUtf8(value));
+        else if (char* room = testRoom(hex ? hexTestSize(n) : n)) {
+            if (hex)
+                hexTestBytes(QLatin1StringView(value, n), room);
+            else
+                std::memcpy(room, value, size_t(n));
+            r.data_test = QByteArray::fromRawData(room, hex ? hexTestSize(n) : n);
+        } else {
+            r.data_test = hex ? hexTestBytes(QLatin1StringView(value, n)) : QByteArray(value, n);
+        }
         Status st = ruleNumber(v, V::UpStartBit, names, r.byte_offset_frame);
         if (st)
             st = ruleNumber(v, V::UpNumberBits, names, r.num_bytes);
@@ -345,6 +364,7 @@ void clear(TLoRaWAN_Infos& infos)
     infos.Num_Rules = 0;
     infos.Devices_List.clear();
     infos.Rules_List.clear();
+    infos.Test_Bytes = QByteArray();
 }
 } // namespace
 
@@ -354,6 +374,8 @@ Status Read_LoRaWAN_Gateway(const QString& path, const TLoRaWAN_ParGen& par, TLo
     if (fileKind(path) == FileKind::Missing)
         return Status::Ok();
     if (QByteArray text; readRegularFile(path, text)) {
+        // Test values are a small part of the text; a test that does not fit owns its bytes.
+        infos.Test_Bytes.reserve(text.size() / 16);
         Reader reader(par, infos);
         TextReader visit(reader);
         if (scanGatewayText(text.data(), text.size(), visit) == GatewayPassEnd::Done)

@@ -59,13 +59,19 @@ bool hexToBytesReversed(QStringView text, int digits, uint8_t* out) { return con
 
 namespace {
 template <typename View>
-QByteArray hexTest(View text)
+void hexTest(View text, char* out)
 {
     const qsizetype pad = text.size() % 2;
     const auto at = [&](qsizetype i) { return i < pad ? QChar(u'0') : QChar(text.at(i - pad)); };
-    QByteArray out((text.size() + pad) / 2, '\0');
-    for (qsizetype k = 0; k < out.size(); ++k)
+    for (qsizetype k = 0; k < hexTestSize(text.size()); ++k)
         out[k] = static_cast<char>(pairValue(at(2 * k), at(2 * k + 1)));
+}
+
+template <typename View>
+QByteArray hexTest(View text)
+{
+    QByteArray out(hexTestSize(text.size()), '\0');
+    hexTest(text, out.data());
     return out;
 }
 } // namespace
@@ -73,6 +79,8 @@ QByteArray hexTest(View text)
 QByteArray hexTestBytes(QStringView text) { return hexTest(text); }
 
 QByteArray hexTestBytes(QLatin1StringView text) { return hexTest(text); }
+
+void hexTestBytes(QLatin1StringView text, char* out) { hexTest(text, out); }
 
 int dataRateIndex(const QString& text, int band, int def)
 {
@@ -107,11 +115,11 @@ bool isOtaaMethod(const QString& method)
 namespace {
 bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// `utf8` trimmed and upper-cased equals `upper`; only for ASCII text, which is
-// trimmed and upper-cased here exactly as the editor's text would be.
-bool asciiEqualsUpper(const char* utf8, const char* upper)
+// `utf8` (`size` bytes) trimmed and upper-cased equals `upper`; only for ASCII
+// text, which is trimmed and upper-cased here exactly as the editor's text would be.
+bool asciiEqualsUpper(const char* utf8, qsizetype size, const char* upper)
 {
-    const char* end = utf8 + std::strlen(utf8);
+    const char* end = utf8 + size;
     while (utf8 < end && isBlank(*utf8))
         ++utf8;
     while (end > utf8 && isBlank(end[-1]))
@@ -125,18 +133,19 @@ bool asciiEqualsUpper(const char* utf8, const char* upper)
 }
 } // namespace
 
-bool isAscii(const char* utf8)
+qsizetype asciiLength(const char* utf8)
 {
-    for (; *utf8; ++utf8)
-        if (static_cast<unsigned char>(*utf8) >= 0x80)
-            return false;
-    return true;
+    qsizetype n = 0;
+    for (; utf8[n]; ++n)
+        if (static_cast<unsigned char>(utf8[n]) >= 0x80)
+            return -1;
+    return n;
 }
 
 QString hexValueInto(const char* name, const char* utf8, HexForm form, uint8_t* out)
 {
-    if (isAscii(utf8)) {
-        const QLatin1StringView text(utf8);
+    if (const qsizetype n = asciiLength(utf8); n >= 0) {
+        const QLatin1StringView text(utf8, n);
         if (form.reversed ? convertHex<true>(text, form.digits, out) : convertHex<false>(text, form.digits, out))
             return {};
     }
@@ -145,26 +154,27 @@ QString hexValueInto(const char* name, const char* utf8, HexForm form, uint8_t* 
 
 QByteArray narrowText(const char* utf8, qsizetype count)
 {
-    if (isAscii(utf8))
-        return QByteArray(utf8, std::min(count, qsizetype(std::strlen(utf8))));
+    if (const qsizetype n = asciiLength(utf8); n >= 0)
+        return QByteArray(utf8, std::min(count, n));
     return narrowText(QStringView(QString::fromUtf8(utf8)).left(count));
 }
 
 bool isOtaaMethod(const char* utf8)
 {
     static const QByteArray otaa = QByteArray(kActMethodOTAA).toUpper();
-    if (isAscii(utf8))
-        return asciiEqualsUpper(utf8, otaa.constData());
+    if (const qsizetype n = asciiLength(utf8); n >= 0)
+        return asciiEqualsUpper(utf8, n, otaa.constData());
     return isOtaaMethod(QString::fromUtf8(utf8));
 }
 
 int dataRateIndex(const char* utf8, int band, int def)
 {
-    if (!isAscii(utf8))
+    const qsizetype n = asciiLength(utf8);
+    if (n < 0)
         return dataRateIndex(QString::fromUtf8(utf8), band, def);
     const bands::Rx2Rates rates = bands::rx2Rates(band);
     for (size_t i = 0; i < rates.names.size(); ++i)
-        if (asciiEqualsUpper(utf8, rates.names[i]))
+        if (asciiEqualsUpper(utf8, n, rates.names[i]))
             return rates.firstIndex + int(i);
     return def;
 }
