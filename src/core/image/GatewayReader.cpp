@@ -21,26 +21,9 @@ const QString kFileName = ProjectLayout::loRaWANGatewayFileName();
 
 using V = GatewayValues;
 
-// Names of the values, for the messages.
-constexpr const char* kDeviceNames[V::kDevice] = {gw::Enable,
-                                                  gw::DeviceEUI,
-                                                  gw::JoinEUI,
-                                                  gw::DeviceName,
-                                                  gw::ActivationMethod,
-                                                  gw::NetworkSessionKey,
-                                                  gw::ApplicationSessionKey,
-                                                  gw::ApplicationKey,
-                                                  gw::DeviceAddress,
-                                                  gw::Class,
-                                                  gw::DiagTimeOut,
-                                                  gw::RX2_Datarate,
-                                                  gw::Mnemonic};
-constexpr const char* kUplinkNames[V::kUplink] = {gw::Enable,      gw::Port,      gw::StartTest, gw::LenTest,
-                                                  gw::HexTest,     gw::ValueTest, gw::StartBit,  gw::NumberBits,
-                                                  gw::PositionBit, gw::Mnemonic};
-constexpr const char* kDownlinkNames[V::kDownlink] = {gw::Enable,      gw::Port,      gw::StartBit, gw::NumberBits,
-                                                      gw::OnChange,    gw::OnCommand, gw::OnTimer,  gw::Time,
-                                                      gw::PositionBit, gw::Mnemonic};
+constexpr const auto& kDeviceNames = V::kDeviceNames;
+constexpr const auto& kUplinkNames = V::kUplinkNames;
+constexpr const auto& kDownlinkNames = V::kDownlinkNames;
 
 // Compiles devices and rules from their attribute values (null: missing),
 // whichever way the file is gone through.
@@ -159,11 +142,7 @@ private:
 
     void lookUp(pugi::xml_node e, const char* const* names, int count, const char** out)
     {
-        m_cursor.start(e);
-        for (int k = 0; k < count; ++k) {
-            const pugi::xml_attribute a = m_cursor.find(e, names[k]);
-            out[k] = a ? a.value() : nullptr;
-        }
+        V::lookUp(m_cursor, e, names, count, out);
     }
 
     Status required(const char* const* v, V::Device k) const { return v[k] ? Status::Ok() : missing(kDeviceNames[k]); }
@@ -234,7 +213,7 @@ private:
 
     // Room for `size` test bytes in the block reserved for them; null when
     // there is none (the block must not move once rules refer to it).
-    char* testRoom(qsizetype size) const
+    char* testRoom(qsizetype size)
     {
         QByteArray& block = m_infos.Test_Bytes;
         if (size == 0 || block.capacity() - block.size() < size)
@@ -267,7 +246,7 @@ private:
         return Status::Ok();
     }
 
-    Status readUplink(const char* const* v, TLoRaWAN_Rule& r) const
+    Status readUplink(const char* const* v, TLoRaWAN_Rule& r)
     {
         const auto* names = kUplinkNames;
         if (!v[V::UpPort])

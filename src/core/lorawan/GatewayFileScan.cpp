@@ -1,11 +1,11 @@
 #include "core/lorawan/GatewayFileScan.h"
 
 #include "core/common/XmlFastPaths.h"
-#include "core/lorawan/GatewayFileNames.h"
 
 #include <QByteArrayView>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,26 +13,6 @@
 
 namespace {
 using V = GatewayValues;
-
-constexpr const char* kDeviceNames[V::kDevice] = {gw::Enable,
-                                                  gw::DeviceEUI,
-                                                  gw::JoinEUI,
-                                                  gw::DeviceName,
-                                                  gw::ActivationMethod,
-                                                  gw::NetworkSessionKey,
-                                                  gw::ApplicationSessionKey,
-                                                  gw::ApplicationKey,
-                                                  gw::DeviceAddress,
-                                                  gw::Class,
-                                                  gw::DiagTimeOut,
-                                                  gw::RX2_Datarate,
-                                                  gw::Mnemonic};
-constexpr const char* kUplinkNames[V::kUplink] = {gw::Enable,      gw::Port,      gw::StartTest, gw::LenTest,
-                                                  gw::HexTest,     gw::ValueTest, gw::StartBit,  gw::NumberBits,
-                                                  gw::PositionBit, gw::Mnemonic};
-constexpr const char* kDownlinkNames[V::kDownlink] = {gw::Enable,      gw::Port,      gw::StartBit, gw::NumberBits,
-                                                      gw::OnChange,    gw::OnCommand, gw::OnTimer,  gw::Time,
-                                                      gw::PositionBit, gw::Mnemonic};
 
 // ` name="` for each name, as the editor writes it.
 template <size_t N>
@@ -43,9 +23,9 @@ std::array<std::string, N> leads(const char* const (&names)[N])
         out[k] = std::string(" ") + names[k] + "=\"";
     return out;
 }
-const auto kDeviceLeads = leads(kDeviceNames);
-const auto kUplinkLeads = leads(kUplinkNames);
-const auto kDownlinkLeads = leads(kDownlinkNames);
+const auto kDeviceLeads = leads(V::kDeviceNames);
+const auto kUplinkLeads = leads(V::kUplinkNames);
+const auto kDownlinkLeads = leads(V::kDownlinkNames);
 
 // Reads the editor's own form and nothing else: what it accepts, a parser
 // reads as the same elements and values.
@@ -90,28 +70,57 @@ private:
         return false;
     }
 
-    // Steps over `literal` when the text goes on with it. Names are short: a
-    // word at a time beats a call.
+    // Steps over `literal` when the text goes on with it. Names are short:
+    // a few overlapping words beat a call.
     bool skip(std::string_view literal)
     {
         const size_t n = literal.size();
         if (size_t(m_end - m_p) < n)
             return false;
-        size_t i = 0;
-        for (; i + 8 <= n; i += 8)
-            if (word(m_p + i) != word(literal.data() + i))
-                return false;
-        for (; i < n; ++i)
-            if (m_p[i] != literal[i])
-                return false;
-        m_p += n;
-        return true;
+        const char* l = literal.data();
+        bool same = true;
+        if (n >= 8) {
+            for (size_t i = 0; i + 8 < n; i += 8)
+                same = same && load<uint64_t>(m_p + i) == load<uint64_t>(l + i);
+            same = same && load<uint64_t>(m_p + n - 8) == load<uint64_t>(l + n - 8);
+        } else if (n >= 4) {
+            same = load<uint32_t>(m_p) == load<uint32_t>(l) && load<uint32_t>(m_p + n - 4) == load<uint32_t>(l + n - 4);
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                same = same && m_p[i] == l[i];
+        }
+        if (same)
+            m_p += n;
+        return same;
     }
-    static uint64_t word(const char* p)
+    template <typename Word>
+    static Word load(const char* p)
     {
-        uint64_t w;
+        Word w;
         std::memcpy(&w, p, sizeof w);
         return w;
+    }
+
+    // The first byte from `p` that ends a value or needs a closer look (a
+    // quote, a reference, a control or non-ASCII byte), taken a word at a time.
+    char* nextNotable(char* p) const
+    {
+        constexpr uint64_t ones = 0x0101010101010101ULL;
+        constexpr uint64_t highs = 0x8080808080808080ULL;
+        const auto anyZero = [](uint64_t x) { return (x - ones) & ~x & highs; };
+        while (m_end - p >= 8) {
+            const uint64_t w = load<uint64_t>(p);
+            // Flags no byte before the first that is one of them, so the lowest flag finds it.
+            const uint64_t flags = ((w - ones * 0x20) & ~w & highs) | anyZero(w ^ (ones * '"'))
+                                   | anyZero(w ^ (ones * '&')) | anyZero(w ^ (ones * '<')) | (w & highs);
+            if (flags) {
+                if constexpr (std::endian::native == std::endian::little)
+                    p += std::countr_zero(flags) / 8;
+                return p;
+            }
+            p += 8;
+        }
+        return p;
     }
     bool closes(std::string_view element) { return skip("</") && skip(element) && skip(">"); }
 
@@ -149,19 +158,7 @@ private:
         for (int k = 0; k < count; ++k) {
             if (!skip(lead[k]))
                 return false;
-            char* close = m_p;
-            // Whole words of plain ASCII are passed over; a word that may hold
-            // the quote or any other byte of note is looked at byte by byte.
-            constexpr uint64_t ones = 0x0101010101010101ULL;
-            constexpr uint64_t highs = 0x8080808080808080ULL;
-            const auto anyZero = [](uint64_t x) { return (x - ones) & ~x & highs; };
-            while (m_end - close >= 8) {
-                const uint64_t w = word(close);
-                if (((w - ones * 0x20) & ~w & highs) | anyZero(w ^ (ones * '"')) | anyZero(w ^ (ones * '&'))
-                    | anyZero(w ^ (ones * '<')) | (w & highs))
-                    break;
-                close += 8;
-            }
+            char* close = nextNotable(m_p);
             bool ascii = true;
             for (; close < m_end && *close != '"'; ++close) {
                 const auto u = static_cast<unsigned char>(*close);
@@ -216,7 +213,10 @@ private:
     GatewayPassEnd m_end_ = GatewayPassEnd::Done;
 };
 
-void lookUp(AttributeCursor& cursor, pugi::xml_node e, const char* const* names, int count, const char** out)
+} // namespace
+
+void GatewayValues::lookUp(AttributeCursor& cursor, pugi::xml_node e, const char* const* names, int count,
+                           const char** out)
 {
     cursor.start(e);
     for (int k = 0; k < count; ++k) {
@@ -224,7 +224,6 @@ void lookUp(AttributeCursor& cursor, pugi::xml_node e, const char* const* names,
         out[k] = a ? a.value() : nullptr;
     }
 }
-} // namespace
 
 GatewayPassEnd scanGatewayText(char* text, qsizetype size, GatewayVisitor& visit)
 {
@@ -246,18 +245,18 @@ GatewayPassEnd walkGatewayDocument(const pugi::xml_document& doc, GatewayVisitor
         if (!lists[0] || !lists[1])
             return GatewayPassEnd::Unsure;
         const char* v[V::kDevice];
-        lookUp(cursor, e, kDeviceNames, V::kDevice, v);
+        V::lookUp(cursor, e, V::kDeviceNames, V::kDevice, v);
         if (!visit.device(++number, v))
             return GatewayPassEnd::Stopped;
         for (const bool downlink : {false, true}) {
-            const char* const* names = downlink ? kDownlinkNames : kUplinkNames;
+            const char* const* names = downlink ? V::kDownlinkNames : V::kUplinkNames;
             const int count = downlink ? int(V::kDownlink) : int(V::kUplink);
             const char* r[V::kRule];
             int rule = 0;
             for (pugi::xml_node x = lists[downlink].first_child(); x; x = x.next_sibling()) {
                 if (x.type() != pugi::node_element)
                     continue;
-                lookUp(cursor, x, names, count, r);
+                V::lookUp(cursor, x, names, count, r);
                 if (!visit.rule(downlink, ++rule, r))
                     return GatewayPassEnd::Stopped;
             }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/lorawan/GatewayFileNames.h"
+
 #include <QtGlobal>
 #include <pugixml.hpp>
+
+class AttributeCursor;
 
 // Passes over LoRaWAN_Gateway.xml that hand on each element's attribute
 // values as UTF-8 where they lie, for readers that judge or convert values
@@ -53,6 +57,32 @@ struct GatewayValues {
     };
     // Room for the values of either kind of rule.
     static constexpr int kRule = int(kUplink) > int(kDownlink) ? int(kUplink) : int(kDownlink);
+
+    // The attribute names, by index.
+    static constexpr const char* kDeviceNames[kDevice] = {gw::Enable,
+                                                          gw::DeviceEUI,
+                                                          gw::JoinEUI,
+                                                          gw::DeviceName,
+                                                          gw::ActivationMethod,
+                                                          gw::NetworkSessionKey,
+                                                          gw::ApplicationSessionKey,
+                                                          gw::ApplicationKey,
+                                                          gw::DeviceAddress,
+                                                          gw::Class,
+                                                          gw::DiagTimeOut,
+                                                          gw::RX2_Datarate,
+                                                          gw::Mnemonic};
+    static constexpr const char* kUplinkNames[kUplink] = {gw::Enable,      gw::Port,      gw::StartTest, gw::LenTest,
+                                                          gw::HexTest,     gw::ValueTest, gw::StartBit,  gw::NumberBits,
+                                                          gw::PositionBit, gw::Mnemonic};
+    static constexpr const char* kDownlinkNames[kDownlink] = {
+        gw::Enable,    gw::Port,    gw::StartBit, gw::NumberBits,  gw::OnChange,
+        gw::OnCommand, gw::OnTimer, gw::Time,     gw::PositionBit, gw::Mnemonic};
+
+    // The values of element `e` named by `names`, found by name as the
+    // editor's reader finds them (the first of equal names); null when missing.
+    static void lookUp(AttributeCursor& cursor, pugi::xml_node e, const char* const* names, int count,
+                       const char** out);
 };
 
 // Each device in file order, numbered from 1, then its uplink and downlink
