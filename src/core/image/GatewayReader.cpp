@@ -125,12 +125,14 @@ public:
             return missing(gw::Enable);
         if (!isRuleFlagSet(v[0]))
             return Status::Ok();
-        TLoRaWAN_Rule r;
+        // Filled in place; a rule that fails is not kept.
+        TLoRaWAN_Rule& r = m_infos.Rules_List.emplace_back();
         r.num_device = static_cast<uint16_t>(m_infos.Num_Devices - 1);
         const Status st = downlink ? readDownlink(v, r) : readUplink(v, r);
-        if (!st)
+        if (!st) {
+            m_infos.Rules_List.pop_back();
             return st;
-        m_infos.Rules_List.push_back(std::move(r));
+        }
         ++m_infos.Num_Rules;
         return Status::Ok();
     }
@@ -355,6 +357,8 @@ Status Read_LoRaWAN_Gateway(const QString& path, const TLoRaWAN_ParGen& par, TLo
     if (QByteArray text; readRegularFile(path, text)) {
         // Test values are a small part of the text; a test that does not fit owns its bytes.
         infos.Test_Bytes.reserve(text.size() / 16);
+        // No rule takes fewer bytes than this in the file: room for all at once.
+        infos.Rules_List.reserve(size_t(text.size() / 100));
         Reader reader(par, infos);
         TextReader visit(reader);
         if (scanGatewayText(text.data(), text.size(), visit) == GatewayPassEnd::Done)
