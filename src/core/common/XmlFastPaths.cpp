@@ -73,16 +73,3 @@ void Utf8Buffer::append(pugi::xml_node element, const char* name, const QString&
     }
     element.append_attribute(name).set_value(m_utf8.data(), m_utf8.size());
 }
-
-bool plainDecimal(const char* text, int32_t& value)
-{
-    int32_t v = 0;
-    int n = 0;
-    for (; text[n] >= '0' && text[n] <= '9' && n < 9; ++n)
-        v = v * 10 + (text[n] - '0');
-    if (n > 0 && text[n] == '\0') {
-        value = v;
-        return true;
-    }
-    return false;
-}

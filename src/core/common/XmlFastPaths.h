@@ -69,5 +69,17 @@ private:
 };
 
 // The plain decimal texts the editor writes ("0" to "999999999"); false for
-// anything else, which then takes the full conversion.
-bool plainDecimal(const char* text, int32_t& value);
+// anything else, which then takes the full conversion. Inline: it is asked
+// for nearly every value of a rule.
+inline bool plainDecimal(const char* text, int32_t& value)
+{
+    int32_t v = 0;
+    int n = 0;
+    for (; text[n] >= '0' && text[n] <= '9' && n < 9; ++n)
+        v = v * 10 + (text[n] - '0');
+    if (n > 0 && text[n] == '\0') {
+        value = v;
+        return true;
+    }
+    return false;
+}

@@ -1,6 +1,7 @@
 #include "core/image/GatewayReader.h"
 #include "core/common/ProjectLayout.h"
 
+#include "core/common/FileRead.h"
 #include "core/common/IntConv.h"
 #include "core/common/XmlFastPaths.h"
 #include "core/common/XmlFile.h"
@@ -10,6 +11,7 @@
 #include "core/lorawan/DeviceLoRa.h"
 #include "core/lorawan/GatewayFileNames.h"
 #include "core/lorawan/GatewayFileReading.h"
+#include "core/lorawan/GatewayFileScan.h"
 #include "core/lorawan/LoRaDeviceList.h"
 
 #include <cstring>
@@ -17,6 +19,14 @@
 namespace {
 const QString kFileName = ProjectLayout::loRaWANGatewayFileName();
 
+using V = GatewayValues;
+
+constexpr const auto& kDeviceNames = V::kDeviceNames;
+constexpr const auto& kUplinkNames = V::kUplinkNames;
+constexpr const auto& kDownlinkNames = V::kDownlinkNames;
+
+// Compiles devices and rules from their attribute values (null: missing),
+// whichever way the file is gone through.
 class Reader {
 public:
     Reader(const TLoRaWAN_ParGen& par, TLoRaWAN_Infos& infos)
@@ -25,6 +35,7 @@ public:
     {
     }
 
+    // The device list of a parsed document.
     Status readList(pugi::xml_node list)
     {
         // The editor has no room for more, and the device would get a cut list.
@@ -33,95 +44,61 @@ public:
         for (pugi::xml_node dev = list.first_child(); dev; dev = dev.next_sibling()) {
             if (dev.type() != pugi::node_element)
                 continue;
-            ++m_at.device;
-            m_at.direction = nullptr;
-            m_at.rule = 0;
-            // The gateway's own device in end-node mode is always taken.
-            if (m_par.ModeMaster && !isDeviceEnabled(dev.attribute(gw::Enable).value()))
+            const char* v[V::kDevice];
+            lookUp(dev, kDeviceNames, V::kDevice, v);
+            if (!startDevice(v))
                 continue;
-            Status st = readDevice(dev);
+            Status st = readDevice(v);
             if (st)
                 st = readRules(dev);
             if (!st)
                 return st;
-            ++m_infos.Num_Devices;
         }
         return Status::Ok();
     }
 
-private:
-    Status fail(const QString& what) const { return gatewayError(kFileName, m_at, what); }
-
-    Status required(pugi::xml_node n, const char* name, QString& value) const
+    // The next device; false when it is left out.
+    bool startDevice(const char* const* v)
     {
-        const pugi::xml_attribute a = n.attribute(name);
-        if (!a)
-            return missingGatewayAttribute(kFileName, m_at, name);
-        value = QString::fromUtf8(a.value());
-        return Status::Ok();
+        ++m_at.device;
+        m_at.direction = nullptr;
+        m_at.rule = 0;
+        // The gateway's own device in end-node mode is always taken.
+        return !m_par.ModeMaster || isDeviceEnabled(v[V::Enable] ? v[V::Enable] : "");
     }
 
-    Status requiredHex(pugi::xml_node n, const char* name, HexForm form, uint8_t* out) const
-    {
-        QString text;
-        Status st = required(n, name, text);
-        if (!st)
-            return st;
-        if (const QString fault = hexValueInto(QLatin1String(name), text, form, out); !fault.isEmpty())
-            return fail(QStringLiteral("the attribute ") + fault);
-        return Status::Ok();
-    }
-
-    // The time-out may use the whole unsigned range, in any form the editor's
-    // check accepts (leading zeros, long hexadecimal); anything else gives 0.
-    static uint32_t timeout(const QString& text)
-    {
-        int32_t v = 0;
-        if (TryStrToInt(text, v))
-            return static_cast<uint32_t>(v);
-        int64_t wide = 0;
-        if (TryStrToInt64(text, wide) && wide >= 0 && wide <= 0xFFFFFFFFLL)
-            return static_cast<uint32_t>(wide);
-        return 0;
-    }
-
-    Status readDevice(pugi::xml_node dev)
+    Status readDevice(const char* const* v)
     {
         TLoRaWAN_Device d;
         if (m_par.ModeMaster) {
-            const pugi::xml_attribute cls = dev.attribute(gw::Class);
-            if (cls && std::strcmp(cls.value(), "C") == 0)
-                d.options |= kDeviceClassC;
-            Status st = requiredHex(dev, gw::DeviceEUI, kEuiHex, d.DevEUI.data());
+            Status st = requiredHex(v, V::DeviceEUI, kEuiHex, d.DevEUI.data());
             if (st)
-                st = requiredHex(dev, gw::JoinEUI, kEuiHex, d.JoinEUI.data());
-            QString text;
-            if (st)
-                st = required(dev, gw::DeviceName, text);
-            if (st) {
+                st = requiredHex(v, V::JoinEUI, kEuiHex, d.JoinEUI.data());
+            if (st && (st = required(v, V::DeviceName))) {
                 // The field has no room for more; the name is only a label on the device.
-                const QByteArray name = narrowText(QStringView(text).left(16));
+                const QByteArray name = narrowText(v[V::DeviceName], 16);
                 std::memcpy(d.DevNAME.data(), name.constData(), static_cast<std::size_t>(name.size()));
-                st = required(dev, gw::ActivationMethod, text);
             }
-            if (st && isOtaaMethod(text))
+            if (st && (st = required(v, V::ActivationMethod)) && isOtaaMethod(v[V::ActivationMethod]))
                 d.options |= kDeviceOtaa;
             const struct {
-                const char* name;
+                V::Device value;
                 HexForm form;
                 uint8_t* out;
-            } keys[] = {{gw::NetworkSessionKey, kKeyHex, d.NwkSKey.data()},
-                        {gw::ApplicationSessionKey, kKeyHex, d.AppSKey.data()},
-                        {gw::ApplicationKey, kKeyHex, d.AppKey.data()},
-                        {gw::DeviceAddress, kAddressHex, d.DevADDR.data()}};
+            } keys[] = {{V::NetworkSessionKey, kKeyHex, d.NwkSKey.data()},
+                        {V::ApplicationSessionKey, kKeyHex, d.AppSKey.data()},
+                        {V::ApplicationKey, kKeyHex, d.AppKey.data()},
+                        {V::DeviceAddress, kAddressHex, d.DevADDR.data()}};
             for (const auto& k : keys)
                 if (st)
-                    st = requiredHex(dev, k.name, k.form, k.out);
+                    st = requiredHex(v, k.value, k.form, k.out);
             if (!st)
                 return st;
-            d.timeout = timeout(xmlAttr(dev, gw::DiagTimeOut));
+            if (v[V::Class] && std::strcmp(v[V::Class], "C") == 0)
+                d.options |= kDeviceClassC;
+            d.timeout = timeout(orEmpty(v[V::DiagTimeOut]));
             d.DL_settings = static_cast<uint8_t>(
-                dataRateIndex(xmlAttr(dev, gw::RX2_Datarate), m_par.RF_Band, m_infos.DataRate));
+                dataRateIndex(orEmpty(v[V::RX2_Datarate]), m_par.RF_Band, m_infos.DataRate));
         } else {
             d.options = m_par.LoRaWAN_Class;
             d.JoinEUI = m_par.JoinEUI;
@@ -134,7 +111,68 @@ private:
         }
         d.options |= kDeviceAlways;
         m_infos.Devices_List.push_back(d);
+        // Its rules carry its index.
+        ++m_infos.Num_Devices;
         return Status::Ok();
+    }
+
+    // The next rule of the list; `v` starts with its Enable.
+    Status readRule(bool downlink, int number, const char* const* v)
+    {
+        m_at.direction = downlink ? gw::Downlink : gw::Uplink;
+        m_at.rule = number;
+        if (!v[0])
+            return missing(gw::Enable);
+        if (!isRuleFlagSet(v[0]))
+            return Status::Ok();
+        // Filled in place; a rule that fails is not kept.
+        TLoRaWAN_Rule& r = m_infos.Rules_List.emplace_back();
+        r.num_device = static_cast<uint16_t>(m_infos.Num_Devices - 1);
+        const Status st = downlink ? readDownlink(v, r) : readUplink(v, r);
+        if (!st) {
+            m_infos.Rules_List.pop_back();
+            return st;
+        }
+        ++m_infos.Num_Rules;
+        return Status::Ok();
+    }
+
+private:
+    Status fail(const QString& what) const { return gatewayError(kFileName, m_at, what); }
+    Status missing(const char* name) const { return missingGatewayAttribute(kFileName, m_at, name); }
+    static const char* orEmpty(const char* v) { return v ? v : ""; }
+
+    void lookUp(pugi::xml_node e, const char* const* names, int count, const char** out)
+    {
+        V::lookUp(m_cursor, e, names, count, out);
+    }
+
+    Status required(const char* const* v, V::Device k) const { return v[k] ? Status::Ok() : missing(kDeviceNames[k]); }
+
+    Status requiredHex(const char* const* v, V::Device k, HexForm form, uint8_t* out) const
+    {
+        Status st = required(v, k);
+        if (!st)
+            return st;
+        if (const QString fault = hexValueInto(kDeviceNames[k], v[k], form, out); !fault.isEmpty())
+            return fail(QStringLiteral("the attribute ") + fault);
+        return Status::Ok();
+    }
+
+    // The time-out may use the whole unsigned range, in any form the editor's
+    // check accepts (leading zeros, long hexadecimal); anything else gives 0.
+    static uint32_t timeout(const char* utf8)
+    {
+        int32_t v = 0;
+        if (plainDecimal(utf8, v))
+            return static_cast<uint32_t>(v);
+        const QString text = QString::fromUtf8(utf8);
+        if (TryStrToInt(text, v))
+            return static_cast<uint32_t>(v);
+        int64_t wide = 0;
+        if (TryStrToInt64(text, wide) && wide >= 0 && wide <= 0xFFFFFFFFLL)
+            return static_cast<uint32_t>(wide);
+        return 0;
     }
 
     Status readRules(pugi::xml_node dev)
@@ -145,58 +183,47 @@ private:
         const pugi::xml_node up = rules.child(gw::UpLink_Rules);
         if (!up)
             return missingGatewayElement(kFileName, m_at, gw::UpLink_Rules, gw::Rules);
-        Status st = readRuleList(up, gw::Uplink, false);
+        Status st = readRuleList(up, false);
         if (!st)
             return st;
         const pugi::xml_node down = rules.child(gw::DownLink_Rules);
         if (!down)
             return missingGatewayElement(kFileName, m_at, gw::DownLink_Rules, gw::Rules);
-        return readRuleList(down, gw::Downlink, true);
+        return readRuleList(down, true);
     }
 
-    // The attributes of a rule, looked up in one pass (a project has tens of
-    // thousands of rules). Null: the attribute is missing.
-    enum RuleAttr {
-        Enable,
-        Port,
-        StartTest,
-        LenTest,
-        HexTest,
-        ValueTest,
-        StartBit,
-        NumberBits,
-        PositionBit,
-        OnChange,
-        OnCommand,
-        OnTimer,
-        Time,
-        kRuleAttrs
-    };
-    struct RuleAttrs {
-        const char* v[kRuleAttrs] = {};
-    };
-    static constexpr const char* kRuleAttrNames[kRuleAttrs] = {
-        gw::Enable,     gw::Port,        gw::StartTest, gw::LenTest,   gw::HexTest, gw::ValueTest, gw::StartBit,
-        gw::NumberBits, gw::PositionBit, gw::OnChange,  gw::OnCommand, gw::OnTimer, gw::Time};
-
-    static RuleAttrs ruleAttributes(pugi::xml_node n)
+    Status readRuleList(pugi::xml_node list, bool downlink)
     {
-        const auto& names = kRuleAttrNames;
-        RuleAttrs r;
-        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-            const char* name = a.name();
-            for (int k = 0; k < kRuleAttrs; ++k) {
-                if (names[k][0] == name[0] && std::strcmp(names[k], name) == 0) {
-                    // The first of equal names counts, as for a lookup by name.
-                    if (!r.v[k])
-                        r.v[k] = a.value();
-                    break;
-                }
-            }
+        m_at.direction = downlink ? gw::Downlink : gw::Uplink;
+        m_at.rule = 0;
+        if (const qsizetype count = elementChildCount(list); count > TDeviceLoRa::kMaxRules)
+            return tooManyGatewayRules(kFileName, m_at, count);
+        const char* const* names = downlink ? kDownlinkNames : kUplinkNames;
+        const int count = downlink ? int(V::kDownlink) : int(V::kUplink);
+        int number = 0;
+        for (pugi::xml_node n = list.first_child(); n; n = n.next_sibling()) {
+            if (n.type() != pugi::node_element)
+                continue;
+            const char* v[V::kRule];
+            lookUp(n, names, count, v);
+            if (const Status st = readRule(downlink, ++number, v); !st)
+                return st;
         }
-        return r;
+        m_at.direction = nullptr;
+        return Status::Ok();
     }
-    static const char* attrName(RuleAttr a) { return kRuleAttrNames[a]; }
+
+    // Room for `size` test bytes in the block reserved for them; null when
+    // there is none (the block must not move once rules refer to it).
+    char* testRoom(qsizetype size)
+    {
+        QByteArray& block = m_infos.Test_Bytes;
+        if (size == 0 || block.capacity() - block.size() < size)
+            return nullptr;
+        const qsizetype at = block.size();
+        block.resize(at + size);
+        return block.data() + at;
+    }
 
     // The integer conversion, with a shortcut for the plain decimal texts the editor writes.
     static bool toInt(const char* text, int32_t& value)
@@ -208,98 +235,73 @@ private:
         int32_t v = 0;
         return toInt(text, v) ? v : def;
     }
-    static bool isAscii(const char* text)
-    {
-        for (; *text; ++text)
-            if (static_cast<unsigned char>(*text) >= 0x80)
-                return false;
-        return true;
-    }
 
-    Status missingAttr(RuleAttr a) const { return missingGatewayAttribute(kFileName, m_at, attrName(a)); }
-    Status ruleNumber(const RuleAttrs& at, RuleAttr a, uint16_t& value) const
+    Status ruleNumber(const char* const* v, int k, const char* const* names, uint16_t& value) const
     {
-        if (!at.v[a])
-            return missingAttr(a);
-        int32_t v = 0;
-        if (!toInt(at.v[a], v))
+        if (!v[k])
+            return missing(names[k]);
+        int32_t n = 0;
+        if (!toInt(v[k], n))
             return fail(QStringLiteral("the attribute %1 \"%2\" is not a number")
-                            .arg(QLatin1String(attrName(a)), QString::fromUtf8(at.v[a])));
-        value = static_cast<uint16_t>(v);
+                            .arg(QLatin1String(names[k]), QString::fromUtf8(v[k])));
+        value = static_cast<uint16_t>(n);
         return Status::Ok();
     }
 
-    Status readRuleList(pugi::xml_node list, const char* direction, bool downlink)
+    Status readUplink(const char* const* v, TLoRaWAN_Rule& r)
     {
-        m_at.direction = direction;
-        m_at.rule = 0;
-        if (const qsizetype count = elementChildCount(list); count > TDeviceLoRa::kMaxRules)
-            return tooManyGatewayRules(kFileName, m_at, count);
-        for (pugi::xml_node n = list.first_child(); n; n = n.next_sibling()) {
-            if (n.type() != pugi::node_element)
-                continue;
-            ++m_at.rule;
-            const RuleAttrs at = ruleAttributes(n);
-            if (!at.v[Enable])
-                return missingAttr(Enable);
-            if (!isRuleFlagSet(at.v[Enable]))
-                continue;
-            TLoRaWAN_Rule r;
-            r.num_device = static_cast<uint16_t>(m_infos.Num_Devices);
-            const Status st = downlink ? readDownlink(at, r) : readUplink(at, r);
-            if (!st)
-                return st;
-            m_infos.Rules_List.push_back(std::move(r));
-            ++m_infos.Num_Rules;
-        }
-        m_at.direction = nullptr;
-        return Status::Ok();
-    }
-
-    Status readUplink(const RuleAttrs& at, TLoRaWAN_Rule& r) const
-    {
-        if (!at.v[Port])
-            return missingAttr(Port);
-        r.port = static_cast<uint16_t>(toIntDef(at.v[Port], kNoTest));
-        r.start_test = at.v[StartTest] ? static_cast<uint16_t>(toIntDef(at.v[StartTest], kNoTest)) : kNoTest;
-        r.len_test = at.v[LenTest] ? static_cast<uint16_t>(toIntDef(at.v[LenTest], kNoTest)) : kNoTest;
-        const char* value = at.v[ValueTest] ? at.v[ValueTest] : "";
-        const bool hex = at.v[HexTest] && isRuleFlagSet(at.v[HexTest]);
-        if (isAscii(value))
-            r.data_test = hex ? hexTestBytes(QLatin1StringView(value)) : QByteArray(value);
-        else
+        const auto* names = kUplinkNames;
+        if (!v[V::UpPort])
+            return missing(gw::Port);
+        r.port = static_cast<uint16_t>(toIntDef(v[V::UpPort], kNoTest));
+        r.start_test = v[V::UpStartTest] ? static_cast<uint16_t>(toIntDef(v[V::UpStartTest], kNoTest)) : kNoTest;
+        r.len_test = v[V::UpLenTest] ? static_cast<uint16_t>(toIntDef(v[V::UpLenTest], kNoTest)) : kNoTest;
+        const char* value = orEmpty(v[V::UpValueTest]);
+        const bool hex = v[V::UpHexTest] && isRuleFlagSet(v[V::UpHexTest]);
+        if (const qsizetype n = asciiLength(value); n < 0)
             r.data_test = hex ? hexTestBytes(QString::fromUtf8(value)) : narrowText(QString::fromUtf8(value));
-        Status st = ruleNumber(at, StartBit, r.byte_offset_frame);
+        else if (char* room = testRoom(hex ? hexTestSize(n) : n)) {
+            if (hex)
+                hexTestBytes(QLatin1StringView(value, n), room);
+            else
+                std::memcpy(room, value, size_t(n));
+            r.data_test = QByteArray::fromRawData(room, hex ? hexTestSize(n) : n);
+        } else {
+            r.data_test = hex ? hexTestBytes(QLatin1StringView(value, n)) : QByteArray(value, n);
+        }
+        Status st = ruleNumber(v, V::UpStartBit, names, r.byte_offset_frame);
         if (st)
-            st = ruleNumber(at, NumberBits, r.num_bytes);
+            st = ruleNumber(v, V::UpNumberBits, names, r.num_bytes);
         if (st)
-            st = ruleNumber(at, PositionBit, r.byte_offset_memory);
+            st = ruleNumber(v, V::UpPositionBit, names, r.byte_offset_memory);
         return st;
     }
 
-    Status readDownlink(const RuleAttrs& at, TLoRaWAN_Rule& r) const
+    Status readDownlink(const char* const* v, TLoRaWAN_Rule& r) const
     {
+        const auto* names = kDownlinkNames;
         r.options = kRuleDownlink;
-        Status st = ruleNumber(at, Port, r.port);
+        Status st = ruleNumber(v, V::DownPort, names, r.port);
         if (st)
-            st = ruleNumber(at, StartBit, r.byte_offset_frame);
+            st = ruleNumber(v, V::DownStartBit, names, r.byte_offset_frame);
         if (st)
-            st = ruleNumber(at, NumberBits, r.num_bytes);
+            st = ruleNumber(v, V::DownNumberBits, names, r.num_bytes);
         static const struct {
-            RuleAttr attr;
+            V::Downlink value;
             uint16_t bit;
-        } flags[3] = {{OnChange, kRuleOnChange}, {OnCommand, kRuleOnCommand}, {OnTimer, kRuleOnTimer}};
+        } flags[3] = {
+            {V::DownOnChange, kRuleOnChange}, {V::DownOnCommand, kRuleOnCommand}, {V::DownOnTimer, kRuleOnTimer}};
         for (const auto& f : flags) {
-            if (st && !at.v[f.attr])
-                st = missingAttr(f.attr);
-            if (st && isRuleFlagSet(at.v[f.attr]))
+            if (st && !v[f.value])
+                st = missing(names[f.value]);
+            if (st && isRuleFlagSet(v[f.value]))
                 r.options |= f.bit;
         }
-        if (st && !at.v[Time])
-            st = missingAttr(Time);
+        if (st && !v[V::DownTime])
+            st = missing(gw::Time);
         if (st) {
-            r.time_poll = static_cast<uint32_t>(toIntDef(at.v[Time], 0));
-            st = ruleNumber(at, PositionBit, r.byte_offset_memory);
+            r.time_poll = static_cast<uint32_t>(toIntDef(v[V::DownTime], 0));
+            st = ruleNumber(v, V::DownPositionBit, names, r.byte_offset_memory);
         }
         return st;
     }
@@ -307,15 +309,62 @@ private:
     const TLoRaWAN_ParGen& m_par;
     TLoRaWAN_Infos& m_infos;
     GatewayPlace m_at;
+    AttributeCursor m_cursor;
 };
-} // namespace
 
-Status Read_LoRaWAN_Gateway(const QString& path, const TLoRaWAN_ParGen& par, TLoRaWAN_Infos& infos)
+// The file as the editor writes it, read where it lies. Any fault stops it:
+// the parsed document is then read instead, which words it.
+class TextReader : public GatewayVisitor {
+public:
+    explicit TextReader(Reader& reader)
+        : m_reader(reader)
+    {
+    }
+    bool device(int number, const char* const* v) override
+    {
+        if (number > LoRaDeviceList::kSlots)
+            return false;
+        m_skip = !m_reader.startDevice(v);
+        return m_skip || m_reader.readDevice(v);
+    }
+    bool rule(bool downlink, int number, const char* const* v) override
+    {
+        if (m_skip)
+            return true;
+        return number <= TDeviceLoRa::kMaxRules && m_reader.readRule(downlink, number, v);
+    }
+
+private:
+    Reader& m_reader;
+    bool m_skip = false;
+};
+
+void clear(TLoRaWAN_Infos& infos)
 {
     infos.Num_Devices = 0;
     infos.Num_Rules = 0;
     infos.Devices_List.clear();
     infos.Rules_List.clear();
+    infos.Test_Bytes = QByteArray();
+}
+} // namespace
+
+Status Read_LoRaWAN_Gateway(const QString& path, const TLoRaWAN_ParGen& par, TLoRaWAN_Infos& infos)
+{
+    clear(infos);
+    if (fileKind(path) == FileKind::Missing)
+        return Status::Ok();
+    if (QByteArray text; readRegularFile(path, text)) {
+        // Test values are a small part of the text; a test that does not fit owns its bytes.
+        infos.Test_Bytes.reserve(text.size() / 16);
+        // No rule takes fewer bytes than this in the file: room for all at once.
+        infos.Rules_List.reserve(size_t(text.size() / 100));
+        Reader reader(par, infos);
+        TextReader visit(reader);
+        if (scanGatewayText(text.data(), text.size(), visit) == GatewayPassEnd::Done)
+            return Status::Ok();
+        clear(infos);
+    }
     pugi::xml_document doc;
     bool present = false;
     if (const Status loaded = loadProjectXmlFile(path, doc, present, pugi::parse_default); !loaded || !present)

@@ -172,6 +172,9 @@ struct TLoRaWAN_Infos {
     uint32_t position_diagnostic = 0;
     uint8_t Freq_SubBand = 0;
     std::vector<TLoRaWAN_Device> Devices_List;
+    // Holds test bytes that rules refer to instead of owning them (one block
+    // for thousands of rules); it outlives them, and never grows once referred to.
+    QByteArray Test_Bytes;
     std::vector<TLoRaWAN_Rule> Rules_List;
 
     int deviceSlots() const;

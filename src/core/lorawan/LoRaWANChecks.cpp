@@ -1,10 +1,13 @@
 #include "core/lorawan/LoRaWANChecks.h"
 
 #include "core/common/IntConv.h"
+#include "core/common/XmlFastPaths.h"
 #include "core/lorawan/table/DeviceTable.h"
 #include "core/lorawan/table/GatewayEditor.h"
 
 #include <climits>
+#include <cstring>
+#include <iterator>
 
 namespace {
 constexpr int kDataAreaSize = 1536;
@@ -17,21 +20,109 @@ constexpr qint64 kMaxDiagTimeOut = 4294967295LL;
 enum UplinkColumn { UpPort = 2, UpStartTest, UpLenTest, UpHexTest, UpValueTest, UpStartBit, UpNumBits, UpPosBit };
 enum DownlinkColumn { DownPort = 2, DownStartBit, DownNumBits, DownTime = 8, DownPosBit };
 
-// Non-numbers read as -1 so that they fail every range check.
-int number(const QString& text) { return StrToIntDef(text, -1); }
 bool between(qint64 v, qint64 lo, qint64 hi) { return v >= lo && v <= hi; }
 
 // Entry for a hex result of 1 (length) or 2 (characters); -1 when it passed.
-int hexFault(const QString& text, int n, int lengthEntry, int charEntry)
+int hexFault(const CheckText& text, int n, int lengthEntry, int charEntry)
 {
-    switch (CheckStringHex(text, n)) {
+    switch (text.hex(n)) {
     case 1: return lengthEntry;
     case 2: return charEntry;
     default: return -1;
     }
 }
 
-std::optional<CheckFailure> checkDevice(const TDeviceLoRa& d, qint64 dev)
+bool isHexDigit(unsigned char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+
+DeviceCheckFields fieldsOf(const TDeviceLoRa& d)
+{
+    return {d.FDeviceEUI, d.FJoinEUI, d.FActMethod, d.FNetSessKey, d.FAppSessKey, d.FAppKey, d.FDevAdd, d.FDiagTimeOut};
+}
+
+RuleCheckFields fieldsOf(const TRuleLoRa& r)
+{
+    return {r.FPort,    r.FStartTest, r.FLenTest, r.FValueTest, r.FStartBit,
+            r.FNumBits, r.FTime,      r.FPosBit,  r.FHexTest,   r.FOnTimer};
+}
+} // namespace
+
+template <typename F>
+auto CheckText::asText(F f) const
+{
+    if (m_text)
+        return f(*m_text);
+    // Short ASCII is widened on the stack: an unusual but valid value costs no allocation.
+    char16_t wide[64];
+    for (qsizetype n = 0; n < qsizetype(std::size(wide)); ++n) {
+        const auto c = static_cast<unsigned char>(m_utf8[n]);
+        if (c == 0)
+            return f(QString::fromRawData(reinterpret_cast<const QChar*>(wide), n));
+        if (c >= 0x80)
+            break;
+        wide[n] = c;
+    }
+    return f(QString::fromUtf8(m_utf8));
+}
+
+int32_t CheckText::number() const
+{
+    int32_t v = 0;
+    if (!m_text && plainDecimal(m_utf8, v))
+        return v;
+    return asText([](const QString& t) { return StrToIntDef(t, -1); });
+}
+
+int64_t CheckText::number64() const
+{
+    int32_t v = 0;
+    if (!m_text && plainDecimal(m_utf8, v))
+        return v;
+    return asText([](const QString& t) { return StrToInt64Def(t, -1); });
+}
+
+int CheckText::hex(int n) const
+{
+    if (!m_text) {
+        // Digits only, as written: the length decides.
+        qsizetype len = 0;
+        while (isHexDigit(static_cast<unsigned char>(m_utf8[len])))
+            ++len;
+        if (m_utf8[len] == 0)
+            return len == n ? 0 : 1;
+    }
+    return asText([n](const QString& t) { return CheckStringHex(t, n); });
+}
+
+bool CheckText::isBlank() const
+{
+    if (!m_text) {
+        const auto c = static_cast<unsigned char>(m_utf8[0]);
+        if (c == 0)
+            return true;
+        if (c > ' ' && c < 0x7F)
+            return false;
+    }
+    return asText([](const QString& t) { return QStringView(t).trimmed().isEmpty(); });
+}
+
+qsizetype CheckText::length() const
+{
+    if (!m_text) {
+        qsizetype len = 0;
+        while (static_cast<unsigned char>(m_utf8[len]) - 1u < 0x7Fu)
+            ++len;
+        if (m_utf8[len] == 0)
+            return len;
+    }
+    return asText([](const QString& t) { return t.size(); });
+}
+
+bool CheckText::is(const char* ascii) const
+{
+    return m_text ? *m_text == QLatin1String(ascii) : std::strcmp(m_utf8, ascii) == 0;
+}
+
+std::optional<CheckFailure> checkDeviceFields(const DeviceCheckFields& d, qint64 dev)
 {
     auto fail = [dev](int entry, int column) {
         return std::optional<CheckFailure>(
@@ -39,28 +130,28 @@ std::optional<CheckFailure> checkDevice(const TDeviceLoRa& d, qint64 dev)
     };
     using T = DeviceTable;
 
-    if (int e = hexFault(d.FDeviceEUI, 16, 5485, 5486); e >= 0)
+    if (int e = hexFault(d.eui, 16, 5485, 5486); e >= 0)
         return fail(e, T::ColDeviceEUI);
-    if (int e = hexFault(d.FJoinEUI, 16, 5487, 5488); e >= 0)
+    if (int e = hexFault(d.joinEui, 16, 5487, 5488); e >= 0)
         return fail(e, T::ColJoinEUI);
-    if (d.FActMethod.trimmed().isEmpty())
+    if (d.actMethod.isBlank())
         return fail(5489, T::ColActMethod);
-    if (d.FActMethod == QLatin1String(kActMethodABP)) {
-        if (int e = hexFault(d.FNetSessKey, 32, 5490, 5491); e >= 0)
+    if (d.actMethod.is(kActMethodABP)) {
+        if (int e = hexFault(d.netSessKey, 32, 5490, 5491); e >= 0)
             return fail(e, T::ColNetSessKey);
-        if (int e = hexFault(d.FAppSessKey, 32, 5492, 5493); e >= 0)
+        if (int e = hexFault(d.appSessKey, 32, 5492, 5493); e >= 0)
             return fail(e, T::ColAppSessKey);
-    } else if (int e = hexFault(d.FAppKey, 32, 5494, 5495); e >= 0) {
+    } else if (int e = hexFault(d.appKey, 32, 5494, 5495); e >= 0) {
         return fail(e, T::ColAppKey);
     }
-    if (int e = hexFault(d.FDevAdd, 8, 5496, 5514); e >= 0)
+    if (int e = hexFault(d.devAdd, 8, 5496, 5514); e >= 0)
         return fail(e, T::ColDevAdd);
-    if (!between(StrToInt64Def(d.FDiagTimeOut, -1), 0, kMaxDiagTimeOut))
+    if (!between(d.diagTimeOut.number64(), 0, kMaxDiagTimeOut))
         return fail(5497, T::ColDiagTimeOut);
     return std::nullopt;
 }
 
-std::optional<CheckFailure> checkUplink(const TRuleLoRa& r, qint64 dev, qint64 rule)
+std::optional<CheckFailure> checkUplinkFields(const RuleCheckFields& r, qint64 dev, qint64 rule)
 {
     constexpr int table = GatewayEditor::UplinkGrid;
     auto fail = [dev, rule](int entry, int column, QList<qint64> more = {}) {
@@ -68,31 +159,31 @@ std::optional<CheckFailure> checkUplink(const TRuleLoRa& r, qint64 dev, qint64 r
             CheckFailure{entry, QList<qint64>{dev, rule} + more, CheckPlace{{}, table, int(dev), int(rule), column}});
     };
 
-    if (!between(number(r.FPort), 0, kMaxPort))
+    if (!between(r.port.number(), 0, kMaxPort))
         return fail(5498, UpPort);
-    if (!r.FStartTest.trimmed().isEmpty()) {
-        if (number(r.FStartTest) < 0)
+    if (!r.startTest.isBlank()) {
+        if (r.startTest.number() < 0)
             return fail(5499, UpStartTest);
-        const qint64 len = number(r.FLenTest);
+        const qint64 len = r.lenTest.number();
         if (len < 0)
             return fail(5500, UpLenTest);
-        if (r.FHexTest) {
+        if (r.hexTest) {
             // 2 × L can exceed an int; no text is that long, so it is a length fault.
-            const int hex = 2 * len > INT_MAX ? 1 : CheckStringHex(r.FValueTest, static_cast<int>(2 * len));
+            const int hex = 2 * len > INT_MAX ? 1 : r.valueTest.hex(static_cast<int>(2 * len));
             if (hex == 1)
                 return fail(5501, UpValueTest, {len, 2 * len});
             if (hex == 2)
                 return fail(5502, UpValueTest);
-        } else if (r.FValueTest.size() != len) {
+        } else if (r.valueTest.length() != len) {
             return fail(5503, UpValueTest, {len});
         }
     }
-    if (!between(number(r.FStartBit), 0, kMaxStartByte))
+    if (!between(r.startBit.number(), 0, kMaxStartByte))
         return fail(5504, UpStartBit);
-    const qint64 n = number(r.FNumBits);
+    const qint64 n = r.numBits.number();
     if (!between(n, 1, kDataAreaSize))
         return fail(5505, UpNumBits, {kDataAreaSize});
-    const qint64 p = number(r.FPosBit);
+    const qint64 p = r.posBit.number();
     if (!between(p, 0, kDataAreaSize - 1))
         return fail(5506, UpPosBit, {kDataAreaSize - 1});
     if (p + n > kDataAreaSize)
@@ -100,7 +191,7 @@ std::optional<CheckFailure> checkUplink(const TRuleLoRa& r, qint64 dev, qint64 r
     return std::nullopt;
 }
 
-std::optional<CheckFailure> checkDownlink(const TRuleLoRa& r, qint64 dev, qint64 rule)
+std::optional<CheckFailure> checkDownlinkFields(const RuleCheckFields& r, qint64 dev, qint64 rule)
 {
     constexpr int table = GatewayEditor::DownlinkGrid;
     auto fail = [dev, rule](int entry, int column, QList<qint64> more = {}) {
@@ -108,23 +199,22 @@ std::optional<CheckFailure> checkDownlink(const TRuleLoRa& r, qint64 dev, qint64
             CheckFailure{entry, QList<qint64>{dev, rule} + more, CheckPlace{{}, table, int(dev), int(rule), column}});
     };
 
-    if (!between(number(r.FPort), 0, kMaxPort))
+    if (!between(r.port.number(), 0, kMaxPort))
         return fail(5508, DownPort);
-    if (!between(number(r.FStartBit), 0, kMaxStartByte))
+    if (!between(r.startBit.number(), 0, kMaxStartByte))
         return fail(5509, DownStartBit);
-    const qint64 n = number(r.FNumBits);
+    const qint64 n = r.numBits.number();
     if (!between(n, 1, kDataAreaSize))
         return fail(5510, DownNumBits, {kDataAreaSize});
-    if (r.FOnTimer && !between(number(r.FTime), 0, kMaxTime))
+    if (r.onTimer && !between(r.time.number(), 0, kMaxTime))
         return fail(5511, DownTime);
-    const qint64 p = number(r.FPosBit);
+    const qint64 p = r.posBit.number();
     if (!between(p, 0, kDataAreaSize - 1))
         return fail(5512, DownPosBit, {kDataAreaSize - 1});
     if (p + n > kDataAreaSize)
         return fail(5513, DownPosBit, {kDataAreaSize});
     return std::nullopt;
 }
-} // namespace
 
 int CheckStringHex(const QString& text, int n)
 {
@@ -145,7 +235,7 @@ int CheckStringHex(const QString& text, int n)
 
 std::optional<CheckFailure> Check_Device(const TDeviceLoRa& device, qint64 number)
 {
-    return checkDevice(device, number);
+    return checkDeviceFields(fieldsOf(device), number);
 }
 
 std::optional<CheckFailure> Check_Device_And_Rules(const TDeviceLoRa& d, qint64 dev, bool modeMaster)
@@ -153,21 +243,21 @@ std::optional<CheckFailure> Check_Device_And_Rules(const TDeviceLoRa& d, qint64 
     if (!d.inUse())
         return std::nullopt;
     if (modeMaster) {
-        if (auto f = checkDevice(d, dev))
+        if (auto f = checkDeviceFields(fieldsOf(d), dev))
             return f;
     }
     for (qsizetype k = 0; k < d.UpLinkRules.size(); ++k) {
         const TRuleLoRa& r = d.UpLinkRules.at(k);
         if (!r.FEnable)
             continue;
-        if (auto f = checkUplink(r, dev, k + 1))
+        if (auto f = checkUplinkFields(fieldsOf(r), dev, k + 1))
             return f;
     }
     for (qsizetype k = 0; k < d.DownLinkRules.size(); ++k) {
         const TRuleLoRa& r = d.DownLinkRules.at(k);
         if (!r.FEnable)
             continue;
-        if (auto f = checkDownlink(r, dev, k + 1))
+        if (auto f = checkDownlinkFields(fieldsOf(r), dev, k + 1))
             return f;
     }
     return std::nullopt;

@@ -5,11 +5,67 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 // 0: `text`, trimmed, has `n` characters, all hexadecimal digits (either case);
 // 1: its length differs from n; 2: some character is not a hexadecimal digit.
 int CheckStringHex(const QString& text, int n);
+
+// A field's text as the checks read it: the editor's text, or an attribute's
+// value as the file holds it (UTF-8, as the file reader accepts it). Either
+// gives the same verdicts; the plain values the editor writes are judged on
+// the bytes, without building a text. Holds a pointer: the text must outlive it.
+class CheckText {
+public:
+    CheckText() = default;
+    CheckText(const QString& text)
+        : m_text(&text)
+    {
+    }
+    static CheckText utf8(const char* value)
+    {
+        CheckText t;
+        t.m_utf8 = value;
+        return t;
+    }
+
+    // The number as StrToIntDef and StrToInt64Def read it; -1 for anything else.
+    int32_t number() const;
+    int64_t number64() const;
+    // CheckStringHex of the text.
+    int hex(int n) const;
+    // Empty once trimmed.
+    bool isBlank() const;
+    // Length in the editor's characters (UTF-16 code units).
+    qsizetype length() const;
+    // Equal to an ASCII text.
+    bool is(const char* ascii) const;
+
+private:
+    template <typename F>
+    auto asText(F f) const;
+
+    const QString* m_text = nullptr;
+    const char* m_utf8 = "";
+};
+
+// The fields of a device and of a rule that the checks look at; missing ones
+// are empty, as the editor holds them.
+struct DeviceCheckFields {
+    CheckText eui, joinEui, actMethod, netSessKey, appSessKey, appKey, devAdd, diagTimeOut;
+};
+struct RuleCheckFields {
+    CheckText port, startTest, lenTest, valueTest, startBit, numBits, time, posBit;
+    bool hexTest = false;
+    bool onTimer = false;
+};
+
+// The first fault of a device's own fields, of one uplink and of one downlink
+// rule (`rule` is its 1-based number in its list): the rules every check applies.
+std::optional<CheckFailure> checkDeviceFields(const DeviceCheckFields& device, qint64 number);
+std::optional<CheckFailure> checkUplinkFields(const RuleCheckFields& rule, qint64 device, qint64 number);
+std::optional<CheckFailure> checkDownlinkFields(const RuleCheckFields& rule, qint64 device, qint64 number);
 
 // The first fault of one device's own fields (its rules aside); `number` is
 // the device number the messages give.

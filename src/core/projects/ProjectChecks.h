@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/common/Status.h"
+#include "core/lorawan/GatewayFileScan.h"
 
+#include <QByteArray>
 #include <QString>
+#include <pugixml.hpp>
 
 #include <optional>
 
@@ -24,3 +27,12 @@ struct ProjectFault {
 // missing file is checked as the editor would show it (defaults, or nothing).
 // Returns the first fault, or nothing when the project may be built.
 std::optional<ProjectFault> checkProjectFiles(const QString& projectDir);
+
+// The quick ways the part of LoRaWAN_Gateway.xml is decided, kept apart so
+// that they can be held to the editor's reader and checks (in the mode given):
+// Done when both would pass, Stopped when either would not, or Unsure. On the
+// file's text as the editor writes it, and on any parsed document.
+GatewayPassEnd gatewayTextPasses(QByteArray text, bool modeMaster);
+GatewayPassEnd gatewayDocumentPasses(const pugi::xml_document& doc, bool modeMaster);
+// The first fault of the file, as its reader and the checks of its devices find it.
+std::optional<ProjectFault> checkGatewayFileModel(const QString& gatewayFile, bool modeMaster);
