@@ -39,7 +39,8 @@ public:
     void flush();
 
     // Hands every datagram waiting to `take`, with its sender, until none is
-    // left or `take` returns false.
+    // left or `take` returns false; then the rest of what one call read is
+    // dropped (Linux: up to a batch), so stop only to give up.
     using Taker = std::function<bool(QByteArrayView datagram, const Peer& from)>;
     void receive(const Taker& take);
     // Waits up to `ms` for a datagram; true when one is waiting.
