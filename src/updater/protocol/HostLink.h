@@ -34,7 +34,7 @@ public:
     // on the device, and a lost one is dear (the whole first time-out before a
     // round trip is measured; the detour through the application port while
     // the boot ports are probed).
-    static constexpr int kHelloCopies = 3;
+    static constexpr int kHelloCopies = 5;
     enum class Failure { None, Silence, Attempts, Cancelled };
     struct Result {
         bool answered = false;
