@@ -5,16 +5,11 @@
 #include "core/common/Paths.h"
 
 #include <QDir>
-#include <QPointer>
-#include <QTimer>
-#include <QUdpSocket>
-#include <QVariant>
 
 GatewaySim::GatewaySim(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_random(m_options.seed ? m_options.seed : QRandomGenerator::system()->generate64())
-    , m_buffer(wire::kHeaderSize + wire::kMaxPayload + wire::kCrcSize + 1, Qt::Uninitialized)
 {
     m_device.protectionCode = m_options.protection;
     m_device.corruptReadback = m_options.corruptReadback;
@@ -29,6 +24,10 @@ GatewaySim::GatewaySim(Options options, QObject* parent)
             return MsgStatus::ParamChecksum;
         return MsgStatus::Ok;
     };
+    m_delayTimer.setSingleShot(true);
+    m_delayTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_delayTimer, &QTimer::timeout, this, &GatewaySim::releaseDelayed);
+    m_clock.start();
 }
 
 GatewaySim::~GatewaySim() = default;
@@ -43,18 +42,21 @@ bool GatewaySim::start(QString* error)
     for (const auto& [number, role] : ports) {
         if (number == 0)
             continue;
-        auto* socket = new QUdpSocket(this);
-        if (!socket->bind(m_options.address, number)) {
+        // Room for the largest datagram and one byte more, so a longer one shows by its size.
+        auto socket = std::make_unique<DatagramSocket>(wire::kHeaderSize + wire::kMaxPayload + wire::kCrcSize + 1);
+        QString why;
+        if (!socket->bind(m_options.address, number, &why)) {
             if (error)
                 *error = QStringLiteral("cannot listen on %1 port %2: %3")
                              .arg(m_options.address.toString())
                              .arg(number)
-                             .arg(socket->errorString());
+                             .arg(why);
             return false;
         }
-        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(kSocketBuffer));
-        connect(socket, &QUdpSocket::readyRead, this, [this, socket, r = role] { readPending(socket, r); });
-        m_sockets.append(socket);
+        socket->setReceiveBuffer(kSocketBuffer);
+        const int index = int(m_listeners.size());
+        socket->onReadable(this, [this, index] { readPending(index); });
+        m_listeners.push_back({std::move(socket), role});
     }
     return true;
 }
@@ -63,57 +65,72 @@ bool GatewaySim::chance(double share) { return share > 0 && m_random.generateDou
 
 int GatewaySim::jitter() { return m_options.jitterMs > 0 ? int(m_random.bounded(m_options.jitterMs + 1)) : 0; }
 
-bool GatewaySim::later(int ms, QUdpSocket* socket, std::function<void(QUdpSocket*)> what)
+void GatewaySim::holdBack(int ms, Delayed what)
 {
-    if (ms <= 0) {
-        what(socket);
-        return true;
+    if (m_delayed.size() >= size_t(kMaxPending)) {
+        ++m_dropped;
+        return;
     }
-    if (m_pending >= kMaxPending)
-        return false;
-    ++m_pending;
-    QTimer::singleShot(ms, this, [this, guard = QPointer<QUdpSocket>(socket), what = std::move(what)] {
-        --m_pending;
-        if (guard)
-            what(guard);
-    });
-    return true;
+    const qint64 due = m_clock.nsecsElapsed() + qint64(ms) * 1000000;
+    const bool first = m_delayed.empty() || due < m_delayed.begin()->first;
+    m_delayed.emplace(due, std::move(what));
+    if (first)
+        m_delayTimer.start(ms);
 }
 
-void GatewaySim::readPending(QUdpSocket* socket, DeviceSession::Port port)
+void GatewaySim::releaseDelayed()
 {
-    // Read until the socket is empty: one wake-up serves a whole burst of requests.
-    QHostAddress from;
-    quint16 fromPort = 0;
-    for (;;) {
-        const qint64 size = socket->readDatagram(m_buffer.data(), m_buffer.size(), &from, &fromPort);
-        if (size < 0)
-            return;
-        const QByteArrayView in(m_buffer.constData(), size);
+    const qint64 now = m_clock.nsecsElapsed();
+    while (!m_delayed.empty() && m_delayed.begin()->first <= now) {
+        const Delayed what = std::move(m_delayed.begin()->second);
+        m_delayed.erase(m_delayed.begin());
+        if (what.answer)
+            m_listeners[size_t(what.listener)].socket->queue(what.datagram, what.peer);
+        else
+            deliver(what.listener, what.datagram, what.peer);
+    }
+    flushAll();
+    if (!m_delayed.empty()) {
+        // Rounded up: a timer never fires early, so the next one is due when it does.
+        const qint64 left = m_delayed.begin()->first - m_clock.nsecsElapsed();
+        m_delayTimer.start(int(std::max<qint64>(0, (left + 999999) / 1000000)));
+    }
+}
+
+void GatewaySim::flushAll()
+{
+    for (Listener& l : m_listeners)
+        l.socket->flush();
+}
+
+void GatewaySim::readPending(int listener)
+{
+    // Every request waiting is read and answered before the answers leave together.
+    m_listeners[size_t(listener)].socket->receive([&](QByteArrayView in, const DatagramSocket::Peer& from) {
         for (int copy = copiesThrough(); copy > 0; --copy) {
             const int ms = jitter();
             if (ms == 0)
-                deliver(socket, port, in, from, fromPort);
-            else if (!later(ms, socket, [this, port, d = in.toByteArray(), from, fromPort](QUdpSocket* s) {
-                         deliver(s, port, d, from, fromPort);
-                     }))
-                ++m_dropped;
+                deliver(listener, in, from);
+            else
+                holdBack(ms, {listener, false, in.toByteArray(), from});
         }
-    }
+        return true;
+    });
+    flushAll();
 }
 
-void GatewaySim::deliver(QUdpSocket* socket, DeviceSession::Port port, QByteArrayView datagram,
-                         const QHostAddress& from, quint16 fromPort)
+void GatewaySim::deliver(int listener, QByteArrayView datagram, const DatagramSocket::Peer& from)
 {
-    const std::optional<QByteArray> answer = m_device.handle(port, datagram, {from, fromPort});
+    const std::optional<QByteArray> answer = m_device.handle(m_listeners[size_t(listener)].role, datagram,
+                                                             {QHostAddress(from.address), from.port});
     if (!answer)
         return;
     for (int copy = copiesThrough(); copy > 0; --copy) {
         const int ms = m_options.delayMs + jitter();
         if (ms == 0)
-            send(socket, *answer, from, fromPort);
-        else if (!later(ms, socket, [this, a = *answer, from, fromPort](QUdpSocket* s) { send(s, a, from, fromPort); }))
-            ++m_dropped;
+            m_listeners[size_t(listener)].socket->queue(*answer, from);
+        else
+            holdBack(ms, {listener, true, *answer, from});
     }
 }
 
@@ -129,11 +146,6 @@ int GatewaySim::copiesThrough()
             ++through;
     }
     return through;
-}
-
-void GatewaySim::send(QUdpSocket* socket, const QByteArray& datagram, const QHostAddress& to, quint16 toPort)
-{
-    socket->writeDatagram(datagram, to, toPort);
 }
 
 Status GatewaySim::dump(const QString& folder) const

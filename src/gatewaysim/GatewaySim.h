@@ -2,13 +2,17 @@
 
 #include "DeviceSession.h"
 #include "core/common/Status.h"
+#include "updater/protocol/DatagramSocket.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <functional>
-
-class QUdpSocket;
+#include <map>
+#include <memory>
+#include <vector>
 
 // The gateway as the updater sees it: the device side of the protocol on the
 // application port and the two boot ports, with faults on request (lost,
@@ -52,12 +56,23 @@ public:
     std::function<void(const QString&)> log;
 
 private:
-    void readPending(QUdpSocket* socket, DeviceSession::Port port);
-    void deliver(QUdpSocket* socket, DeviceSession::Port port, QByteArrayView datagram, const QHostAddress& from,
-                 quint16 fromPort);
-    void send(QUdpSocket* socket, const QByteArray& datagram, const QHostAddress& to, quint16 toPort);
-    // Runs `what` after `ms` (at once for 0); false when too much is already waiting.
-    bool later(int ms, QUdpSocket* socket, std::function<void(QUdpSocket*)> what);
+    struct Listener {
+        std::unique_ptr<DatagramSocket> socket;
+        DeviceSession::Port role;
+    };
+    // A datagram held back by the link: a request on its way to the device, or an answer on its way back.
+    struct Delayed {
+        int listener;
+        bool answer;
+        QByteArray datagram;
+        DatagramSocket::Peer peer;
+    };
+    void readPending(int listener);
+    void deliver(int listener, QByteArrayView datagram, const DatagramSocket::Peer& from);
+    // Runs what is due, then waits for the next one with a single timer.
+    void releaseDelayed();
+    void holdBack(int ms, Delayed what);
+    void flushAll();
     int jitter();
     // How many copies of one datagram go on after the link's duplication and loss.
     int copiesThrough();
@@ -65,10 +80,11 @@ private:
 
     Options m_options;
     DeviceSession m_device;
-    QList<QUdpSocket*> m_sockets;
+    std::vector<Listener> m_listeners;
     QRandomGenerator m_random;
-    QByteArray m_buffer; // one datagram read, reused; a longer one shows by its size
+    std::multimap<qint64, Delayed> m_delayed; // by when they are due, in ns of m_clock
+    QTimer m_delayTimer;
+    QElapsedTimer m_clock;
     int m_dropped = 0;
     int m_duplicated = 0;
-    int m_pending = 0;
 };

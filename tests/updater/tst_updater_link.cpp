@@ -1,6 +1,9 @@
 // The updater's end of the link on loopback: the adaptive time-out, the cap on
-// transmissions, the bounded silence, and datagrams that are not the answer.
+// transmissions, the bounded silence, datagrams that are not the answer, and
+// the socket that moves datagrams in batches.
+#include "LoopbackAddress.h"
 #include "ScriptedDevice.h"
+#include "updater/protocol/DatagramSocket.h"
 #include "updater/protocol/HostLink.h"
 #include "updater/protocol/Payloads.h"
 #include "updater/protocol/RtoEstimator.h"
@@ -33,6 +36,12 @@ private slots:
     void givesUpAfterSilence();
     void batchTakesEachAnswerOnce();
     void lostRequestGoesAgainOnLaterAnswers();
+    void socketMovesBatchesWhole_data();
+    void socketMovesBatchesWhole();
+    void socketCutsLongDatagrams();
+    void socketStopsWhereTheReaderDoes();
+    void socketRefusesATakenPort();
+    void socketWakesItsEventLoop();
 };
 
 void TestUpdaterLink::timeoutFollowsRoundTrips_data()
@@ -223,6 +232,126 @@ void TestUpdaterLink::lostRequestGoesAgainOnLaterAnswers()
     QCOMPARE(link.retransmissions(), 1);
     // Long before the time-out would have sent it again.
     QVERIFY2(clock.elapsed() < kSlowMs, qPrintable(QString::number(clock.elapsed())));
+}
+
+namespace {
+// Two sockets on a loopback address of their own.
+struct SocketPair {
+    DatagramSocket a{2048};
+    DatagramSocket b{2048};
+    QHostAddress address{randomLoopbackAddress()};
+    bool bound = a.bind(address, 0) && b.bind(address, 0);
+    SocketPair() { b.setReceiveBuffer(1 << 20); }
+    DatagramSocket::Peer toA() const { return DatagramSocket::peer(address, a.localPort()); }
+    DatagramSocket::Peer toB() const { return DatagramSocket::peer(address, b.localPort()); }
+};
+
+QByteArray numbered(int i, int size)
+{
+    QByteArray d(size, char('a' + i % 26));
+    d[0] = char(i);
+    d[1] = char(i >> 8);
+    return d;
+}
+} // namespace
+
+void TestUpdaterLink::socketMovesBatchesWhole_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("one") << 1;
+    QTest::newRow("more than one batch") << 150;
+}
+
+void TestUpdaterLink::socketMovesBatchesWhole()
+{
+    QFETCH(int, count);
+    SocketPair s;
+    QVERIFY(s.bound);
+    for (int i = 0; i < count; ++i)
+        s.a.queue(numbered(i, 1 + (i * 37) % 1040), s.toB());
+    // Nowhere to send to: dropped, not sent to this host.
+    s.a.queue("lost", DatagramSocket::peer(QHostAddress(QHostAddress::LocalHostIPv6), s.b.localPort()));
+    QVERIFY(!s.b.waitForReadable(0));
+    s.a.flush();
+    QVERIFY(s.b.waitForReadable(1000));
+    int got = 0;
+    s.b.receive([&](QByteArrayView d, const DatagramSocket::Peer& from) {
+        [&] {
+            QCOMPARE(from, s.toA());
+            QCOMPARE(d.toByteArray(), numbered(got, 1 + (got * 37) % 1040));
+        }();
+        ++got;
+        return true;
+    });
+    QCOMPARE(got, count);
+    // Nothing more, and a second flush sends nothing again.
+    s.a.flush();
+    QVERIFY(!s.b.waitForReadable(20));
+}
+
+void TestUpdaterLink::socketCutsLongDatagrams()
+{
+    SocketPair s;
+    QVERIFY(s.bound);
+    DatagramSocket small(8);
+    QVERIFY(small.bind(s.address, 0));
+    s.a.queue("0123456789", DatagramSocket::peer(s.address, small.localPort()));
+    s.a.flush();
+    QVERIFY(small.waitForReadable(1000));
+    QByteArray got;
+    small.receive([&](QByteArrayView d, const DatagramSocket::Peer&) {
+        got = d.toByteArray();
+        return true;
+    });
+    QCOMPARE(got, QByteArray("01234567"));
+}
+
+void TestUpdaterLink::socketStopsWhereTheReaderDoes()
+{
+    SocketPair s;
+    QVERIFY(s.bound);
+    for (int i = 0; i < 5; ++i)
+        s.a.queue(numbered(i, 4), s.toB());
+    s.a.flush();
+    QVERIFY(s.b.waitForReadable(1000));
+    QList<int> seen;
+    s.b.receive([&](QByteArrayView d, const DatagramSocket::Peer&) {
+        seen.append(d[0]);
+        return seen.size() < 2;
+    });
+    QCOMPARE(seen, (QList<int>{0, 1}));
+}
+
+void TestUpdaterLink::socketRefusesATakenPort()
+{
+    SocketPair s;
+    QVERIFY(s.bound);
+    DatagramSocket second(64);
+    QString why;
+    QVERIFY(!second.bind(s.address, s.a.localPort(), &why));
+    QVERIFY(!why.isEmpty());
+    QVERIFY(!second.bind(QHostAddress(QHostAddress::LocalHostIPv6), 0, &why));
+    QVERIFY(!why.isEmpty());
+}
+
+void TestUpdaterLink::socketWakesItsEventLoop()
+{
+    SocketPair s;
+    QVERIFY(s.bound);
+    int calls = 0;
+    int datagrams = 0;
+    QObject context;
+    s.b.onReadable(&context, [&] {
+        ++calls;
+        s.b.receive([&](QByteArrayView, const DatagramSocket::Peer&) { return ++datagrams > 0; });
+    });
+    for (int round = 1; round <= 2; ++round) {
+        s.a.queue("x", s.toB());
+        s.a.queue("y", s.toB());
+        s.a.flush();
+        QTRY_COMPARE(datagrams, 2 * round);
+    }
+    QVERIFY(calls >= 2);
 }
 
 QTEST_GUILESS_MAIN(TestUpdaterLink)

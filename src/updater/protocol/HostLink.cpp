@@ -2,7 +2,6 @@
 
 #include <QRandomGenerator>
 #include <QVarLengthArray>
-#include <QVariant>
 
 #include <cmath>
 #include <vector>
@@ -28,12 +27,11 @@ constexpr int kSocketBuffer = 1 << 20;
 
 HostLink::HostLink(Options options)
     : m_options(options)
-    , m_socket(std::make_unique<QUdpSocket>())
-    , m_buffer(kReceiveBuffer, Qt::Uninitialized)
+    , m_socket(std::make_unique<DatagramSocket>(kReceiveBuffer))
     , m_rto(options.timeoutMs)
 {
     m_socket->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
-    m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(kSocketBuffer));
+    m_socket->setReceiveBuffer(kSocketBuffer);
     m_clock.start();
     // A fresh session number per run: answers meant for an earlier run are refused.
     do
@@ -96,6 +94,7 @@ HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>
     const int cap = attempts > 0 ? attempts : std::max(0, m_options.attempts);
     const qint64 silenceNs = qint64(std::max(1, m_options.silenceMs)) * 1000000;
     const uint8_t replyType = uint8_t(type) | kReplyFlag;
+    const quint32 device = DatagramSocket::peer(to, 0).address;
     // Requests go out in index order, so a sequence number finds its request at once.
     const uint32_t firstSeq = m_seq + 1;
     std::vector<Pending> requests(static_cast<size_t>(count));
@@ -117,7 +116,7 @@ HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>
         const quint16 port = ports[p.transmissions % ports.size()];
         const int copies = type == MsgType::Hello ? kHelloCopies : 1;
         for (int c = 0; c < copies; ++c) {
-            m_socket->writeDatagram(datagram, to, port);
+            m_socket->queue(datagram, {device, port});
             ++m_sent;
         }
         ++p.transmissions;
@@ -128,29 +127,27 @@ HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>
     // repeated soon once round trips are measured short again.
     auto deadline = [&](int index) { return requests[size_t(index)].last().ns + qint64(m_rto.timeoutMs() * 1e6); };
     auto fail = [&](Failure why, int index) {
+        m_socket->flush();
         out.failure = why;
         out.index = index;
         out.transmissions = index < next ? requests[size_t(index)].transmissions : 0;
         m_seq = firstSeq + uint32_t(next) - 1;
         return out;
     };
-    // Every datagram waiting is taken before anything more is sent: one wake-up
-    // serves a whole burst of answers. False when the caller stopped the batch.
+    // What is queued leaves in one go, then every datagram waiting is taken
+    // before anything more is sent: one wake-up serves a whole burst of
+    // answers. False when the caller stopped the batch.
     auto drain = [&](int& stoppedAt) {
-        QHostAddress from;
-        quint16 fromPort = 0;
-        for (;;) {
-            const qint64 size = m_socket->readDatagram(m_buffer.data(), m_buffer.size(), &from, &fromPort);
-            if (size < 0)
-                return true;
+        m_socket->flush();
+        bool going = true;
+        m_socket->receive([&](QByteArrayView datagram, const DatagramSocket::Peer& from) {
             Message reply;
-            if (decodeMessage(QByteArrayView(m_buffer.constData(), size), reply) != DecodeError::None
-                || reply.type != replyType || reply.session != m_session || !ports.contains(fromPort)
-                || !from.isEqual(to, QHostAddress::TolerantConversion))
-                continue;
+            if (decodeMessage(datagram, reply) != DecodeError::None || reply.type != replyType
+                || reply.session != m_session || !ports.contains(from.port) || from.address != device)
+                return true;
             const qint64 index = qint64(reply.seq) - qint64(firstSeq);
             if (index < 0 || index >= next || requests[size_t(index)].answered)
-                continue; // late or repeated: its request was answered already
+                return true; // late or repeated: its request was answered already
             Pending& p = requests[size_t(index)];
             const qint64 now = m_clock.nsecsElapsed();
             lastHeard = now;
@@ -178,11 +175,14 @@ HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>
                         transmit(open, now);
                 }
             }
-            if (!onAnswer(int(index), reply, fromPort)) {
+            if (!onAnswer(int(index), reply, from.port)) {
                 stoppedAt = int(index);
-                return false;
+                going = false;
             }
-        }
+            return going;
+        });
+        m_socket->flush();
+        return going;
     };
 
     while (answered < count) {
@@ -235,7 +235,7 @@ HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>
             wake = std::min(wake, deadline(open));
         // Short slices so that a cancel request is seen promptly.
         const qint64 waitMs = std::clamp<qint64>((wake - now + 999999) / 1000000, 1, 100);
-        m_socket->waitForReadyRead(int(waitMs));
+        m_socket->waitForReadable(int(waitMs));
     }
     m_seq = firstSeq + uint32_t(next) - 1;
     return out;

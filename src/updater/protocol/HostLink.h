@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DatagramSocket.h"
 #include "Message.h"
 #include "RtoEstimator.h"
 
@@ -7,7 +8,6 @@
 #include <QHostAddress>
 #include <QList>
 #include <QString>
-#include <QUdpSocket>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -34,7 +34,7 @@ public:
     // on the device, and a lost one is dear (the whole first time-out before a
     // round trip is measured; the detour through the application port while
     // the boot ports are probed).
-    static constexpr int kHelloCopies = 3;
+    static constexpr int kHelloCopies = 5;
     enum class Failure { None, Silence, Attempts, Cancelled };
     struct Result {
         bool answered = false;
@@ -95,8 +95,7 @@ private:
                     const std::function<bool(int, const Message&, quint16)>& onAnswer);
 
     Options m_options;
-    std::unique_ptr<QUdpSocket> m_socket;
-    QByteArray m_buffer; // one datagram read, reused
+    std::unique_ptr<DatagramSocket> m_socket;
     const std::atomic<bool>* m_cancel = nullptr;
     RtoEstimator m_rto;
     QElapsedTimer m_clock;
