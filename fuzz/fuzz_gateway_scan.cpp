@@ -27,7 +27,7 @@ public:
     bool rule(bool downlink, int number, const char* const* values) override
     {
         seen.push_back((downlink ? "down " : "up ") + std::to_string(number));
-        keep(values, downlink ? GatewayValues::kDownlink : GatewayValues::kUplink);
+        keep(values, downlink ? int(GatewayValues::kDownlink) : int(GatewayValues::kUplink));
         return true;
     }
 
