@@ -4,21 +4,35 @@
 #include "core/lorawan/GatewayFileNames.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 
 namespace {
-// Written straight into one buffer: a document of a thousand devices first
-// built in memory costs more than the text itself (mostly fresh pages).
+// Printable ASCII that an attribute value holds as it is.
+constexpr std::array<bool, 128> kPlain = [] {
+    std::array<bool, 128> plain{};
+    for (int c = 0x20; c < 0x80; ++c)
+        plain[c] = c != '&' && c != '<' && c != '"';
+    return plain;
+}();
+
+// Written straight from the list, a piece at a time through one small buffer:
+// a document of a thousand devices, or even the whole text, built in memory
+// first costs more than the formatting (mostly fresh pages).
 class XmlOut {
 public:
-    explicit XmlOut(qsizetype expected) { grow(expected); }
+    explicit XmlOut(const FilePieceWriter& write)
+        : m_write(write)
+    {
+        grow(kPiece);
+    }
 
     // Room for `n` more bytes.
     void ensure(qsizetype n)
     {
         if (m_end - m_at < n)
-            grow(n);
+            makeRoom(n);
     }
     // The caller made room.
     void put(std::string_view s)
@@ -80,31 +94,39 @@ public:
         put("=\"");
         const char16_t* u = reinterpret_cast<const char16_t*>(value.constData());
         const char16_t* const end = u + value.size();
-        for (; u != end && *u < 0x80; ++u)
-            if (!escaped(static_cast<char>(*u)))
+        for (; u != end; ++u) {
+            const char16_t c = *u;
+            if (c < 0x80 && kPlain[c]) {
+                putChar(static_cast<char>(c));
+            } else if (c >= 0x80) {
+                // Rare: the rest as QString converts it, lone surrogates included.
+                const QByteArray utf8 = QStringView(u, end).toUtf8();
+                for (char b : utf8)
+                    if (!escaped(b))
+                        break;
                 break;
-        if (u != end && *u >= 0x80) {
-            // Rare: the rest as QString converts it, lone surrogates included.
-            const QByteArray utf8 = QStringView(u, end).toUtf8();
-            for (char c : utf8)
-                if (!escaped(c))
-                    break;
+            } else if (!escaped(static_cast<char>(c))) {
+                break;
+            }
         }
         putChar('"');
     }
 
-    QByteArray take()
-    {
-        m_bytes.truncate(m_at - m_bytes.constData());
-        m_at = m_end = nullptr;
-        return std::move(m_bytes);
-    }
+    // Hands over what is left.
+    void finish() { flush(); }
 
 private:
+    static constexpr qsizetype kPiece = 64 * 1024;
+
     // One byte of an attribute value as the file's readers expect it escaped;
     // false at a NUL, where the value ends.
     bool escaped(char c)
     {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80 || kPlain[b]) {
+            putChar(c);
+            return true;
+        }
         switch (c) {
         case '\0': return false;
         case '&': put("&amp;"); return true;
@@ -112,27 +134,37 @@ private:
         case '"': put("&quot;"); return true;
         default: break;
         }
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20) {
-            put("&#");
-            putChar(static_cast<char>('0' + b / 10));
-            putChar(static_cast<char>('0' + b % 10));
-            putChar(';');
-        } else {
-            putChar(c);
-        }
+        put("&#");
+        putChar(static_cast<char>('0' + b / 10));
+        putChar(static_cast<char>('0' + b % 10));
+        putChar(';');
         return true;
     }
 
+    void flush()
+    {
+        if (m_at == m_bytes.constData())
+            return;
+        // After a failed write the rest is still made, but goes nowhere.
+        if (m_ok)
+            m_ok = m_write(QByteArrayView(m_bytes.constData(), m_at - m_bytes.constData()));
+        m_at = m_bytes.data();
+    }
+    void makeRoom(qsizetype n)
+    {
+        flush();
+        if (m_end - m_at < n)
+            grow(n); // a value longer than a piece
+    }
     void grow(qsizetype n)
     {
-        const qsizetype used = m_at ? m_at - m_bytes.constData() : 0;
-        // resize() leaves the new bytes as they are; only what is written is touched.
-        m_bytes.resize(std::max(used + n, 2 * m_bytes.size()));
-        m_at = m_bytes.data() + used;
-        m_end = m_bytes.data() + m_bytes.size();
+        m_bytes.resize(std::max(n, kPiece));
+        m_at = m_bytes.data();
+        m_end = m_at + m_bytes.size();
     }
 
+    const FilePieceWriter& m_write;
+    bool m_ok = true;
     QByteArray m_bytes;
     char* m_at = nullptr;
     char* m_end = nullptr;
@@ -201,20 +233,13 @@ void writeDevice(XmlOut& out, const TDeviceLoRa& d)
 }
 } // namespace
 
-QByteArray gatewayFileBytes(const LoRaDeviceList& list)
+void writeGatewayFile(const LoRaDeviceList& list, const FilePieceWriter& write)
 {
-    // About what a device with keys and a few rules takes; more is made room for as needed.
-    qsizetype used = 0;
-    qsizetype rules = 0;
-    for (const TDeviceLoRa& d : list)
-        if (d.inUse()) {
-            ++used;
-            rules += d.UpLinkRules.size() + d.DownLinkRules.size();
-        }
-    XmlOut out(256 + 640 * used + 256 * rules);
+    XmlOut out(write);
     out.open(gw::Root);
     out.text(">");
-    out.element(gw::Devices_List, used == 0, [&] {
+    const bool none = std::none_of(list.begin(), list.end(), [](const TDeviceLoRa& d) { return d.inUse(); });
+    out.element(gw::Devices_List, none, [&] {
         // Every device in use, gaps skipped: a gap must not lose the devices after it.
         for (const TDeviceLoRa& d : list)
             if (d.inUse())
@@ -225,5 +250,15 @@ QByteArray gatewayFileBytes(const LoRaDeviceList& list)
     out.text("<!--");
     out.text(std::string_view(version.constData(), static_cast<size_t>(version.size())));
     out.text("-->");
-    return out.take();
+    out.finish();
+}
+
+QByteArray gatewayFileBytes(const LoRaDeviceList& list)
+{
+    QByteArray bytes;
+    writeGatewayFile(list, [&bytes](QByteArrayView piece) {
+        bytes += piece;
+        return true;
+    });
+    return bytes;
 }

@@ -232,7 +232,7 @@ private:
 
 Status Save_Configuration(const QString& path, const LoRaDeviceList& list)
 {
-    return writeFileAtomically(path, gatewayFileBytes(list));
+    return writeFileAtomicallyInPieces(path, [&list](const FilePieceWriter& write) { writeGatewayFile(list, write); });
 }
 
 Status Load_Configuration(const QString& path, LoRaDeviceList& list, bool modeMaster)
