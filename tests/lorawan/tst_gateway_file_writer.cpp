@@ -81,6 +81,17 @@ QByteArray documentBytes(const LoRaDeviceList& list)
     return xmlToBytes(doc);
 }
 
+// What the writer hands over, piece by piece, put together.
+QByteArray writtenBytes(const LoRaDeviceList& list)
+{
+    QByteArray bytes;
+    writeGatewayFile(list, [&bytes](QByteArrayView piece) {
+        bytes += piece;
+        return true;
+    });
+    return bytes;
+}
+
 // ---- the lists written ----
 
 // `text` goes into every text field, after a value of the field's own kind;
@@ -197,7 +208,7 @@ private slots:
 
         const LoRaDeviceList list = makeList(devices, upRules, downRules, text, gaps);
         const QByteArray expected = documentBytes(list);
-        const QByteArray written = gatewayFileBytes(list);
+        const QByteArray written = writtenBytes(list);
         qsizetype at = 0;
         while (at < expected.size() && at < written.size() && expected[at] == written[at])
             ++at;
@@ -206,6 +217,26 @@ private slots:
                                 .arg(at)
                                 .arg(expected.size())
                                 .arg(QString::fromUtf8(written.mid(at, 40)), QString::fromUtf8(expected.mid(at, 40)))));
+    }
+
+    // A large file comes in several pieces; once the file refuses one, no
+    // more are handed over.
+    void nothingAfterAFailedPiece()
+    {
+        const LoRaDeviceList list = makeList(LoRaDeviceList::kSlots, 1, 1, {}, false);
+        int pieces = 0;
+        writeGatewayFile(list, [&pieces](QByteArrayView) {
+            ++pieces;
+            return true;
+        });
+        QVERIFY(pieces > 1);
+
+        int failed = 0;
+        writeGatewayFile(list, [&failed](QByteArrayView) {
+            ++failed;
+            return false;
+        });
+        QCOMPARE(failed, 1);
     }
 };
 

@@ -252,13 +252,3 @@ void writeGatewayFile(const LoRaDeviceList& list, const FilePieceWriter& write)
     out.text("-->");
     out.finish();
 }
-
-QByteArray gatewayFileBytes(const LoRaDeviceList& list)
-{
-    QByteArray bytes;
-    writeGatewayFile(list, [&bytes](QByteArrayView piece) {
-        bytes += piece;
-        return true;
-    });
-    return bytes;
-}
