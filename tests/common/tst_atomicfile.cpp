@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -172,6 +173,22 @@ private slots:
         QVERIFY(writeFileAtomicallyInPieces(path, threePieces));
         QCOMPARE(taken, (QList<bool>{true, true, true}));
         QCOMPARE(contentOf(path), QByteArray("one two three"));
+    }
+
+    // Running out of memory while making a piece: the old file stays, no
+    // temporary file is left beside it.
+    void aFailingPieceMakerLeavesTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(ProjectLayout::settingsFileName());
+        put(path, "old content");
+        QVERIFY_THROWS_EXCEPTION(std::bad_alloc, writeFileAtomicallyInPieces(path, [](const FilePieceWriter& write) {
+                                     write(QByteArrayView("half"));
+                                     throw std::bad_alloc();
+                                 }));
+        QCOMPARE(contentOf(path), QByteArray("old content"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{ProjectLayout::settingsFileName()});
     }
 
     void fullFileSystem()

@@ -68,11 +68,18 @@ Status writeFileAtomicallyInPieces(const QString& path, const std::function<void
         return cannotWrite(path, error);
     if (keepMode)
         ::fchmod(fd, mode); // the umask may have taken bits the old file had
-    produce([fd, &error](QByteArrayView piece) {
-        if (!error)
-            error = writeAll(fd, piece.data(), piece.size());
-        return !error;
-    });
+    try {
+        produce([fd, &error](QByteArrayView piece) {
+            if (!error)
+                error = writeAll(fd, piece.data(), piece.size());
+            return !error;
+        });
+    } catch (...) {
+        // Out of memory while making a piece: no half file stays beside the target.
+        ::close(fd);
+        ::unlink(temp.constData());
+        throw;
+    }
     if (!error)
         error = syncFile(fd);
     const int closed = closeFile(fd);
