@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -144,6 +145,50 @@ private slots:
         }
         // create, write, sync, close, rename, sync-folder
         QCOMPARE(step, 7);
+    }
+
+    // A file made piece by piece: every piece lands in order; once one fails,
+    // the maker is told so for the rest, and the old file stays.
+    void piecesInOrderAndStopAtTheFirstFailure()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(ProjectLayout::settingsFileName());
+        put(path, "old content");
+        QList<bool> taken;
+        const auto threePieces = [&taken](const FilePieceWriter& write) {
+            for (const char* piece : {"one ", "two ", "three"})
+                taken << write(QByteArrayView(piece));
+        };
+        FileFaults::failStep(3, ENOSPC); // create, the first piece, the second piece
+        const Status failed = writeFileAtomicallyInPieces(path, threePieces);
+        FileFaults::clear();
+        QVERIFY(!failed);
+        QVERIFY2(failed.error.endsWith(systemText(ENOSPC)), qPrintable(failed.error));
+        QCOMPARE(taken, (QList<bool>{true, false, false}));
+        QCOMPARE(contentOf(path), QByteArray("old content"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{ProjectLayout::settingsFileName()});
+
+        taken.clear();
+        QVERIFY(writeFileAtomicallyInPieces(path, threePieces));
+        QCOMPARE(taken, (QList<bool>{true, true, true}));
+        QCOMPARE(contentOf(path), QByteArray("one two three"));
+    }
+
+    // Running out of memory while making a piece: the old file stays, no
+    // temporary file is left beside it.
+    void aFailingPieceMakerLeavesTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(ProjectLayout::settingsFileName());
+        put(path, "old content");
+        QVERIFY_THROWS_EXCEPTION(std::bad_alloc, writeFileAtomicallyInPieces(path, [](const FilePieceWriter& write) {
+                                     write(QByteArrayView("half"));
+                                     throw std::bad_alloc();
+                                 }));
+        QCOMPARE(contentOf(path), QByteArray("old content"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{ProjectLayout::settingsFileName()});
     }
 
     void fullFileSystem()

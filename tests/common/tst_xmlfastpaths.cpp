@@ -78,27 +78,6 @@ private slots:
             QVERIFY(cursor.find(e, name.constData()) == e.attribute(name.constData()));
     }
 
-    void utf8Buffer_data()
-    {
-        QTest::addColumn<QString>("value");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("ASCII") << QStringLiteral("Meter 12 <&\">");
-        QTest::newRow("accented after ASCII") << QStringLiteral("Citt\u00e0");
-        QTest::newRow("non-ASCII first") << QStringLiteral("\u20ac 5");
-        QTest::newRow("outside the BMP") << QStringLiteral("x \U0001F600");
-    }
-    void utf8Buffer()
-    {
-        QFETCH(QString, value);
-        pugi::xml_document doc;
-        pugi::xml_node e = doc.append_child("e");
-        Utf8Buffer buffer;
-        buffer.append(e, "long", QStringLiteral("a much longer text that comes first"));
-        buffer.append(e, "v", value);
-        QCOMPARE(QByteArray(e.attribute("v").value()), value.toUtf8());
-        QCOMPARE(QByteArray(e.attribute("long").value()), QByteArray("a much longer text that comes first"));
-    }
-
     void plainDecimal_data()
     {
         QTest::addColumn<QByteArray>("text");

@@ -5,6 +5,7 @@
 #include "core/settings/KeptChoices.h"
 #include "core/texts/Catalogue.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -60,3 +61,6 @@ inline constexpr const char* kSwTitle = "Tarvex - Configurator KX48R21 Serial / 
 inline constexpr const char* kSwCode = "KX48R21";
 inline constexpr const char* kSwDesc = "Serial / LoRaWAN Gateway - Converter";
 inline constexpr const char* kSwVersion = "1.001";
+
+// The text of the comment that closes every project file: the version that wrote it.
+inline QByteArray projectFileVersionComment() { return QByteArrayLiteral("SW_VERSION = ") + kSwVersion; }

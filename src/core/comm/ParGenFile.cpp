@@ -116,7 +116,7 @@ void build(const ParGenForm& form, pugi::xml_document& doc)
 {
     doc.reset();
     pugi::xml_node root = doc.append_child(kParGenRoot);
-    const QByteArray version = QByteArrayLiteral("SW_VERSION = ") + kSwVersion;
+    const QByteArray version = projectFileVersionComment();
     doc.append_child(pugi::node_comment).set_value(version.constData());
     for (const ParGenElement& e : parGenElements()) {
         const FormField& f = form.field(e.field);

@@ -40,6 +40,11 @@ QByteArray tempName(const QByteArray& target)
 
 Status writeFileAtomically(const QString& path, const QByteArray& data)
 {
+    return writeFileAtomicallyInPieces(path, [&data](const FilePieceWriter& write) { write(data); });
+}
+
+Status writeFileAtomicallyInPieces(const QString& path, const std::function<void(const FilePieceWriter&)>& produce)
+{
     const QString target = finalTarget(path);
     const QByteArray name = QFile::encodeName(target);
     mode_t mode = 0666; // less the umask, as for any new file
@@ -63,7 +68,18 @@ Status writeFileAtomically(const QString& path, const QByteArray& data)
         return cannotWrite(path, error);
     if (keepMode)
         ::fchmod(fd, mode); // the umask may have taken bits the old file had
-    error = writeAll(fd, data.constData(), data.size());
+    try {
+        produce([fd, &error](QByteArrayView piece) {
+            if (!error)
+                error = writeAll(fd, piece.data(), piece.size());
+            return !error;
+        });
+    } catch (...) {
+        // Out of memory while making a piece: no half file stays beside the target.
+        ::close(fd);
+        ::unlink(temp.constData());
+        throw;
+    }
     if (!error)
         error = syncFile(fd);
     const int closed = closeFile(fd);

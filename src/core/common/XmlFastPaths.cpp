@@ -56,20 +56,3 @@ pugi::xml_attribute AttributeCursor::find(pugi::xml_node e, const char* name)
         m_inOrder = false;
     return a;
 }
-
-void Utf8Buffer::append(pugi::xml_node element, const char* name, const QString& value)
-{
-    m_utf8.clear();
-    m_utf8.reserve(value.size() * 3);
-    for (QChar c : value) {
-        if (c.unicode() < 0x80) {
-            m_utf8.push_back(static_cast<char>(c.unicode()));
-        } else {
-            m_utf8.clear();
-            const QByteArray all = value.toUtf8();
-            m_utf8.assign(all.constData(), static_cast<size_t>(all.size()));
-            break;
-        }
-    }
-    element.append_attribute(name).set_value(m_utf8.data(), m_utf8.size());
-}

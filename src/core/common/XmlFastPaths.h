@@ -4,7 +4,6 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 // Shortcuts for the large LoRaWAN_Gateway.xml (tens of thousands of rules),
@@ -55,17 +54,6 @@ private:
     // Every attribute before m_next has been found: the guess is then the
     // first of its name, as a lookup by name gives it.
     bool m_inOrder = true;
-};
-
-// Attribute values as UTF-8 through one reused buffer: a fresh QByteArray per
-// attribute would double the save time.
-class Utf8Buffer {
-public:
-    // Sets `name` on `element` to `value`.
-    void append(pugi::xml_node element, const char* name, const QString& value);
-
-private:
-    std::string m_utf8;
 };
 
 // The plain decimal texts the editor writes ("0" to "999999999"); false for

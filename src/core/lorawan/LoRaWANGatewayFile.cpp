@@ -1,81 +1,16 @@
 #include "core/lorawan/LoRaWANGatewayFile.h"
 
-#include "core/app/AppState.h"
+#include "core/common/AtomicFile.h"
 #include "core/common/FileRead.h"
 #include "core/common/XmlFastPaths.h"
 #include "core/common/XmlFile.h"
 #include "core/lorawan/GatewayFileNames.h"
 #include "core/lorawan/GatewayFileReading.h"
+#include "core/lorawan/GatewayFileWriter.h"
 
 #include <QDir>
 
-#include <cstring>
-
 namespace {
-// ---- writing ----
-
-class Writer {
-public:
-    void text(pugi::xml_node element, const char* name, const QString& value) { m_utf8.append(element, name, value); }
-    static void flag(pugi::xml_node element, const char* name, bool value)
-    {
-        element.append_attribute(name).set_value(value ? gw::Yes : gw::No);
-    }
-
-private:
-    Utf8Buffer m_utf8;
-};
-
-void writeDevice(Writer& w, pugi::xml_node list, const TDeviceLoRa& d)
-{
-    pugi::xml_node e = list.append_child(gw::Device);
-    Writer::flag(e, gw::Enable, d.FEnable);
-    w.text(e, gw::DeviceEUI, d.FDeviceEUI);
-    w.text(e, gw::JoinEUI, d.FJoinEUI);
-    w.text(e, gw::DeviceName, d.FDeviceName);
-    w.text(e, gw::ActivationMethod, d.FActMethod);
-    w.text(e, gw::NetworkSessionKey, d.FNetSessKey);
-    w.text(e, gw::ApplicationSessionKey, d.FAppSessKey);
-    w.text(e, gw::ApplicationKey, d.FAppKey);
-    w.text(e, gw::DeviceAddress, d.FDevAdd);
-    w.text(e, gw::Class, d.FClassLoRa);
-    w.text(e, gw::DiagTimeOut, d.FDiagTimeOut);
-    w.text(e, gw::RX2_Datarate, d.FRX2Datarate);
-    w.text(e, gw::Mnemonic, d.FMnemonic);
-
-    pugi::xml_node rules = e.append_child(gw::Rules);
-    pugi::xml_node up = rules.append_child(gw::UpLink_Rules);
-    for (const TRuleLoRa& r : d.UpLinkRules) {
-        pugi::xml_node x = up.append_child(gw::Rule);
-        Writer::flag(x, gw::Enable, r.FEnable);
-        w.text(x, gw::Port, r.FPort);
-        w.text(x, gw::StartTest, r.FStartTest);
-        w.text(x, gw::LenTest, r.FLenTest);
-        Writer::flag(x, gw::HexTest, r.FHexTest);
-        w.text(x, gw::ValueTest, r.FValueTest);
-        w.text(x, gw::StartBit, r.FStartBit);
-        w.text(x, gw::NumberBits, r.FNumBits);
-        w.text(x, gw::PositionBit, r.FPosBit);
-        w.text(x, gw::Mnemonic, r.FMnemonic);
-    }
-    pugi::xml_node down = rules.append_child(gw::DownLink_Rules);
-    for (const TRuleLoRa& r : d.DownLinkRules) {
-        pugi::xml_node x = down.append_child(gw::Rule);
-        Writer::flag(x, gw::Enable, r.FEnable);
-        w.text(x, gw::Port, r.FPort);
-        w.text(x, gw::StartBit, r.FStartBit);
-        w.text(x, gw::NumberBits, r.FNumBits);
-        Writer::flag(x, gw::OnChange, r.FOnChange);
-        Writer::flag(x, gw::OnCommand, r.FOnCMD);
-        Writer::flag(x, gw::OnTimer, r.FOnTimer);
-        w.text(x, gw::Time, r.FTime);
-        w.text(x, gw::PositionBit, r.FPosBit);
-        w.text(x, gw::Mnemonic, r.FMnemonic);
-    }
-}
-
-// ---- reading ----
-
 // Where the devices read go: the whole list, or one device handed on and reused.
 class DeviceSink {
 public:
@@ -297,17 +232,7 @@ private:
 
 Status Save_Configuration(const QString& path, const LoRaDeviceList& list)
 {
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child(gw::Root);
-    doc.append_child(pugi::node_comment)
-        .set_value(QStringLiteral("SW_VERSION = %1").arg(QLatin1String(kSwVersion)).toUtf8().constData());
-    pugi::xml_node devices = root.append_child(gw::Devices_List);
-    Writer w;
-    // Every device in use, gaps skipped: a gap must not lose the devices after it.
-    for (const TDeviceLoRa& d : list)
-        if (d.inUse())
-            writeDevice(w, devices, d);
-    return saveXmlFile(path, doc);
+    return writeFileAtomicallyInPieces(path, [&list](const FilePieceWriter& write) { writeGatewayFile(list, write); });
 }
 
 Status Load_Configuration(const QString& path, LoRaDeviceList& list, bool modeMaster)

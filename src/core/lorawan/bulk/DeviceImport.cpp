@@ -73,8 +73,8 @@ bool blank(const QString& text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
 }
 
-// The column each field of a row came from, -1 for none.
-using Sources = std::array<qsizetype, kDeviceFieldCount>;
+// The column each field of a row came from, -1 for none (kept small: one per row).
+using Sources = std::array<int, kDeviceFieldCount>;
 
 class RowBuilder {
 public:
@@ -95,13 +95,13 @@ public:
     }
 
     // The value the row gives for `field` (empty when none), and its column (-1 for none).
-    const QString& value(const SheetRow& row, DeviceField field, qsizetype* column = nullptr) const
+    const QString& value(const SheetRow& row, DeviceField field, int* column = nullptr) const
     {
         static const QString none;
         for (qsizetype c : m_columns[static_cast<int>(field)]) {
             if (c < row.cells.size() && !blank(row.cells.at(c))) {
                 if (column)
-                    *column = c;
+                    *column = static_cast<int>(c);
                 return row.cells.at(c);
             }
         }
@@ -113,7 +113,7 @@ public:
     // The file's heading of a field's column, or the field's own name.
     QString heading(const Sources& sources, DeviceField f) const
     {
-        const qsizetype c = sources[static_cast<int>(f)];
+        const int c = sources[static_cast<int>(f)];
         return c >= 0 ? m_sheet.columns.value(c) : fieldName(f);
     }
 
@@ -215,13 +215,22 @@ bool acceptsDefault(DeviceField field)
 
 QString normalizeHex(const QString& text)
 {
-    // Most values are bare digits already: no new text for them.
-    const auto hexDigit = [](QChar c) {
+    // Most values are bare digits already, mostly upper case: no new text for them.
+    bool lower = false;
+    bool bare = true;
+    for (QChar c : text) {
         const char16_t u = c.unicode();
-        return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
-    };
-    if (std::all_of(text.begin(), text.end(), hexDigit))
-        return text.toUpper();
+        if ((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F'))
+            continue;
+        if (u >= u'a' && u <= u'f') {
+            lower = true;
+            continue;
+        }
+        bare = false;
+        break;
+    }
+    if (bare)
+        return lower ? text.toUpper() : text;
     QString s = text.trimmed();
     if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         s.remove(0, 2);
