@@ -2,8 +2,10 @@
 #include "core/common/IntConv.h"
 #include "core/common/ProjectLayout.h"
 #include "core/common/XmlFile.h"
+#include "core/lorawan/GatewayFileScan.h"
 #include "core/lorawan/LoRaWANChecks.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
+#include "core/lorawan/bulk/DeviceFields.h"
 #include "core/projects/ProjectChecks.h"
 
 #include <QFile>
@@ -234,6 +236,17 @@ private slots:
                 QVERIFY2(stored.hex(16) == typed.hex(16), v.toHex().constData());
                 QVERIFY2(stored.hex(2) == typed.hex(2), v.toHex().constData());
             }
+        }
+    }
+
+    // The scan hands device values on by index; the import and export name
+    // them through the field table. Both must mean the same attribute.
+    void deviceValuesInFieldOrder()
+    {
+        QCOMPARE(int(GatewayValues::kDevice), kDeviceFieldCount);
+        for (int i = 0; i < kDeviceFieldCount; ++i) {
+            QCOMPARE(int(deviceFieldAt(i)), i);
+            QCOMPARE(deviceFieldInfo(deviceFieldAt(i)).name, GatewayValues::kDeviceNames[i]);
         }
     }
 
