@@ -242,6 +242,58 @@ private slots:
         QVERIFY(plan.result[1].UpLinkRules.isEmpty());
     }
 
+    void rowDevices_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("skipBad");
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QStringList>("rowNames");  // each row's device
+        QTest::addColumn<QStringList>("slotNames"); // slots 1..3 afterwards
+        const QByteArray a1 = "00000000000000A1;a1;26011BDA\n", a2 = "00000000000000a1;a2;26011BDB\n";
+        const QByteArray bad = "00000000000000C3;c;123\n", d = "00000000000000D4;d;26011BDD\n";
+        QTest::newRow("update, known device twice: refused")
+            << int(ImportMode::Update) << false << a1 + a2 << QStringList{"a1", "a2"} << QStringList{"old", "", ""};
+        QTest::newRow("update, known device twice: second left out")
+            << int(ImportMode::Update) << true << a1 + a2 << QStringList{"a1", "a2"} << QStringList{"a1", "", ""};
+        QTest::newRow("append, bad row refused")
+            << int(ImportMode::Append) << false << bad + d << QStringList{"c", "d"} << QStringList{"old", "", ""};
+        QTest::newRow("append, bad row left out, the next one moves up")
+            << int(ImportMode::Append) << true << bad + d << QStringList{"c", "d"} << QStringList{"old", "d", ""};
+        QTest::newRow("replace") << int(ImportMode::Replace) << false << a1 + d << QStringList{"a1", "d"}
+                                 << QStringList{"a1", "d", ""};
+    }
+    // Each row shows the device it gives, whether it went into the list, was
+    // left out or refused; a known device starts from the table's one.
+    void rowDevices()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, skipBad);
+        QFETCH(QByteArray, rows);
+        QFETCH(QStringList, rowNames);
+        QFETCH(QStringList, slotNames);
+        LoRaDeviceList current;
+        current[0] = withRules(otaa("00000000000000A1", "old"));
+        current[0].FDiagTimeOut = "777";
+        const ImportPlan plan = importText(
+            current,
+            "DeviceEUI;DeviceName;DeviceAddress;ApplicationKey;JoinEUI\n"
+                + rows.replace("\n", ";00112233445566778899AABBCCDDEEFF;0000000000000000\n"),
+            ImportMode(mode), skipBad, {{DeviceField::DiagTimeOut, "1000"}});
+        QCOMPARE(plan.rows.size(), rowNames.size());
+        for (qsizetype i = 0; i < rowNames.size(); ++i) {
+            const TDeviceLoRa& device = plan.device(i);
+            QCOMPARE(device.FDeviceName, rowNames.at(i));
+            if (ImportMode(mode) != ImportMode::Append && device.FDeviceEUI.toUpper() == "00000000000000A1") {
+                QCOMPARE(device.UpLinkRules, current[0].UpLinkRules);
+                QCOMPARE(device.FDiagTimeOut, QString(ImportMode(mode) == ImportMode::Update ? "777" : "1000"));
+            }
+        }
+        for (int s = 0; s < 3; ++s)
+            QCOMPARE(plan.result[s].FDeviceName, slotNames.at(s));
+        if (!plan.canApply())
+            QVERIFY(plan.result == current);
+    }
+
     void rowProblems_data()
     {
         QTest::addColumn<QByteArray>("rows");
@@ -305,7 +357,7 @@ private slots:
                                            "0000000000000000\n",
                                            ImportMode::Append, false, {{DeviceField::DiagTimeOut, "0"}});
         QCOMPARE(problems(plan), QStringList{"2 dev_eui 5485 1"});
-        QCOMPARE(plan.rows.first().device.FDeviceEUI, QString("70B3D57E"));
+        QCOMPARE(plan.device(0).FDeviceEUI, QString("70B3D57E"));
     }
 
     void badRowsLeftOut()

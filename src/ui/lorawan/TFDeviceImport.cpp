@@ -187,8 +187,8 @@ void TFDeviceImport::showPreview()
             problems << p.column + QStringLiteral(": ") + texts.format(p.failure);
         const QStringList cells{
             QString::number(row.line),       row.slot >= 0 ? QString::number(row.slot + 1) : QString(),
-            row.device.FDeviceEUI,           row.device.FDeviceName,
-            row.device.FActMethod,           row.device.FDevAdd,
+            m_plan.device(i).FDeviceEUI,     m_plan.device(i).FDeviceName,
+            m_plan.device(i).FActMethod,     m_plan.device(i).FDevAdd,
             problems.join(QLatin1Char('\n'))};
         for (int c = 0; c < cells.size(); ++c) {
             QTableWidgetItem* item = fixedItem(cells.at(c));

@@ -238,6 +238,12 @@ QString normalizeHex(const QString& text)
     return s.toUpper();
 }
 
+const TDeviceLoRa& ImportPlan::device(qsizetype row) const
+{
+    const int home = m_home.at(row);
+    return home >= 0 ? result[home] : m_held.at(~home);
+}
+
 int ImportPlan::problemRows() const
 {
     return static_cast<int>(
@@ -264,33 +270,18 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
         if (current[s].inUse())
             tableSlot.insert(sameKey(current[s].FDeviceEUI), s);
 
-    // Each row becomes a device; a known Device EUI starts from the table's device.
+    // Device EUIs first: they tell which slot each row takes.
     plan.rows.reserve(sheet.rows.size());
-    QList<QString> eui;     // the row's Device EUI as compared
-    QList<int> known;       // table slot of the row's Device EUI, -1 when new
-    QList<Sources> sources; // the columns of the row's fields
+    QList<QString> eui; // the row's Device EUI as compared
+    QList<int> known;   // table slot of the row's Device EUI, -1 when new
     eui.reserve(sheet.rows.size());
     known.reserve(sheet.rows.size());
-    sources.reserve(sheet.rows.size());
     for (const SheetRow& r : sheet.rows) {
         QString e = builder.deviceEUI(r);
         const int k = tableSlot.value(e, -1);
         ImportRow& row = plan.rows.emplace_back();
-        if (k >= 0 && mode == ImportMode::Update) {
-            row.device = current[k];
-        } else if (k >= 0 && mode == ImportMode::Replace) {
-            row.device.UpLinkRules = current[k].UpLinkRules;
-            row.device.DownLinkRules = current[k].DownLinkRules;
-        }
-        Sources& from = sources.emplace_back();
-        builder.build(r, row.device, from, row.problems);
         row.line = r.line;
         row.updates = k >= 0 && mode != ImportMode::Append;
-        if (k >= 0 && mode == ImportMode::Append)
-            row.problems.append({source(from, DeviceField::DeviceEUI), {ImportText::kAlreadyInTable, {k + 1}}});
-        for (DeviceField f : kKeyFields)
-            if (allZero(row.device.*deviceFieldInfo(f).text))
-                row.problems.append({source(from, f), {ImportText::kZeroKey, {}}});
         known << k;
         eui << std::move(e);
     }
@@ -322,10 +313,50 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
     };
     assign(false);
 
+    // Each row becomes a device, built where it will stay: in its slot of the
+    // result, or aside when it has none or an earlier row took it (a Device EUI
+    // repeated). A known Device EUI starts from the table's device.
+    if (mode != ImportMode::Replace)
+        plan.result = current;
+    plan.m_home.reserve(plan.rows.size());
+    std::vector<bool> taken(static_cast<size_t>(plan.result.size()));
+    QList<Sources> sources; // the columns of the row's fields
+    sources.reserve(sheet.rows.size());
+    for (qsizetype i = 0; i < plan.rows.size(); ++i) {
+        ImportRow& row = plan.rows[i];
+        const int k = known[i];
+        const int slot = row.slot;
+        TDeviceLoRa* device = nullptr;
+        if (slot >= 0 && !taken[static_cast<size_t>(slot)]) {
+            taken[static_cast<size_t>(slot)] = true;
+            plan.m_home << slot;
+            device = &plan.result[slot];
+            // An updated device is already the table's one there.
+            if (k < 0 || mode != ImportMode::Update)
+                *device = TDeviceLoRa();
+        } else {
+            plan.m_home << ~static_cast<int>(plan.m_held.size());
+            device = &plan.m_held.emplace_back();
+            if (k >= 0 && mode == ImportMode::Update)
+                *device = current[k];
+        }
+        if (k >= 0 && mode == ImportMode::Replace) {
+            device->UpLinkRules = current[k].UpLinkRules;
+            device->DownLinkRules = current[k].DownLinkRules;
+        }
+        Sources& from = sources.emplace_back();
+        builder.build(sheet.rows[i], *device, from, row.problems);
+        if (k >= 0 && mode == ImportMode::Append)
+            row.problems.append({source(from, DeviceField::DeviceEUI), {ImportText::kAlreadyInTable, {k + 1}}});
+        for (DeviceField f : kKeyFields)
+            if (allZero(device->*deviceFieldInfo(f).text))
+                row.problems.append({source(from, f), {ImportText::kZeroKey, {}}});
+    }
+
     // The editor's device checks, with the device number the row gets; first
     // in the row's list, as the editor would show them.
     for (qsizetype i = 0; i < plan.rows.size(); ++i)
-        if (const auto fault = Check_Device(plan.rows[i].device, number[i]))
+        if (const auto fault = Check_Device(plan.device(i), number[i]))
             plan.rows[i].problems.prepend({source(sources[i], fieldOfCheck(fault->entry)), *fault});
 
     // A Device EUI twice in the file; a session (address and network key) twice
@@ -358,7 +389,7 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
             else
                 euiLine.insert(eui[i], row.line);
         }
-        const Session session = sessionOf(row.device);
+        const Session session = sessionOf(plan.device(i));
         if (session.first.isEmpty())
             continue;
         const QString address = source(sources[i], DeviceField::DeviceAddress);
@@ -390,14 +421,31 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
         for (int s = 0; s < current.size(); ++s)
             plan.removed += current[s].inUse() && !kept.contains(s);
 
+    // The list stays as it was: every row's device goes aside.
+    const auto setAside = [&plan] {
+        for (int& home : plan.m_home)
+            if (home >= 0) {
+                plan.m_held << std::move(plan.result[home]);
+                home = ~static_cast<int>(plan.m_held.size() - 1);
+            }
+    };
     if (!plan.canApply()) {
+        setAside();
         plan.result = current;
         return plan;
     }
-    if (mode != ImportMode::Replace)
-        plan.result = current;
-    for (const ImportRow& row : plan.rows)
-        if (!row.leftOut && row.slot >= 0)
-            plan.result[row.slot] = row.device;
+    // Rows left out move the others up: the devices are placed again.
+    bool placed = true;
+    for (qsizetype i = 0; i < plan.rows.size() && placed; ++i) {
+        const ImportRow& row = plan.rows[i];
+        placed = !row.leftOut && row.slot >= 0 ? plan.m_home[i] == row.slot : plan.m_home[i] < 0;
+    }
+    if (!placed) {
+        setAside();
+        plan.result = mode == ImportMode::Replace ? LoRaDeviceList() : current;
+        for (qsizetype i = 0; i < plan.rows.size(); ++i)
+            if (!plan.rows[i].leftOut && plan.rows[i].slot >= 0)
+                plan.result[plan.rows[i].slot] = plan.device(i);
+    }
     return plan;
 }

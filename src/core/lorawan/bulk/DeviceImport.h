@@ -37,9 +37,9 @@ struct ImportProblem {
     CheckFailure failure;
 };
 
+// One row of the file; its device is ImportPlan::device(row).
 struct ImportRow {
     int line = 0;
-    TDeviceLoRa device;   // as it will be (or would be) stored, rules included
     int slot = -1;        // slot it goes to; -1 when left out or there is no room
     bool updates = false; // it replaces a device of the table with the same Device EUI
     bool leftOut = false; // a row with problems, left out on request
@@ -67,9 +67,19 @@ struct ImportPlan {
     int removed = 0;       // devices of the table that replace drops, with their rules
     LoRaDeviceList result; // the list after the import; the current one when it may not go ahead
 
+    // The device of rows[row], as it will be (or would be) stored, rules included.
+    const TDeviceLoRa& device(qsizetype row) const;
     int problemRows() const;
     // The import may change the list: no refusal, and no problem left in it.
     bool canApply() const;
+
+private:
+    friend ImportPlan planImport(const LoRaDeviceList&, const DeviceSheet&, const ImportRequest&);
+    // A row's device lives in its slot of `result` when it goes there (no second
+    // copy of a thousand devices); otherwise in m_held. Per row: the slot, or
+    // ~index into m_held.
+    QList<int> m_home;
+    QList<TDeviceLoRa> m_held;
 };
 
 // What importing `sheet` into `current` gives. Changes nothing.
