@@ -5,7 +5,6 @@
 #include <QByteArrayView>
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -102,24 +101,18 @@ private:
     }
 
     // The first byte from `p` that ends a value or needs a closer look (a
-    // quote, a reference, a control or non-ASCII byte), taken a word at a time.
+    // quote, a reference, markup, a control or non-ASCII byte). Most values
+    // are a few bytes long: a byte at a time through a table beats words.
     char* nextNotable(char* p) const
     {
-        constexpr uint64_t ones = 0x0101010101010101ULL;
-        constexpr uint64_t highs = 0x8080808080808080ULL;
-        const auto anyZero = [](uint64_t x) { return (x - ones) & ~x & highs; };
-        while (m_end - p >= 8) {
-            const uint64_t w = load<uint64_t>(p);
-            // Flags no byte before the first that is one of them, so the lowest flag finds it.
-            const uint64_t flags = ((w - ones * 0x20) & ~w & highs) | anyZero(w ^ (ones * '"'))
-                                   | anyZero(w ^ (ones * '&')) | anyZero(w ^ (ones * '<')) | (w & highs);
-            if (flags) {
-                if constexpr (std::endian::native == std::endian::little)
-                    p += std::countr_zero(flags) / 8;
-                return p;
-            }
-            p += 8;
-        }
+        static constexpr auto notable = [] {
+            std::array<bool, 256> t{};
+            for (int c = 0; c < 256; ++c)
+                t[size_t(c)] = c < 0x20 || c == '"' || c == '&' || c == '<' || c >= 0x80;
+            return t;
+        }();
+        while (p < m_end && !notable[static_cast<unsigned char>(*p)])
+            ++p;
         return p;
     }
     bool closes(std::string_view element) { return skip("</") && skip(element) && skip(">"); }
