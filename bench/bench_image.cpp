@@ -4,9 +4,10 @@
 // project nearly fills the 524288 bytes of bank2.bin: 1000 devices, each with
 // 12 uplink rules carrying 6 test bytes and 2 downlink rules.
 // Prints the times and the ratios, wall clock and processor; exits 1 when a
-// ratio is over its limit. Freed memory stays with the process (see
-// keepFreedMemory).
+// ratio is over its limit. Freed memory stays with the process
+// (KeepFreedMemory.h).
 
+#include "KeepFreedMemory.h"
 #include "NearFullProject.h"
 #include "TimeRecorder.h"
 #include "core/comm/ParGenFile.h"
@@ -24,9 +25,6 @@
 #include <pugixml.hpp>
 
 #include <cstdio>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <map>
 #include <string>
 #include <utility>
@@ -93,18 +91,6 @@ bool printRatio(const char* what, const Recorder::Times& ours, const Recorder::T
                 " (limit %.1f) %s\n",
                 what, ours.real, parse.real, real, ours.cpu, parse.cpu, cpu, kMaxRatio, within ? "ok" : "OVER LIMIT");
     return within;
-}
-// glibc moves its thresholds for returning memory by what the program freed
-// before: after one writer of the files the parse got fresh pages every round
-// (5 times slower), after another it did not. Freed memory is kept for the
-// whole run, so each side is measured on warm memory whatever the set-up did;
-// the parse is then at its fastest, the strictest yardstick.
-void keepFreedMemory()
-{
-#if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-#endif
 }
 } // namespace
 

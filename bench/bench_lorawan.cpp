@@ -3,8 +3,10 @@
 // Prints both times, their ratio and the peak memory of one load. The save is
 // also compared with a pugixml save made as durable as ours (file synced,
 // renamed into place, folder synced), since plain pugixml does not sync.
+// Freed memory stays with the process while timing (KeepFreedMemory.h).
 
 #include "GeneratedDevice.h"
+#include "KeepFreedMemory.h"
 #include "TimeRecorder.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
 
@@ -197,6 +199,7 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--write") == 0) // keep the document for a look
         return Save_Configuration(QString::fromLocal8Bit(argv[2]), makeList()) ? 0 : 1;
 
+    keepFreedMemory();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     g_file = dir.filePath(QStringLiteral("LoRaWAN_Gateway.xml"));
