@@ -96,15 +96,6 @@ quint16 DatagramSocket::localPort() const
     return ntohs(local.sin_port);
 }
 
-void DatagramSocket::queue(QByteArray datagram, const Peer& to)
-{
-    // Nowhere to send it: lost, as a datagram to an unreachable address would be.
-    if (to.address == 0)
-        return;
-    d->out.push_back(std::move(datagram));
-    d->outTo.push_back(to);
-}
-
 void DatagramSocket::flush()
 {
     mmsghdr msgs[kBatch];
@@ -209,14 +200,6 @@ void DatagramSocket::setReceiveBuffer(int bytes)
 
 quint16 DatagramSocket::localPort() const { return d->socket.localPort(); }
 
-void DatagramSocket::queue(QByteArray datagram, const Peer& to)
-{
-    if (to.address == 0)
-        return;
-    d->out.push_back(std::move(datagram));
-    d->outTo.push_back(to);
-}
-
 void DatagramSocket::flush()
 {
     for (size_t i = 0; i < d->out.size(); ++i)
@@ -246,3 +229,12 @@ void DatagramSocket::onReadable(QObject* context, std::function<void()> handler)
 }
 
 #endif
+
+void DatagramSocket::queue(QByteArray datagram, const Peer& to)
+{
+    // Nowhere to send it: lost, as a datagram to an unreachable address would be.
+    if (to.address == 0)
+        return;
+    d->out.push_back(std::move(datagram));
+    d->outTo.push_back(to);
+}
