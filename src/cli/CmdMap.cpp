@@ -2,11 +2,11 @@
 #include "Commands.h"
 
 #include "core/common/ProjectLayout.h"
-#include "core/lorawan/LoRaWANGatewayFile.h"
 #include "core/lorawan/LoRaWANParGen.h"
-#include "core/map/DataAreaMap.h"
+#include "core/map/DataAreaMapFile.h"
 #include "core/map/DataAreaMapReport.h"
 
+#include <QByteArrayView>
 #include <QTextStream>
 
 #include <cstdio>
@@ -23,22 +23,23 @@ int cmdMap(const QStringList& args)
         return cli::kExitUsage;
 
     const QString parGen = ProjectLayout::parGenFile(project);
-    const bool modeMaster = Is_a_Master(parGen);
-    LoRaDeviceList list;
-    if (const Status st = Load_Configuration(ProjectLayout::loRaWANGatewayFile(project), list, modeMaster); !st) {
+    DataAreaMap map;
+    if (const Status st = readDataAreaMap(ProjectLayout::loRaWANGatewayFile(project), Is_a_Master(parGen),
+                                          Diagnostic_Position(parGen), map);
+        !st) {
         err << QString(st.error).replace(QLatin1Char('\n'), QLatin1Char(' ')) << "\n";
         return 1;
     }
-    const DataAreaMap map = DataAreaMap::build(list, modeMaster, Diagnostic_Position(parGen));
 
+    const auto write = [](QByteArrayView piece) {
+        std::fwrite(piece.data(), 1, static_cast<size_t>(piece.size()), stdout);
+    };
     if (json) {
-        const QByteArray doc = mapToJson(map) + '\n';
-        std::fwrite(doc.constData(), 1, static_cast<size_t>(doc.size()), stdout);
+        writeMapJson(map, write);
+        write("\n");
         return 0;
     }
-    QTextStream out(stdout);
-    for (const QString& line : overlapLines(map))
-        out << line << "\n";
-    out << summaryLine(map) << "\n";
+    writeOverlapLines(map, write);
+    write(summaryLine(map).toUtf8() + '\n');
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "core/common/XmlFastPaths.h"
 
+#include "core/common/IntConv.h"
+
 #include <QByteArray>
 
 QString TextCache::get(const char* v)
@@ -55,4 +57,9 @@ pugi::xml_attribute AttributeCursor::find(pugi::xml_node e, const char* name)
     if (a)
         m_inOrder = false;
     return a;
+}
+
+bool tryUtf8ToInt(const char* text, int32_t& value)
+{
+    return plainDecimal(text, value) || TryStrToInt(QString::fromUtf8(text), value);
 }

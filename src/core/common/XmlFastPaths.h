@@ -71,3 +71,6 @@ inline bool plainDecimal(const char* text, int32_t& value)
     }
     return false;
 }
+
+// TryStrToInt of a UTF-8 value, the plain decimal texts without building a text.
+bool tryUtf8ToInt(const char* text, int32_t& value);

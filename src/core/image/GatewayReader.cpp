@@ -225,15 +225,10 @@ private:
         return block.data() + at;
     }
 
-    // The integer conversion, with a shortcut for the plain decimal texts the editor writes.
-    static bool toInt(const char* text, int32_t& value)
-    {
-        return plainDecimal(text, value) || TryStrToInt(QString::fromUtf8(text), value);
-    }
     static int32_t toIntDef(const char* text, int32_t def)
     {
         int32_t v = 0;
-        return toInt(text, v) ? v : def;
+        return tryUtf8ToInt(text, v) ? v : def;
     }
 
     Status ruleNumber(const char* const* v, int k, const char* const* names, uint16_t& value) const
@@ -241,7 +236,7 @@ private:
         if (!v[k])
             return missing(names[k]);
         int32_t n = 0;
-        if (!toInt(v[k], n))
+        if (!tryUtf8ToInt(v[k], n))
             return fail(QStringLiteral("the attribute %1 \"%2\" is not a number")
                             .arg(QLatin1String(names[k]), QString::fromUtf8(v[k])));
         value = static_cast<uint16_t>(n);

@@ -208,6 +208,30 @@ private:
 
 } // namespace
 
+bool GatewayValues::deviceComplete(const char* const* v)
+{
+    for (const int required : {DeviceEUI, JoinEUI, DeviceName, ActivationMethod, NetworkSessionKey,
+                               ApplicationSessionKey, ApplicationKey, DeviceAddress, Mnemonic})
+        if (!v[required])
+            return false;
+    return true;
+}
+
+bool GatewayValues::ruleComplete(bool downlink, const char* const* v)
+{
+    if (downlink) {
+        for (const int required : {DownEnable, DownPort, DownStartBit, DownNumberBits, DownOnChange, DownOnCommand,
+                                   DownOnTimer, DownTime, DownPositionBit, DownMnemonic})
+            if (!v[required])
+                return false;
+        return true;
+    }
+    for (const int required : {UpEnable, UpPort, UpStartBit, UpNumberBits, UpPositionBit, UpMnemonic})
+        if (!v[required])
+            return false;
+    return true;
+}
+
 void GatewayValues::lookUp(AttributeCursor& cursor, pugi::xml_node e, const char* const* names, int count,
                            const char** out)
 {

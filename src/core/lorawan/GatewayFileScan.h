@@ -79,6 +79,11 @@ struct GatewayValues {
         gw::Enable,    gw::Port,    gw::StartBit, gw::NumberBits,  gw::OnChange,
         gw::OnCommand, gw::OnTimer, gw::Time,     gw::PositionBit, gw::Mnemonic};
 
+    // Whether every value the editor's reader requires of a device, or of a
+    // rule of its kind, is present.
+    static bool deviceComplete(const char* const* values);
+    static bool ruleComplete(bool downlink, const char* const* values);
+
     // The values of element `e` named by `names`, found by name as the
     // editor's reader finds them (the first of equal names); null when missing.
     static void lookUp(AttributeCursor& cursor, pugi::xml_node e, const char* const* names, int count,

@@ -4,18 +4,19 @@
 
 #include <algorithm>
 
-namespace {
-// The bytes of the area a rule touches, clipped to the area; nothing when its
-// position or length is not a usable number (the checks report those).
-void placeRule(MapRule& r, const TRuleLoRa& rule)
+void MapRule::place(std::optional<int32_t> position, std::optional<int32_t> length)
 {
-    int32_t pos = 0;
-    int32_t num = 0;
-    if (!TryStrToInt(rule.FPosBit, pos) || !TryStrToInt(rule.FNumBits, num) || pos < 0 || pos >= DataAreaMap::kSize
-        || num < 1)
+    if (!position || !length || *position < 0 || *position >= DataAreaMap::kSize || *length < 1)
         return;
-    r.first = pos;
-    r.count = static_cast<int>(std::min<int64_t>(num, DataAreaMap::kSize - pos));
+    first = *position;
+    count = static_cast<int>(std::min<int64_t>(*length, DataAreaMap::kSize - *position));
+}
+
+namespace {
+std::optional<int32_t> number(const QString& text)
+{
+    int32_t n = 0;
+    return TryStrToInt(text, n) ? std::optional<int32_t>(n) : std::nullopt;
 }
 } // namespace
 
@@ -26,33 +27,41 @@ DataAreaMap::DataAreaMap()
 {
 }
 
-DataAreaMap DataAreaMap::build(const LoRaDeviceList& list, bool modeMaster, int diagnosticPosition)
+bool DataAreaMap::addDevice(QList<MapRule>& rules, int slot, const TDeviceLoRa& d, bool modeMaster)
 {
-    DataAreaMap map;
-    int devices = 0;
-    const int slotCount = modeMaster ? list.size() : 1;
-    for (int slot = 0; slot < slotCount; ++slot) {
-        const TDeviceLoRa& d = list[slot];
-        if (!d.inUse())
-            continue;
-        const bool deviceOn = d.FEnable || !modeMaster;
-        if (deviceOn)
-            ++devices;
-        for (const bool uplink : {true, false}) {
-            const QList<TRuleLoRa>& rules = uplink ? d.UpLinkRules : d.DownLinkRules;
-            for (int k = 0; k < rules.size(); ++k) {
-                MapRule r;
-                r.device = slot + 1;
-                r.deviceName = d.FDeviceName;
-                r.rule = k + 1;
-                r.uplink = uplink;
-                r.active = deviceOn && rules[k].FEnable;
-                r.mnemonic = rules[k].FMnemonic;
-                placeRule(r, rules[k]);
-                map.m_rules.append(std::move(r));
-            }
+    const bool deviceOn = d.FEnable || !modeMaster;
+    for (const bool uplink : {true, false}) {
+        const QList<TRuleLoRa>& list = uplink ? d.UpLinkRules : d.DownLinkRules;
+        for (int k = 0; k < list.size(); ++k) {
+            MapRule r;
+            r.device = slot + 1;
+            r.deviceName = d.FDeviceName;
+            r.rule = k + 1;
+            r.uplink = uplink;
+            r.active = deviceOn && list[k].FEnable;
+            r.mnemonic = list[k].FMnemonic;
+            r.place(number(list[k].FPosBit), number(list[k].FNumBits));
+            rules.append(std::move(r));
         }
     }
+    return deviceOn;
+}
+
+DataAreaMap DataAreaMap::build(const LoRaDeviceList& list, bool modeMaster, int diagnosticPosition)
+{
+    QList<MapRule> rules;
+    int devices = 0;
+    const int slotCount = modeMaster ? list.size() : 1;
+    for (int slot = 0; slot < slotCount; ++slot)
+        if (list[slot].inUse())
+            devices += addDevice(rules, slot, list[slot], modeMaster);
+    return fromRules(std::move(rules), devices, diagnosticPosition);
+}
+
+DataAreaMap DataAreaMap::fromRules(QList<MapRule> rules, int devices, int diagnosticPosition)
+{
+    DataAreaMap map;
+    map.m_rules = std::move(rules);
     // Counted first, so that each byte's lists are allocated once.
     std::vector<int> counts[3];
     for (auto& c : counts)

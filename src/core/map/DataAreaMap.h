@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // One rule as the data-area map sees it: who it is and which bytes it touches.
@@ -17,6 +18,10 @@ struct MapRule {
     QString mnemonic;
     int first = 0; // first byte in the area
     int count = 0; // bytes inside the area; 0 when the position or length is unusable
+
+    // The bytes of the area the rule touches, clipped to the area; none when
+    // its position or length is missing or unusable (the checks report those).
+    void place(std::optional<int32_t> position, std::optional<int32_t> length);
 
     bool operator==(const MapRule&) const = default;
 };
@@ -54,6 +59,12 @@ public:
     // its own enable flag is ignored, as the image does. A negative
     // `diagnosticPosition` means there is no diagnostic block.
     static DataAreaMap build(const LoRaDeviceList& list, bool modeMaster, int diagnosticPosition);
+    // The same from rules already gathered, in slot order, and the number of
+    // devices that are on.
+    static DataAreaMap fromRules(QList<MapRule> rules, int devicesOn, int diagnosticPosition);
+    // Gathers the rules of the device in `slot` (0-based), which is in use;
+    // true when the device counts as on.
+    static bool addDevice(QList<MapRule>& rules, int slot, const TDeviceLoRa& device, bool modeMaster);
 
     const QList<MapRule>& rules() const { return m_rules; }
     // Indexes into rules() of the active uplinks writing `byte`, the active

@@ -1,50 +1,95 @@
 #include "core/map/DataAreaMapReport.h"
 
 #include "core/common/JsonText.h"
+#include "core/common/TextPieces.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
-QString quoted(const QString& text)
+void appendRange(std::string& out, int first, int last)
 {
-    QString s = text;
-    s.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
+    out += first == last ? "byte " : "bytes ";
+    appendNumber(out, first);
+    if (first != last) {
+        out += "..";
+        appendNumber(out, last);
+    }
 }
 
-QString range(int first, int last)
+void appendRule(std::string& out, const MapRule& r)
 {
-    return first == last ? QStringLiteral("byte %1").arg(first) : QStringLiteral("bytes %1..%2").arg(first).arg(last);
+    out += "device ";
+    appendNumber(out, r.device);
+    if (!r.deviceName.isEmpty()) {
+        out += ' ';
+        appendQuoted(out, r.deviceName);
+    }
+    out += r.uplink ? " uplink rule " : " downlink rule ";
+    appendNumber(out, r.rule);
+    if (!r.mnemonic.isEmpty()) {
+        out += ' ';
+        appendQuoted(out, r.mnemonic);
+    }
 }
 
+// Each overlap's line, without its line feed.
+template <typename F>
+void forEachOverlapLine(const DataAreaMap& map, F line)
+{
+    std::string text;
+    // A rule is named on many lines when overlaps pile up: each is described
+    // once, all in one block.
+    std::string names;
+    struct Name {
+        uint32_t at = 0;
+        uint32_t size = 0; // 0: not described yet
+    };
+    std::vector<Name> index(static_cast<size_t>(map.rules().size()));
+    for (const MapOverlap& o : map.overlaps()) {
+        text.clear();
+        appendRange(text, o.first, o.last);
+        text += ": ";
+        for (qsizetype k = 0; k < o.rules.size(); ++k) {
+            Name& name = index[static_cast<size_t>(o.rules[k])];
+            if (!name.size) {
+                name.at = static_cast<uint32_t>(names.size());
+                appendRule(names, map.rules()[o.rules[k]]);
+                name.size = static_cast<uint32_t>(names.size() - name.at);
+            }
+            if (k)
+                text += ", ";
+            text.append(names, name.at, name.size);
+        }
+        line(text);
+    }
+}
 } // namespace
 
 QString describeRule(const MapRule& r)
 {
-    QString s = QStringLiteral("device %1").arg(r.device);
-    if (!r.deviceName.isEmpty())
-        s += QLatin1Char(' ') + quoted(r.deviceName);
-    s += QStringLiteral(" %1 rule %2").arg(r.uplink ? QLatin1String("uplink") : QLatin1String("downlink")).arg(r.rule);
-    if (!r.mnemonic.isEmpty())
-        s += QLatin1Char(' ') + quoted(r.mnemonic);
-    return s;
+    std::string text;
+    appendRule(text, r);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void writeOverlapLines(const DataAreaMap& map, const MapTextSink& sink)
+{
+    TextPieces pieces(sink);
+    forEachOverlapLine(map, [&pieces](const std::string& line) {
+        pieces.text() += line;
+        pieces.text() += '\n';
+        pieces.mayFlush();
+    });
 }
 
 QStringList overlapLines(const DataAreaMap& map)
 {
     QStringList lines;
-    // A rule is named on many lines when overlaps pile up: describe it once.
-    std::vector<QString> names(static_cast<size_t>(map.rules().size()));
-    for (const MapOverlap& o : map.overlaps()) {
-        QString line = range(o.first, o.last) + QStringLiteral(": ");
-        for (qsizetype k = 0; k < o.rules.size(); ++k) {
-            QString& name = names[static_cast<size_t>(o.rules[k])];
-            if (name.isEmpty())
-                name = describeRule(map.rules()[o.rules[k]]);
-            if (k)
-                line += QStringLiteral(", ");
-            line += name;
-        }
-        lines << line;
-    }
+    forEachOverlapLine(map, [&lines](const std::string& line) {
+        lines << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    });
     return lines;
 }
 
@@ -62,13 +107,11 @@ QString summaryLine(const DataAreaMap& map)
         .arg(s.diagnostic);
 }
 
-QByteArray mapToJson(const DataAreaMap& map)
+void writeMapJson(const DataAreaMap& map, const MapTextSink& sink)
 {
-    // Written piece by piece: a full project gives tens of thousands of rules
-    // and a list of writers for every byte.
-    QByteArray out;
-    out.reserve(64 * (map.rules().size() + DataAreaMap::kSize));
-    const auto number = [&out](qint64 v) { out += QByteArray::number(v); };
+    TextPieces pieces(sink);
+    std::string& out = pieces.text();
+    const auto number = [&out](qint64 v) { appendNumber(out, v); };
     const auto numbers = [&](const char* key, const auto& list) {
         out += ",\"";
         out += key;
@@ -109,6 +152,7 @@ QByteArray mapToJson(const DataAreaMap& map)
         out += ",\"count\":";
         number(r.count);
         out += '}';
+        pieces.mayFlush();
     }
     // Only bytes with something in them; the others are free.
     out += "],\"bytes\":[";
@@ -130,6 +174,7 @@ QByteArray mapToJson(const DataAreaMap& map)
         if (map.diagnostic(b))
             out += ",\"diagnostic\":true";
         out += '}';
+        pieces.mayFlush();
     }
     out += "],\"overlaps\":[";
     for (qsizetype k = 0; k < map.overlaps().size(); ++k) {
@@ -142,6 +187,7 @@ QByteArray mapToJson(const DataAreaMap& map)
         number(o.last);
         numbers("rules", o.rules);
         out += '}';
+        pieces.mayFlush();
     }
     const DataAreaMap::Summary s = map.summary();
     out += "],\"summary\":{\"used\":";
@@ -157,5 +203,11 @@ QByteArray mapToJson(const DataAreaMap& map)
     out += ",\"diagnostic\":";
     number(s.diagnostic);
     out += "}}";
-    return out;
+}
+
+QByteArray mapToJson(const DataAreaMap& map)
+{
+    QByteArray json;
+    writeMapJson(map, [&json](QByteArrayView piece) { json += piece; });
+    return json;
 }

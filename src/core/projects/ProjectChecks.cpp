@@ -42,10 +42,8 @@ public:
         m_skip = !m_modeMaster && number > 1;
         if (m_skip)
             return true;
-        for (const int required : {V::DeviceEUI, V::JoinEUI, V::DeviceName, V::ActivationMethod, V::NetworkSessionKey,
-                                   V::ApplicationSessionKey, V::ApplicationKey, V::DeviceAddress, V::Mnemonic})
-            if (!v[required])
-                return false;
+        if (!V::deviceComplete(v))
+            return false;
         const DeviceCheckFields d{text(v[V::DeviceEUI]),
                                   text(v[V::JoinEUI]),
                                   text(v[V::ActivationMethod]),
@@ -68,14 +66,11 @@ public:
             return true;
         if (number > TDeviceLoRa::kMaxRules)
             return false;
+        if (!V::ruleComplete(downlink, v))
+            return false;
         RuleCheckFields r;
         const char* enable = nullptr;
         if (downlink) {
-            for (const int required :
-                 {V::DownEnable, V::DownPort, V::DownStartBit, V::DownNumberBits, V::DownOnChange, V::DownOnCommand,
-                  V::DownOnTimer, V::DownTime, V::DownPositionBit, V::DownMnemonic})
-                if (!v[required])
-                    return false;
             enable = v[V::DownEnable];
             r.port = text(v[V::DownPort]);
             r.startBit = text(v[V::DownStartBit]);
@@ -84,10 +79,6 @@ public:
             r.time = text(v[V::DownTime]);
             r.posBit = text(v[V::DownPositionBit]);
         } else {
-            for (const int required :
-                 {V::UpEnable, V::UpPort, V::UpStartBit, V::UpNumberBits, V::UpPositionBit, V::UpMnemonic})
-                if (!v[required])
-                    return false;
             enable = v[V::UpEnable];
             r.port = text(v[V::UpPort]);
             r.startTest = text(v[V::UpStartTest]);

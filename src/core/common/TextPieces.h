@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Appends to UTF-8 text as plain byte copies, for output that runs to
+// megabytes (QByteArray's appends and QString's conversions cost more than
+// the bytes themselves at that size).
+void appendNumber(std::string& out, qint64 value);
+void appendUtf8(std::string& out, const QString& text);
+// Each unit as one byte: for texts known to be ASCII.
+void appendLatin1(std::string& out, const QString& text);
+// `text` in double quotes with each double quote written \".
+void appendQuoted(std::string& out, const QString& text);
+
+// Text handed to a sink in large pieces, so that a long output need not be
+// held at once. The rest goes out on flush() or destruction.
+class TextPieces {
+public:
+    using Sink = std::function<void(QByteArrayView)>;
+    explicit TextPieces(Sink sink);
+    ~TextPieces();
+    TextPieces(const TextPieces&) = delete;
+    TextPieces& operator=(const TextPieces&) = delete;
+
+    std::string& text() { return m_text; }
+    // Called between items: the text goes out once it is large enough.
+    void mayFlush()
+    {
+        if (m_text.size() >= kPiece)
+            flush();
+    }
+    void flush();
+
+private:
+    static constexpr size_t kPiece = 1 << 16;
+    Sink m_sink;
+    std::string m_text;
+};
