@@ -41,7 +41,7 @@ QString overlapsText(const DataAreaMap& map)
     return parts.join(QLatin1Char(';'));
 }
 
-QList<int> list(const std::vector<int>& v) { return QList<int>(v.begin(), v.end()); }
+QList<int> list(std::span<const int> v) { return QList<int>(v.begin(), v.end()); }
 } // namespace
 
 class TestDataAreaMap : public QObject {

@@ -85,6 +85,8 @@ TextEdit unusedDeviceFirst()
                         "</LoRaWAN_UpLink_Rules><LoRaWAN_DownLink_Rules/></LoRaWAN_Rules></LoRaWAN_Device>"
                         "<LoRaWAN_Device ");
 }
+
+QList<int> list(std::span<const int> v) { return QList<int>(v.begin(), v.end()); }
 } // namespace
 
 Q_DECLARE_METATYPE(TextEdit)
@@ -102,9 +104,9 @@ class TestDataAreaMapFile : public QObject {
         QCOMPARE(got.diagnosticFirst(), want.diagnosticFirst());
         QCOMPARE(got.diagnosticCount(), want.diagnosticCount());
         for (int b = 0; b < DataAreaMap::kSize; ++b) {
-            QCOMPARE(got.writers(b), want.writers(b));
-            QCOMPARE(got.readers(b), want.readers(b));
-            QCOMPARE(got.inactive(b), want.inactive(b));
+            QCOMPARE(list(got.writers(b)), list(want.writers(b)));
+            QCOMPARE(list(got.readers(b)), list(want.readers(b)));
+            QCOMPARE(list(got.inactive(b)), list(want.inactive(b)));
         }
     }
 

@@ -6,10 +6,12 @@
 #include <QJsonDocument>
 
 namespace {
+bool plain(char16_t c) { return c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\'; }
+
 bool plain(const QString& text)
 {
     for (QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() >= 0x7F || c == u'"' || c == u'\\')
+        if (!plain(c.unicode()))
             return false;
     return true;
 }
@@ -34,12 +36,12 @@ void appendJsonString(QByteArray& out, const QString& text)
 
 void appendJsonString(std::string& out, const QString& text)
 {
-    if (!plain(text)) {
-        const QByteArray json = escaped(text);
-        out.append(json.constData(), static_cast<size_t>(json.size()));
+    out.push_back('"');
+    if (appendAscii(out, text, [](char16_t c) { return !plain(c); })) {
+        out.push_back('"');
         return;
     }
-    out.push_back('"');
-    appendLatin1(out, text);
-    out.push_back('"');
+    out.pop_back();
+    const QByteArray json = escaped(text);
+    out.append(json.constData(), static_cast<size_t>(json.size()));
 }

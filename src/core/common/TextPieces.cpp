@@ -11,35 +11,25 @@ void appendNumber(std::string& out, qint64 value)
     out.append(digits, static_cast<size_t>(end - digits));
 }
 
-void appendLatin1(std::string& out, const QString& text)
-{
-    const size_t at = out.size();
-    out.resize(at + static_cast<size_t>(text.size()));
-    char* p = out.data() + at;
-    for (const QChar c : text)
-        *p++ = static_cast<char>(c.unicode());
-}
-
 void appendUtf8(std::string& out, const QString& text)
 {
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            const QByteArray utf8 = text.toUtf8();
-            out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
-            return;
-        }
-    }
-    appendLatin1(out, text);
+    if (appendAscii(out, text, [](char16_t c) { return c >= 0x80; }))
+        return;
+    const QByteArray utf8 = text.toUtf8();
+    out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
 }
 
 void appendQuoted(std::string& out, const QString& text)
 {
     out.push_back('"');
-    const size_t start = out.size();
-    appendUtf8(out, text);
-    for (size_t k = start; k < out.size(); ++k)
-        if (out[k] == '"')
-            out.insert(k++, 1, '\\');
+    if (!appendAscii(out, text, [](char16_t c) { return c >= 0x80 || c == u'"'; })) {
+        const QByteArray utf8 = text.toUtf8();
+        for (const char c : utf8) {
+            if (c == '"')
+                out.push_back('\\');
+            out.push_back(c);
+        }
+    }
     out.push_back('"');
 }
 

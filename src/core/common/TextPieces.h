@@ -12,8 +12,24 @@
 // the bytes themselves at that size).
 void appendNumber(std::string& out, qint64 value);
 void appendUtf8(std::string& out, const QString& text);
-// Each unit as one byte: for texts known to be ASCII.
-void appendLatin1(std::string& out, const QString& text);
+// `text` as one byte a unit, in a single pass, when no unit is `refused`
+// (which must refuse everything from 0x80); else nothing is appended and the
+// caller takes the general way.
+template <typename Refused>
+bool appendAscii(std::string& out, const QString& text, Refused refused)
+{
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(text.size()));
+    char* p = out.data() + at;
+    for (const QChar c : text) {
+        if (refused(c.unicode())) {
+            out.resize(at);
+            return false;
+        }
+        *p++ = static_cast<char>(c.unicode());
+    }
+    return true;
+}
 // `text` in double quotes with each double quote written \".
 void appendQuoted(std::string& out, const QString& text);
 

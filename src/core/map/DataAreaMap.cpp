@@ -20,11 +20,14 @@ std::optional<int32_t> number(const QString& text)
 }
 } // namespace
 
-DataAreaMap::DataAreaMap()
-    : m_writers(kSize)
-    , m_readers(kSize)
-    , m_inactive(kSize)
+std::span<const int> DataAreaMap::byRule(Kind kind, int byte) const
 {
+    const std::vector<int>& start = m_start[kind];
+    if (start.empty())
+        return {};
+    const auto b = static_cast<size_t>(byte);
+    return std::span<const int>(m_rulesOf[kind])
+        .subspan(static_cast<size_t>(start[b]), static_cast<size_t>(start[b + 1] - start[b]));
 }
 
 bool DataAreaMap::addDevice(QList<MapRule>& rules, int slot, const TDeviceLoRa& d, bool modeMaster)
@@ -62,23 +65,25 @@ DataAreaMap DataAreaMap::fromRules(QList<MapRule> rules, int devices, int diagno
 {
     DataAreaMap map;
     map.m_rules = std::move(rules);
-    // Counted first, so that each byte's lists are allocated once.
-    std::vector<int> counts[3];
-    for (auto& c : counts)
-        c.assign(kSize, 0);
-    const auto listOf = [](const MapRule& r) { return !r.active ? 2 : r.uplink ? 0 : 1; };
+    // Counted first, then each rule's bytes placed in their block.
+    for (int k = 0; k < kKinds; ++k)
+        map.m_start[k].assign(kSize + 1, 0);
+    const auto kindOf = [](const MapRule& r) { return !r.active ? kInactive : r.uplink ? kWriters : kReaders; };
     for (const MapRule& r : map.m_rules)
         for (int b = r.first; b < r.first + r.count; ++b)
-            ++counts[listOf(r)][static_cast<size_t>(b)];
-    std::vector<std::vector<int>>* lists[3] = {&map.m_writers, &map.m_readers, &map.m_inactive};
-    for (int l = 0; l < 3; ++l)
-        for (size_t b = 0; b < kSize; ++b)
-            (*lists[l])[b].reserve(static_cast<size_t>(counts[l][b]));
+            ++map.m_start[kindOf(r)][static_cast<size_t>(b) + 1];
+    for (int k = 0; k < kKinds; ++k) {
+        std::vector<int>& start = map.m_start[k];
+        for (size_t b = 1; b <= kSize; ++b)
+            start[b] += start[b - 1];
+        map.m_rulesOf[k].resize(static_cast<size_t>(start[kSize]));
+    }
+    std::array<std::vector<int>, kKinds> next = map.m_start;
     for (int i = 0; i < map.m_rules.size(); ++i) {
         const MapRule& r = map.m_rules[i];
-        auto& target = *lists[listOf(r)];
+        const Kind k = kindOf(r);
         for (int b = r.first; b < r.first + r.count; ++b)
-            target[static_cast<size_t>(b)].push_back(i);
+            map.m_rulesOf[k][static_cast<size_t>(next[k][static_cast<size_t>(b)]++)] = i;
     }
     if (diagnosticPosition >= 0 && diagnosticPosition < kSize) {
         map.m_diagFirst = diagnosticPosition;
@@ -91,7 +96,7 @@ DataAreaMap DataAreaMap::fromRules(QList<MapRule> rules, int devices, int diagno
 void DataAreaMap::findOverlaps()
 {
     for (int b = 0; b < kSize; ++b) {
-        const std::vector<int>& w = writers(b);
+        const std::span<const int> w = writers(b);
         if (w.size() < 2)
             continue;
         const QList<int> rules(w.begin(), w.end());

@@ -5,7 +5,9 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 // One rule as the data-area map sees it: who it is and which bytes it touches.
@@ -53,7 +55,8 @@ public:
         int used = 0; // written, read or diagnostic
     };
 
-    DataAreaMap();
+    // An empty map: no rules, nothing used.
+    DataAreaMap() = default;
 
     // The map of the devices in use. In END NODE mode only device 1 counts and
     // its own enable flag is ignored, as the image does. A negative
@@ -69,9 +72,9 @@ public:
     const QList<MapRule>& rules() const { return m_rules; }
     // Indexes into rules() of the active uplinks writing `byte`, the active
     // downlinks reading it, and the disabled rules that would touch it.
-    const std::vector<int>& writers(int byte) const { return m_writers[static_cast<size_t>(byte)]; }
-    const std::vector<int>& readers(int byte) const { return m_readers[static_cast<size_t>(byte)]; }
-    const std::vector<int>& inactive(int byte) const { return m_inactive[static_cast<size_t>(byte)]; }
+    std::span<const int> writers(int byte) const { return byRule(kWriters, byte); }
+    std::span<const int> readers(int byte) const { return byRule(kReaders, byte); }
+    std::span<const int> inactive(int byte) const { return byRule(kInactive, byte); }
     bool diagnostic(int byte) const { return byte >= m_diagFirst && byte < m_diagFirst + m_diagCount; }
     int diagnosticFirst() const { return m_diagFirst; }
     int diagnosticCount() const { return m_diagCount; }
@@ -81,12 +84,15 @@ public:
     Summary summary() const;
 
 private:
+    enum Kind { kWriters, kReaders, kInactive, kKinds };
+    std::span<const int> byRule(Kind kind, int byte) const;
     void findOverlaps();
 
     QList<MapRule> m_rules;
-    std::vector<std::vector<int>> m_writers;
-    std::vector<std::vector<int>> m_readers;
-    std::vector<std::vector<int>> m_inactive;
+    // Each kind's rules of byte b are m_rulesOf[kind][m_start[kind][b] .. m_start[kind][b + 1]),
+    // in rule order; one block per kind rather than a list per byte. Empty in an empty map.
+    std::array<std::vector<int>, kKinds> m_start;
+    std::array<std::vector<int>, kKinds> m_rulesOf;
     QList<MapOverlap> m_overlaps;
     int m_diagFirst = 0;
     int m_diagCount = 0;

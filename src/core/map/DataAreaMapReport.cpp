@@ -47,6 +47,13 @@ void forEachOverlapLine(const DataAreaMap& map, F line)
         uint32_t size = 0; // 0: not described yet
     };
     std::vector<Name> index(static_cast<size_t>(map.rules().size()));
+    // Room for the longest descriptions at once (at most three bytes a unit):
+    // growing step by step would copy them again and again. Room not written
+    // costs nothing.
+    size_t room = 0;
+    for (const MapRule& r : map.rules())
+        room += 48 + 3 * static_cast<size_t>(r.deviceName.size() + r.mnemonic.size());
+    names.reserve(room);
     for (const MapOverlap& o : map.overlaps()) {
         text.clear();
         appendRange(text, o.first, o.last);

@@ -114,7 +114,7 @@ QColor DataAreaWindow::colourOf(int byte) const
 QString DataAreaWindow::byteToolTip(int byte) const
 {
     QStringList lines{appState().catalogue.format(CheckFailure{kMsgByte, {byte}})};
-    const auto section = [&](const QString& heading, const std::vector<int>& rules) {
+    const auto section = [&](const QString& heading, std::span<const int> rules) {
         if (rules.empty())
             return;
         lines << heading + QLatin1Char(':');
@@ -150,9 +150,9 @@ QString DataAreaWindow::byteToolTip(int byte) const
 
 int DataAreaWindow::ruleOfByte(int byte) const
 {
-    for (const std::vector<int>* list : {&m_map.writers(byte), &m_map.readers(byte), &m_map.inactive(byte)})
-        if (!list->empty())
-            return list->front();
+    for (const std::span<const int> list : {m_map.writers(byte), m_map.readers(byte), m_map.inactive(byte)})
+        if (!list.empty())
+            return list.front();
     return -1;
 }
 
