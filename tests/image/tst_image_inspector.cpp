@@ -517,6 +517,18 @@ private slots:
         QCOMPARE(recordJson(rec), "{\"record\":\"device 1\",\"offset\":36,\"fields\":{" + member + "}}");
     }
 
+    // Every ASCII character in a JSON value comes out as the JSON classes write it.
+    void jsonEscapes()
+    {
+        for (char16_t c = 0; c < 0x80; ++c) {
+            const QString value = QStringLiteral("x") + QChar(c);
+            const NamedRecord rec{QStringLiteral("r"), 0, {{QStringLiteral("v"), 0, value}}};
+            const QByteArray object =
+                QJsonDocument(QJsonObject{{QStringLiteral("v"), value}}).toJson(QJsonDocument::Compact);
+            QCOMPARE(recordJson(rec), "{\"record\":\"r\",\"offset\":0,\"fields\":" + object + "}");
+        }
+    }
+
     // Records written one after the other form a JSON array's items; a name
     // seen again within a record carries its offset, in the next record not.
     void jsonRecordsInARow()

@@ -391,19 +391,51 @@ char* put(char* p, std::string_view s)
     return p + s.size();
 }
 
-// Plain printable ASCII is copied as it is; anything else takes the general way.
-void appendJson(QByteArray& out, std::string_view utf8)
+// `text` as a JSON string, escaped as the JSON classes escape it; nullptr at
+// a byte beyond ASCII, having written what it may.
+char* putJsonAscii(char* p, std::string_view text)
 {
-    for (char c : utf8) {
-        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
-            appendJsonString(out, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-            return;
+    static const char hex[] = "0123456789abcdef";
+    *p++ = '"';
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != '"' && u != '\\') {
+            if (u >= 0x80)
+                return nullptr;
+            *p++ = c;
+            continue;
+        }
+        *p++ = '\\';
+        switch (u) {
+        case '"': *p++ = '"'; break;
+        case '\\': *p++ = '\\'; break;
+        case '\b': *p++ = 'b'; break;
+        case '\f': *p++ = 'f'; break;
+        case '\n': *p++ = 'n'; break;
+        case '\r': *p++ = 'r'; break;
+        case '\t': *p++ = 't'; break;
+        default:
+            p = put(p, "u00");
+            *p++ = hex[u >> 4];
+            *p++ = hex[u & 15];
         }
     }
-    char* p = extend(out, utf8.size() + 2);
     *p++ = '"';
-    p = put(p, utf8);
-    *p++ = '"';
+    return p;
+}
+
+// `before`, then `text` as a JSON string. ASCII, nearly every text here, is
+// escaped in place; anything else goes through the JSON classes.
+void appendJson(QByteArray& out, std::string_view before, std::string_view text)
+{
+    const qsizetype at = out.size();
+    char* p = put(extend(out, before.size() + 6 * text.size() + 2), before);
+    if ((p = putJsonAscii(p, text))) {
+        done(out, p);
+        return;
+    }
+    out.resize(at + static_cast<qsizetype>(before.size()));
+    appendJsonString(out, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 QByteArray utf8(const QString& s) { return s.toUtf8(); }
@@ -453,12 +485,9 @@ void RecordTextWriter::field(std::string_view name, int offset, std::string_view
 
 void RecordJsonWriter::begin(std::string_view title, int offset)
 {
-    if (!m_first)
-        m_out += ',';
+    appendJson(m_out, m_first ? "{\"record\":" : ",{\"record\":", title);
     m_first = false;
     m_nameCount = 0;
-    m_out += "{\"record\":";
-    appendJson(m_out, title);
     char* p = extend(m_out, 24);
     p = put(p, ",\"offset\":");
     p = std::to_chars(p, p + 12, offset).ptr;
@@ -468,23 +497,17 @@ void RecordJsonWriter::begin(std::string_view title, int offset)
 
 void RecordJsonWriter::field(std::string_view name, int offset, std::string_view value)
 {
-    if (m_nameCount)
-        m_out += ',';
+    const std::string_view comma = m_nameCount ? "," : "";
     // Reserved ranges share a name; their offset tells them apart.
     const auto seen = m_names.begin() + static_cast<std::ptrdiff_t>(m_nameCount);
-    if (std::find(m_names.begin(), seen, name) != seen) {
-        std::string again(name);
-        again += ' ';
-        again += std::to_string(offset);
-        appendJson(m_out, again);
-    } else {
-        appendJson(m_out, name);
-    }
+    if (std::find(m_names.begin(), seen, name) != seen)
+        appendJson(m_out, comma, std::string(name) + ' ' + std::to_string(offset));
+    else
+        appendJson(m_out, comma, name);
     if (m_nameCount == m_names.size())
         m_names.emplace_back();
     m_names[m_nameCount++].assign(name);
-    m_out += ':';
-    appendJson(m_out, value);
+    appendJson(m_out, ":", value);
 }
 
 void RecordJsonWriter::end() { m_out += "}}"; }
