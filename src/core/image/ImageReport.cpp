@@ -375,16 +375,6 @@ void describeTables(const InspectedTables& tables, bool withKeys, RecordSink& si
 }
 
 namespace {
-// Room for `n` more bytes at the end of `out`; give back what is left unused
-// with `done`. Written through a pointer: a full image is some 180000 fields.
-char* extend(QByteArray& out, std::size_t n)
-{
-    const qsizetype at = out.size();
-    out.resize(at + static_cast<qsizetype>(n));
-    return out.data() + at;
-}
-void done(QByteArray& out, const char* end) { out.resize(end - out.constData()); }
-
 char* put(char* p, std::string_view s)
 {
     std::memcpy(p, s.data(), s.size());
@@ -424,46 +414,51 @@ char* putJsonAscii(char* p, std::string_view text)
     return p;
 }
 
-// `before`, then `text` as a JSON string. ASCII, nearly every text here, is
-// escaped in place; anything else goes through the JSON classes.
-void appendJson(QByteArray& out, std::string_view before, std::string_view text)
-{
-    const qsizetype at = out.size();
-    char* p = put(extend(out, before.size() + 6 * text.size() + 2), before);
-    if ((p = putJsonAscii(p, text))) {
-        done(out, p);
-        return;
-    }
-    out.resize(at + static_cast<qsizetype>(before.size()));
-    appendJsonString(out, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-}
+// The longest a text can become as a JSON string of ASCII.
+std::size_t jsonRoom(std::string_view text) { return 6 * text.size() + 2; }
 
-QByteArray utf8(const QString& s) { return s.toUtf8(); }
+QString qstring(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 std::string_view view(const QByteArray& b) { return {b.constData(), static_cast<std::size_t>(b.size())}; }
 
 void writeRecord(const NamedRecord& rec, RecordSink& sink)
 {
-    sink.begin(view(utf8(rec.title)), rec.offset);
+    QList<QByteArray> names; // they must last until end()
+    names.reserve(rec.fields.size());
     for (const NamedField& f : rec.fields)
-        sink.field(view(utf8(f.name)), f.offset, view(utf8(f.value)));
+        names.append(f.name.toUtf8());
+    sink.begin(view(rec.title.toUtf8()), rec.offset);
+    for (qsizetype i = 0; i < rec.fields.size(); ++i)
+        sink.field(view(names[i]), rec.fields[i].offset, view(rec.fields[i].value.toUtf8()));
     sink.end();
 }
 } // namespace
 
+// Room is made ahead in large steps and the size settled once per record: a
+// full image is some 180000 fields.
+char* RecordWriter::room(std::size_t n)
+{
+    if (static_cast<std::size_t>(m_out.size() - m_used) < n)
+        m_out.resize(m_used + static_cast<qsizetype>(std::max<std::size_t>(n, 4096)));
+    return m_out.data() + m_used;
+}
+
+void RecordWriter::end() { settle(); }
+
 void RecordTextWriter::begin(std::string_view title, int offset)
 {
-    char* p = extend(m_out, title.size() + 20);
+    resume();
+    char* p = room(title.size() + 20);
     *p++ = '[';
     p = put(p, title);
     p = put(p, "] at ");
     p = std::to_chars(p, p + 12, offset).ptr;
     *p++ = '\n';
-    done(m_out, p);
+    wrote(p);
 }
 
 void RecordTextWriter::field(std::string_view name, int offset, std::string_view value)
 {
-    char* p = extend(m_out, name.size() + value.size() + 20);
+    char* p = room(name.size() + value.size() + 20);
     if (offset < 0) {
         p = put(p, "        ");
     } else {
@@ -480,37 +475,64 @@ void RecordTextWriter::field(std::string_view name, int offset, std::string_view
     p = put(p, ": ");
     p = put(p, value);
     *p++ = '\n';
-    done(m_out, p);
+    wrote(p);
 }
 
 void RecordJsonWriter::begin(std::string_view title, int offset)
 {
-    appendJson(m_out, m_first ? "{\"record\":" : ",{\"record\":", title);
+    resume();
+    const std::string_view before = m_first ? "{\"record\":" : ",{\"record\":";
     m_first = false;
-    m_nameCount = 0;
-    char* p = extend(m_out, 24);
+    m_names.clear();
+    char* p = put(room(before.size() + jsonRoom(title) + 40), before);
+    if (!(p = putJsonAscii(p, title))) {
+        appendSlowly(before, title);
+        p = room(40);
+    }
     p = put(p, ",\"offset\":");
     p = std::to_chars(p, p + 12, offset).ptr;
     p = put(p, ",\"fields\":{");
-    done(m_out, p);
+    wrote(p);
 }
 
 void RecordJsonWriter::field(std::string_view name, int offset, std::string_view value)
 {
-    const std::string_view comma = m_nameCount ? "," : "";
+    const std::string_view comma = m_names.empty() ? "" : ",";
     // Reserved ranges share a name; their offset tells them apart.
-    const auto seen = m_names.begin() + static_cast<std::ptrdiff_t>(m_nameCount);
-    if (std::find(m_names.begin(), seen, name) != seen)
-        appendJson(m_out, comma, std::string(name) + ' ' + std::to_string(offset));
-    else
-        appendJson(m_out, comma, name);
-    if (m_nameCount == m_names.size())
-        m_names.emplace_back();
-    m_names[m_nameCount++].assign(name);
-    appendJson(m_out, ":", value);
+    const bool again = std::find(m_names.begin(), m_names.end(), name) != m_names.end();
+    m_names.push_back(name);
+    const std::string renamed = again ? std::string(name) + ' ' + std::to_string(offset) : std::string();
+    const std::string_view key = again ? std::string_view(renamed) : name;
+
+    char* p = room(comma.size() + jsonRoom(key) + 1 + jsonRoom(value));
+    char* const start = p;
+    p = putJsonAscii(put(p, comma), key);
+    if (p) {
+        *p++ = ':';
+        p = putJsonAscii(p, value);
+    }
+    if (p) {
+        wrote(p);
+        return;
+    }
+    wrote(start);
+    appendSlowly(comma, key);
+    appendSlowly(":", value);
 }
 
-void RecordJsonWriter::end() { m_out += "}}"; }
+void RecordJsonWriter::end()
+{
+    wrote(put(room(2), "}}"));
+    RecordWriter::end();
+}
+
+void RecordJsonWriter::appendSlowly(std::string_view before, std::string_view text)
+{
+    settle();
+    m_out.append(before.data(), static_cast<qsizetype>(before.size()));
+    appendJsonString(m_out, qstring(text));
+    resume();
+}
 
 QString recordText(const NamedRecord& rec)
 {

@@ -28,8 +28,9 @@ struct NamedRecord {
 };
 
 // Takes records one field at a time, so that a full image (some 15000 records)
-// can be written out without a string per field. Texts are UTF-8 and last only
-// for the call; `offset` is -1 for a meaning drawn from other fields.
+// can be written out without a string per field. Texts are UTF-8; a name lasts
+// until end(), a title or value only for the call. `offset` is -1 for a
+// meaning drawn from other fields.
 class RecordSink {
 public:
     virtual ~RecordSink() = default;
@@ -58,26 +59,45 @@ QString recordsText(const QList<NamedRecord>& records);
 // A compact JSON object: the record's title, its offset and its fields by name.
 QByteArray recordJson(const NamedRecord& record);
 
-// The same two forms appended to `out` as UTF-8 as the fields arrive.
-class RecordTextWriter : public RecordSink {
+// The same two forms appended to `out` as UTF-8 as the fields arrive. Between
+// begin() and end() `out` may end in room not yet written: read it after end().
+class RecordWriter : public RecordSink {
+public:
+    void end() override;
+
+protected:
+    explicit RecordWriter(QByteArray& out)
+        : m_out(out)
+    {
+    }
+    // Writing goes on at the end of `out`, as it is now.
+    void resume() { m_used = m_out.size(); }
+    // Where `n` more bytes can be written; wrote() passes what was.
+    char* room(std::size_t n);
+    void wrote(const char* end) { m_used = end - m_out.constData(); }
+    void settle() { m_out.resize(m_used); }
+
+    QByteArray& m_out;
+
+private:
+    qsizetype m_used = 0;
+};
+
+class RecordTextWriter : public RecordWriter {
 public:
     explicit RecordTextWriter(QByteArray& out)
-        : m_out(out)
+        : RecordWriter(out)
     {
     }
     void begin(std::string_view title, int offset) override;
     void field(std::string_view name, int offset, std::string_view value) override;
-    void end() override {}
-
-private:
-    QByteArray& m_out;
 };
 
 // Successive records are separated by commas, as in a JSON array.
-class RecordJsonWriter : public RecordSink {
+class RecordJsonWriter : public RecordWriter {
 public:
     explicit RecordJsonWriter(QByteArray& out)
-        : m_out(out)
+        : RecordWriter(out)
     {
     }
     void begin(std::string_view title, int offset) override;
@@ -85,9 +105,10 @@ public:
     void end() override;
 
 private:
-    QByteArray& m_out;
+    // The first piece of `text` beyond ASCII: everything appended so far is
+    // settled and the rest goes through the JSON classes.
+    void appendSlowly(std::string_view before, std::string_view text);
+
     bool m_first = true;
-    // The names of the record so far: reserved ranges share one.
-    std::vector<std::string> m_names;
-    std::size_t m_nameCount = 0;
+    std::vector<std::string_view> m_names; // of the record so far: reserved ranges share one
 };
