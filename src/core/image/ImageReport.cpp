@@ -381,6 +381,14 @@ char* put(char* p, std::string_view s)
     return p + s.size();
 }
 
+// Bytes a JSON string holds as they are: printable ASCII but quote and backslash.
+constexpr auto kJsonPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c)
+        plain[std::size_t(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
 // `text` as a JSON string, escaped as the JSON classes escape it; nullptr at
 // a byte beyond ASCII, having written what it may.
 char* putJsonAscii(char* p, std::string_view text)
@@ -389,12 +397,12 @@ char* putJsonAscii(char* p, std::string_view text)
     *p++ = '"';
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u != '"' && u != '\\') {
-            if (u >= 0x80)
-                return nullptr;
+        if (kJsonPlain[u]) {
             *p++ = c;
             continue;
         }
+        if (u >= 0x80)
+            return nullptr;
         *p++ = '\\';
         switch (u) {
         case '"': *p++ = '"'; break;
