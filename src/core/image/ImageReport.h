@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -105,8 +104,8 @@ public:
     void end() override;
 
 private:
-    // The first piece of `text` beyond ASCII: everything appended so far is
-    // settled and the rest goes through the JSON classes.
+    // `before`, then `text` through the JSON classes, for text beyond ASCII;
+    // what is written so far is settled first.
     void appendSlowly(std::string_view before, std::string_view text);
 
     bool m_first = true;
