@@ -30,12 +30,18 @@ public:
     Output& operator<<(const QByteArray& bytes)
     {
         m_buffer += bytes;
-        if (m_buffer.size() > (1 << 16))
-            flush();
+        flushWhenFull();
         return *this;
     }
     Output& operator<<(const QString& text) { return *this << text.toUtf8(); }
     Output& operator<<(const char* text) { return *this << QByteArray(text); }
+    // Where record writers append.
+    QByteArray& buffer() { return m_buffer; }
+    void flushWhenFull()
+    {
+        if (m_buffer.size() > (1 << 16))
+            flush();
+    }
     void flush()
     {
         std::fwrite(m_buffer.constData(), 1, static_cast<size_t>(m_buffer.size()), stdout);
@@ -44,6 +50,25 @@ public:
 
 private:
     QByteArray m_buffer;
+};
+
+// A record writer that hands the output on after each record.
+template <class Writer>
+class Flushing final : public Writer {
+public:
+    explicit Flushing(Output& out)
+        : Writer(out.buffer())
+        , m_output(out)
+    {
+    }
+    void end() override
+    {
+        Writer::end();
+        m_output.flushWhenFull();
+    }
+
+private:
+    Output& m_output;
 };
 
 QByteArray jsonString(const QString& text)
@@ -92,11 +117,8 @@ int cmdInspect(const QStringList& args)
         out << "{\"bank1\":[" << recordJson(bank1) << "]";
         if (hasBank2) {
             out << ",\"bank2\":{\"records\":[";
-            bool first = true;
-            describeTables(tables, withKeys, [&](const NamedRecord& r) {
-                out << (first ? "" : ",") << recordJson(r);
-                first = false;
-            });
+            Flushing<RecordJsonWriter> writer(out);
+            describeTables(tables, withKeys, writer);
             out << "],\"forwarderConfig\":" << jsonString(conf) << "}";
         }
         out << "}\n";
@@ -104,7 +126,8 @@ int cmdInspect(const QStringList& args)
     }
     out << recordText(bank1);
     if (hasBank2) {
-        describeTables(tables, withKeys, [&](const NamedRecord& r) { out << recordText(r); });
+        Flushing<RecordTextWriter> writer(out);
+        describeTables(tables, withKeys, writer);
         out << QStringLiteral("[packet forwarder configuration] at %1\n")
                    .arg(tables.infos.Address_ConfFile - tables.infos.Address_DevList + kHeaderSize)
             << conf;

@@ -446,6 +446,108 @@ private slots:
         QVERIFY(!run.outText().contains(QStringLiteral("DevEUI")));
     }
 
+    // A name and test bytes that are not plain ASCII, through the whole command:
+    // Latin-1 comes out as UTF-8, and JSON escapes what it must.
+    void commandLineOddTexts()
+    {
+        QByteArray image = readAll(golden(ProjectLayout::bank2FileName()));
+        image.replace(36 + 16, 16, QByteArray("Caf\xE9 \"q\x01", 8) + QByteArray(8, '\0')); // device 1's name
+        image.replace(9758, 3, "\"\\x");                                                    // rule 4's test bytes
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString bank2 = dir.filePath(ProjectLayout::bank2FileName());
+        QFile f(bank2);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(image) == image.size());
+        f.close();
+        const QString bank1 = golden(ProjectLayout::bank1FileName());
+
+        ProcessRun run = cli({bank1, bank2});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.contains("\n     52 DevNAME: Caf\xC3\xA9 \"q\x01\n"));
+        QVERIFY(run.out.contains("\n        test bytes: 225C78 \"\"\\x\"\n"));
+
+        run = cli({bank1, bank2, QStringLiteral("--json")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.contains("\"DevNAME\":\"Caf"
+                                 "\xC3\xA9"
+                                 " \\\"q\\u0001\""));
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(run.out, &error);
+        QVERIFY2(!doc.isNull(), qPrintable(error.errorString()));
+        const QJsonArray records = doc[QStringLiteral("bank2")][QStringLiteral("records")].toArray();
+        QCOMPARE(records[1][QStringLiteral("fields")][QStringLiteral("DevNAME")].toString(),
+                 QStringLiteral("Caf\u00e9 \"q\u0001"));
+        QCOMPARE(records[6][QStringLiteral("fields")][QStringLiteral("test bytes")].toString(),
+                 QStringLiteral("225C78 \"\"\\x\""));
+    }
+
+    // One field of a record in both forms, exactly.
+    void recordForms_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("line");   // after "[device 1] at 36\n"
+        QTest::addColumn<QByteArray>("member"); // of "fields"
+        QTest::newRow("narrow offset") << "port" << 5 << "2" << QByteArray("      5 port: 2\n")
+                                       << QByteArray("\"port\":\"2\"");
+        QTest::newRow("six-digit offset")
+            << "port" << 123456 << "2" << QByteArray("  123456 port: 2\n") << QByteArray("\"port\":\"2\"");
+        QTest::newRow("drawn from other fields")
+            << "class" << -1 << "C" << QByteArray("        class: C\n") << QByteArray("\"class\":\"C\"");
+        QTest::newRow("empty") << "AppKey" << 64 << "" << QByteArray("     64 AppKey: \n")
+                               << QByteArray("\"AppKey\":\"\"");
+        QTest::newRow("Latin-1") << "DevNAME" << 16 << "Caf\u00e9" << QByteArray("     16 DevNAME: Caf\xC3\xA9\n")
+                                 << QByteArray("\"DevNAME\":\"Caf\xC3\xA9\"");
+        QTest::newRow("quote and backslash") << "DevNAME" << 16 << "a\"b\\c" << QByteArray("     16 DevNAME: a\"b\\c\n")
+                                             << QByteArray("\"DevNAME\":\"a\\\"b\\\\c\"");
+        QTest::newRow("control characters")
+            << "DevNAME" << 16 << "a\x01\n"
+            << QByteArray("     16 DevNAME: a\x01\n\n") << QByteArray("\"DevNAME\":\"a\\u0001\\n\"");
+    }
+    void recordForms()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, offset);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, member);
+        const NamedRecord rec{QStringLiteral("device 1"), 36, {{name, offset, value}}};
+        QCOMPARE(recordText(rec).toUtf8(), "[device 1] at 36\n" + line);
+        QCOMPARE(recordJson(rec), "{\"record\":\"device 1\",\"offset\":36,\"fields\":{" + member + "}}");
+    }
+
+    // Every ASCII character in a JSON value comes out as the JSON classes write it.
+    void jsonEscapes()
+    {
+        for (char16_t c = 0; c < 0x80; ++c) {
+            const QString value = QStringLiteral("x") + QChar(c);
+            const NamedRecord rec{QStringLiteral("r"), 0, {{QStringLiteral("v"), 0, value}}};
+            const QByteArray object =
+                QJsonDocument(QJsonObject{{QStringLiteral("v"), value}}).toJson(QJsonDocument::Compact);
+            QCOMPARE(recordJson(rec), "{\"record\":\"r\",\"offset\":0,\"fields\":" + object + "}");
+        }
+    }
+
+    // Records written one after the other form a JSON array's items; a name
+    // seen again within a record carries its offset, in the next record not.
+    void jsonRecordsInARow()
+    {
+        QByteArray out;
+        RecordJsonWriter writer(out);
+        for (const int at : {0, 2048}) {
+            writer.begin("parameter block", at);
+            writer.field("reserved", at + 8, "01");
+            writer.field("reserved", at + 20, "02");
+            writer.end();
+        }
+        QCOMPARE(
+            out,
+            QByteArray(
+                "{\"record\":\"parameter block\",\"offset\":0,\"fields\":{\"reserved\":\"01\",\"reserved 20\":\"02\"}},"
+                "{\"record\":\"parameter block\",\"offset\":2048,\"fields\":{\"reserved\":\"01\",\"reserved 2068\":\"02\"}}"));
+    }
+
     void commandLineRefuses_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -81,11 +81,17 @@ int dataRateIndex(const QString& text, int band, int def)
     return def;
 }
 
-QString dataRateName(int index, int band)
+const char* dataRateText(int index, int band)
 {
     const bands::Rx2Rates rates = bands::rx2Rates(band);
     const int i = index - rates.firstIndex;
-    return i >= 0 && size_t(i) < rates.names.size() ? QLatin1String(rates.names[size_t(i)]) : QString();
+    return i >= 0 && size_t(i) < rates.names.size() ? rates.names[size_t(i)] : "";
+}
+
+QString dataRateName(int index, int band)
+{
+    const char* name = dataRateText(index, band);
+    return *name ? QString::fromLatin1(name) : QString();
 }
 
 QString hexValueInto(QLatin1StringView name, const QString& text, HexForm form, uint8_t* out)

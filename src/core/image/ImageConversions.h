@@ -59,3 +59,4 @@ int dataRateIndex(const char* utf8, int band, int def);
 int dataRateIndex(const QString& text, int band, int def);
 // The name of a data-rate index in a band; empty when the band has no such index.
 QString dataRateName(int index, int band);
+const char* dataRateText(int index, int band);

@@ -57,11 +57,18 @@ Status Inspect_Bank2(const QByteArray& image, uint32_t base, InspectedTables& ou
     if (p[size - 1] != 0)
         return bank2Fail(QStringLiteral("the configuration text does not end with a zero byte"));
 
+    infos.Devices_List.reserve(infos.Num_Devices);
     for (uint32_t i = 0; i < infos.Num_Devices; ++i)
         infos.Devices_List.push_back(TLoRaWAN_Device::load(p + kHeaderSize + qint64(i) * kDeviceRecordSize));
 
     // Test bytes follow the rule table without gaps, in rule order: each rule's
     // run ends where the next one starts, the last one at the configuration text.
+    // One copy of them all, which the rules refer to: thousands of rules, a few bytes each.
+    infos.Test_Bytes = image.mid(tables, conf - tables);
+    const auto testBytes = [&infos, tables](qint64 from, qint64 to) {
+        return from == to ? QByteArray()
+                          : QByteArray::fromRawData(infos.Test_Bytes.constData() + (from - tables), to - from);
+    };
     qint64 next = tables;
     infos.Rules_List.reserve(infos.Num_Rules);
     for (uint32_t i = 0; i < infos.Num_Rules; ++i) {
@@ -77,14 +84,14 @@ Status Inspect_Bank2(const QByteArray& image, uint32_t base, InspectedTables& ou
                                  .arg(hex(r.data_test_add), hex(base + next)));
         if (i > 0) {
             TLoRaWAN_Rule& prev = infos.Rules_List.back();
-            prev.data_test = image.mid(offsetOf(prev.data_test_add), at - offsetOf(prev.data_test_add));
+            prev.data_test = testBytes(offsetOf(prev.data_test_add), at);
         }
         next = at;
         infos.Rules_List.push_back(std::move(r));
     }
     if (!infos.Rules_List.empty()) {
         TLoRaWAN_Rule& last = infos.Rules_List.back();
-        last.data_test = image.mid(offsetOf(last.data_test_add), conf - offsetOf(last.data_test_add));
+        last.data_test = testBytes(offsetOf(last.data_test_add), conf);
     } else if (conf != tables) {
         return bank2Fail(QStringLiteral("test bytes without rules before the configuration text"));
     }

@@ -3,35 +3,51 @@
 #include "core/common/JsonText.h"
 #include "core/image/ImageConversions.h"
 
-#include <QSet>
-
-#include <cstdio>
-#include <map>
-#include <vector>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <string>
 
 namespace {
-// A layout row's name up to its first comma: the rest explains the coding.
-// Made once per row: an image has tens of thousands of records.
-template <std::size_t N>
-const QString& shortName(const LayoutField (&layout)[N], int key)
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+char* putHexByte(char* p, uint8_t byte)
 {
-    static std::map<const LayoutField*, std::vector<QString>> made;
-    std::vector<QString>& names = made[layout];
-    if (names.empty()) {
-        for (const LayoutField& f : layout) {
-            const QString n = QString::fromLatin1(f.name);
-            const qsizetype comma = n.indexOf(QLatin1Char(','));
-            names.push_back(comma < 0 ? n : n.left(comma));
-        }
+    *p++ = kHexDigits[byte >> 4];
+    *p++ = kHexDigits[byte & 15];
+    return p;
+}
+
+// "0x" and the digits without leading zeros, as QString::number(v, 16).toUpper().
+char* putHexNumber(char* p, uint32_t v)
+{
+    *p++ = '0';
+    *p++ = 'x';
+    int shift = 28;
+    while (shift > 0 && !(v >> shift))
+        shift -= 4;
+    for (; shift >= 0; shift -= 4)
+        *p++ = kHexDigits[(v >> shift) & 15];
+    return p;
+}
+
+// One Latin-1 character as UTF-8.
+char* putLatin1(char* p, uint8_t c)
+{
+    if (c < 0x80) {
+        *p++ = static_cast<char>(c);
+    } else {
+        *p++ = static_cast<char>(0xC0 | (c >> 6));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
     }
-    return names[static_cast<std::size_t>(key)];
+    return p;
 }
 
 void appendHex(QString& s, uint8_t byte)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    s += QLatin1Char(digits[byte >> 4]);
-    s += QLatin1Char(digits[byte & 15]);
+    s += QLatin1Char(kHexDigits[byte >> 4]);
+    s += QLatin1Char(kHexDigits[byte & 15]);
 }
 
 QString hexNumber(uint32_t v) { return QStringLiteral("0x") + QString::number(v, 16).toUpper(); }
@@ -46,54 +62,24 @@ bool allZero(const uint8_t* p, int n)
 
 QString dotted(const uint8_t* p) { return QStringLiteral("%1.%2.%3.%4").arg(p[0]).arg(p[1]).arg(p[2]).arg(p[3]); }
 
-QString bandName(int band)
+// Hex digits, then the bytes themselves in quotes when all are printable ASCII.
+std::string_view testBytesText(const QByteArray& bytes, std::string& out)
 {
-    static const char* const names[] = {"EU868", "US915", "KR920", "AS923"};
-    return band >= 0 && band < 4 ? QLatin1String(names[band]) : QStringLiteral("unknown");
-}
-
-QString withMeaning(qint64 value, const QString& meaning)
-{
-    return meaning.isEmpty() ? QString::number(value) : QStringLiteral("%1 (%2)").arg(value).arg(meaning);
-}
-
-QString maskedKey(const uint8_t* p, int n, bool show)
-{
-    if (show)
-        return hexText(p, n);
-    return allZero(p, n) ? QString() : QString(2 * n, QLatin1Char('*'));
-}
-
-QString testBytesText(const QByteArray& bytes)
-{
-    QString s = hexText(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<int>(bytes.size()));
+    out.resize(static_cast<std::size_t>(3 * bytes.size() + 3));
+    char* p = out.data();
     bool printable = !bytes.isEmpty();
-    for (char c : bytes)
+    for (char c : bytes) {
+        p = putHexByte(p, static_cast<uint8_t>(c));
         printable = printable && c >= 0x20 && c < 0x7F;
-    if (printable)
-        s += QStringLiteral(" \"%1\"").arg(QString::fromLatin1(bytes));
-    return s;
+    }
+    if (printable) {
+        *p++ = ' ';
+        *p++ = '"';
+        p = std::copy(bytes.begin(), bytes.end(), p);
+        *p++ = '"';
+    }
+    return {out.data(), static_cast<std::size_t>(p - out.data())};
 }
-
-template <std::size_t N>
-struct RecordBuilder {
-    NamedRecord record;
-    const LayoutField (&layout)[N];
-
-    RecordBuilder(NamedRecord r, const LayoutField (&l)[N])
-        : record(std::move(r))
-        , layout(l)
-    {
-        record.fields.reserve(static_cast<qsizetype>(N) + 3);
-    }
-
-    void add(int key, const QString& value)
-    {
-        record.fields.append({shortName(layout, key), record.offset + layout[key].offset, value});
-    }
-    // A meaning read from other fields: it has no bytes of its own.
-    void extra(const QString& name, const QString& value) { record.fields.append({name, -1, value}); }
-};
 
 bool gatewayMode(const TLoRaWAN_Infos& infos) { return infos.opzioni_funzionamento == 0x1111; }
 } // namespace
@@ -157,6 +143,120 @@ NamedRecord describeParamBlock(const ParamBlock& block)
     return rec;
 }
 
+namespace {
+// A value's text, made in place. The longest value of a fixed-size field is
+// well under the buffer; test bytes, of any length, go elsewhere.
+class ValueText {
+public:
+    std::string_view view() const { return {m_buf, static_cast<std::size_t>(m_end - m_buf)}; }
+    ValueText& clear()
+    {
+        m_end = m_buf;
+        return *this;
+    }
+    ValueText& operator<<(std::string_view s)
+    {
+        std::memcpy(m_end, s.data(), s.size());
+        m_end += s.size();
+        return *this;
+    }
+    ValueText& number(qint64 v)
+    {
+        m_end = std::to_chars(m_end, m_end + 24, v).ptr;
+        return *this;
+    }
+    ValueText& hexNumber(uint32_t v)
+    {
+        m_end = putHexNumber(m_end, v);
+        return *this;
+    }
+    ValueText& hex(const uint8_t* p, int n, bool reversed)
+    {
+        for (int i = 0; i < n; ++i)
+            m_end = putHexByte(m_end, p[reversed ? n - 1 - i : i]);
+        return *this;
+    }
+    ValueText& zeroTerminatedLatin1(const uint8_t* p, int n)
+    {
+        for (int i = 0; i < n && p[i]; ++i)
+            m_end = putLatin1(m_end, p[i]);
+        return *this;
+    }
+    ValueText& withMeaning(qint64 v, std::string_view meaning)
+    {
+        number(v);
+        if (!meaning.empty())
+            *this << " (" << meaning << ")";
+        return *this;
+    }
+
+private:
+    char m_buf[160];
+    char* m_end = m_buf;
+};
+
+std::string_view bandText(int band)
+{
+    static const char* const names[] = {"EU868", "US915", "KR920", "AS923"};
+    return band >= 0 && band < 4 ? names[band] : "unknown";
+}
+
+// Fields of one layout go to the sink under their short names and file offsets.
+template <std::size_t N>
+class LayoutRecords {
+public:
+    LayoutRecords(RecordSink& sink, const LayoutField (&layout)[N])
+        : m_sink(sink)
+        , m_layout(layout)
+    {
+        for (std::size_t i = 0; i < N; ++i) {
+            const std::string_view name = layout[i].name;
+            m_names[i] = name.substr(0, name.find(','));
+        }
+    }
+    void begin(std::string_view title, int offset)
+    {
+        m_offset = offset;
+        m_sink.begin(title, offset);
+    }
+    void add(int key, std::string_view value) { m_sink.field(m_names[key], m_offset + m_layout[key].offset, value); }
+    // A meaning read from other fields: it has no bytes of its own.
+    void extra(std::string_view name, std::string_view value) { m_sink.field(name, -1, value); }
+    void end() { m_sink.end(); }
+
+private:
+    RecordSink& m_sink;
+    const LayoutField (&m_layout)[N];
+    std::array<std::string_view, N> m_names;
+    int m_offset = 0;
+};
+
+// Collects a record as named fields for describeTables' callback form.
+class NamedRecordSink final : public RecordSink {
+public:
+    explicit NamedRecordSink(const std::function<void(const NamedRecord&)>& out)
+        : m_out(out)
+    {
+    }
+    void begin(std::string_view title, int offset) override
+    {
+        m_record.title = utf8(title);
+        m_record.offset = offset;
+        m_record.fields.clear();
+    }
+    void field(std::string_view name, int offset, std::string_view value) override
+    {
+        m_record.fields.append({utf8(name), offset, utf8(value)});
+    }
+    void end() override { m_out(m_record); }
+
+private:
+    static QString utf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+    const std::function<void(const NamedRecord&)>& m_out;
+    NamedRecord m_record;
+};
+} // namespace
+
 QList<NamedRecord> describeTables(const InspectedTables& tables, bool withKeys)
 {
     QList<NamedRecord> out;
@@ -166,27 +266,38 @@ QList<NamedRecord> describeTables(const InspectedTables& tables, bool withKeys)
 
 void describeTables(const InspectedTables& tables, bool withKeys, const std::function<void(const NamedRecord&)>& sink)
 {
+    NamedRecordSink named(sink);
+    describeTables(tables, withKeys, named);
+}
+
+void describeTables(const InspectedTables& tables, bool withKeys, RecordSink& sink)
+{
     const TLoRaWAN_Infos& in = tables.infos;
     const bool gateway = gatewayMode(in);
+    ValueText v;
+    ValueText title;
 
-    RecordBuilder<std::size(kHeaderLayout)> h{{QStringLiteral("LoRaWAN header"), 0, {}}, kHeaderLayout};
-    h.add(HF_Num_Devices, QString::number(in.Num_Devices));
-    h.add(HF_Num_Rules, QString::number(in.Num_Rules));
-    h.add(HF_Address_DevList, hexNumber(in.Address_DevList));
-    h.add(HF_Address_RuleList, hexNumber(in.Address_RuleList));
-    h.add(HF_Address_ConfFile, hexNumber(in.Address_ConfFile));
+    LayoutRecords h(sink, kHeaderLayout);
+    h.begin("LoRaWAN header", 0);
+    h.add(HF_Num_Devices, v.clear().number(in.Num_Devices).view());
+    h.add(HF_Num_Rules, v.clear().number(in.Num_Rules).view());
+    h.add(HF_Address_DevList, v.clear().hexNumber(in.Address_DevList).view());
+    h.add(HF_Address_RuleList, v.clear().hexNumber(in.Address_RuleList).view());
+    h.add(HF_Address_ConfFile, v.clear().hexNumber(in.Address_ConfFile).view());
     h.add(HF_opzioni_funzionamento,
-          QStringLiteral("%1 (%2)").arg(hexNumber(in.opzioni_funzionamento), gateway ? QStringLiteral("gateway")
-                                                                             : in.opzioni_funzionamento == 0x2100
-                                                                                 ? QStringLiteral("end node")
-                                                                                 : QStringLiteral("unknown")));
-    h.add(HF_RF_Band, withMeaning(in.RF_Band, bandName(in.RF_Band)));
-    h.add(HF_DataRate, withMeaning(in.DataRate, dataRateName(in.DataRate, in.RF_Band)));
-    h.add(HF_Adaptive_DataRate, QString::number(in.Adaptive_DataRate));
-    h.add(HF_Transmission_Type, QString::number(in.Transmission_Type));
-    h.add(HF_position_diagnostic, QString::number(in.position_diagnostic));
-    h.add(HF_Freq_SubBand, QString::number(in.Freq_SubBand));
-    sink(h.record);
+          (v.clear().hexNumber(in.opzioni_funzionamento) << " ("
+                                                         << (gateway                              ? "gateway"
+                                                             : in.opzioni_funzionamento == 0x2100 ? "end node"
+                                                                                                  : "unknown")
+                                                         << ")")
+              .view());
+    h.add(HF_RF_Band, v.clear().withMeaning(in.RF_Band, bandText(in.RF_Band)).view());
+    h.add(HF_DataRate, v.clear().withMeaning(in.DataRate, dataRateText(in.DataRate, in.RF_Band)).view());
+    h.add(HF_Adaptive_DataRate, v.clear().number(in.Adaptive_DataRate).view());
+    h.add(HF_Transmission_Type, v.clear().number(in.Transmission_Type).view());
+    h.add(HF_position_diagnostic, v.clear().number(in.position_diagnostic).view());
+    h.add(HF_Freq_SubBand, v.clear().number(in.Freq_SubBand).view());
+    h.end();
 
     // 1-based first and last rule of each device (rules are grouped by device).
     std::vector<std::pair<int, int>> ruleRanges(in.Devices_List.size(), {0, 0});
@@ -198,111 +309,260 @@ void describeTables(const InspectedTables& tables, bool withKeys, const std::fun
             ruleRanges[dev].first = static_cast<int>(k) + 1;
         ruleRanges[dev].second = static_cast<int>(k) + 1;
     }
+    LayoutRecords r(sink, kDeviceLayout);
     for (size_t i = 0; i < in.Devices_List.size(); ++i) {
         const TLoRaWAN_Device& d = in.Devices_List[i];
-        const int at = kHeaderSize + static_cast<int>(i) * kDeviceRecordSize;
-        RecordBuilder<std::size(kDeviceLayout)> r{{QStringLiteral("device %1").arg(i + 1), at, {}}, kDeviceLayout};
-        r.add(DF_DevEUI, reversedHexText(d.DevEUI.data(), 8));
-        r.add(DF_JoinEUI, reversedHexText(d.JoinEUI.data(), 8));
-        r.add(DF_DevNAME, zeroTerminatedText(d.DevNAME.data(), 16));
-        r.add(DF_NwkSKey, maskedKey(d.NwkSKey.data(), 16, withKeys));
-        r.add(DF_AppSKey, maskedKey(d.AppSKey.data(), 16, withKeys));
-        r.add(DF_AppKey, maskedKey(d.AppKey.data(), 16, withKeys));
-        r.add(DF_DevADDR, reversedHexText(d.DevADDR.data(), 4));
-        r.add(DF_options, hexNumber(d.options));
-        r.add(DF_timeout, QString::number(d.timeout));
-        r.add(DF_DL_settings, withMeaning(d.DL_settings, dataRateName(d.DL_settings, in.RF_Band)));
+        r.begin((title.clear() << "device ").number(qint64(i) + 1).view(),
+                kHeaderSize + static_cast<int>(i) * kDeviceRecordSize);
+        r.add(DF_DevEUI, v.clear().hex(d.DevEUI.data(), 8, true).view());
+        r.add(DF_JoinEUI, v.clear().hex(d.JoinEUI.data(), 8, true).view());
+        r.add(DF_DevNAME, v.clear().zeroTerminatedLatin1(d.DevNAME.data(), 16).view());
+        for (const auto& [key, bytes] :
+             {std::pair{DF_NwkSKey, d.NwkSKey.data()}, std::pair{DF_AppSKey, d.AppSKey.data()},
+              std::pair{DF_AppKey, d.AppKey.data()}}) {
+            v.clear();
+            if (withKeys)
+                v.hex(bytes, 16, false);
+            else if (!allZero(bytes, 16))
+                v << std::string_view("********************************");
+            r.add(key, v.view());
+        }
+        r.add(DF_DevADDR, v.clear().hex(d.DevADDR.data(), 4, true).view());
+        r.add(DF_options, v.clear().hexNumber(d.options).view());
+        r.add(DF_timeout, v.clear().number(d.timeout).view());
+        r.add(DF_DL_settings, v.clear().withMeaning(d.DL_settings, dataRateText(d.DL_settings, in.RF_Band)).view());
         // In end-node mode the two low bits hold a class code instead of the class C flag.
         static const char* const codes[] = {"A", "B", "C", "?"};
-        r.extra(QStringLiteral("class"),
-                gateway ? QLatin1String(d.options & kDeviceClassC ? "C" : "A") : QLatin1String(codes[d.options & 3]));
-        r.extra(QStringLiteral("activation"), QLatin1String(d.options & kDeviceOtaa ? "OTAA" : "ABP"));
+        r.extra("class", gateway ? (d.options & kDeviceClassC ? "C" : "A") : codes[d.options & 3]);
+        r.extra("activation", d.options & kDeviceOtaa ? "OTAA" : "ABP");
         const auto [first, last] = i < ruleRanges.size() ? ruleRanges[i] : std::pair{0, 0};
-        r.extra(QStringLiteral("rules"), first ? QStringLiteral("%1..%2").arg(first).arg(last) : QString());
-        sink(r.record);
+        v.clear();
+        if (first)
+            (v.number(first) << "..").number(last);
+        r.extra("rules", v.view());
+        r.end();
     }
 
     const int ruleTable = static_cast<int>(in.Address_RuleList - in.Address_DevList) + kHeaderSize;
+    LayoutRecords u(sink, kRuleLayout);
+    std::string testBytes;
     for (size_t k = 0; k < in.Rules_List.size(); ++k) {
         const TLoRaWAN_Rule& x = in.Rules_List[k];
-        const bool down = x.options & kRuleDownlink;
-        RecordBuilder<std::size(kRuleLayout)> r{
-            {QStringLiteral("rule %1").arg(k + 1), ruleTable + static_cast<int>(k) * kRuleRecordSize, {}}, kRuleLayout};
-        r.add(RF_num_device, QStringLiteral("%1 (device %2)").arg(x.num_device).arg(x.num_device + 1));
-        r.add(RF_port, QString::number(x.port));
-        r.add(RF_start_test, x.start_test == kNoTest ? QStringLiteral("none") : QString::number(x.start_test));
-        r.add(RF_len_test, x.len_test == kNoTest ? QStringLiteral("none") : QString::number(x.len_test));
-        r.add(RF_data_test_add, hexNumber(x.data_test_add));
-        r.add(RF_time_poll, QString::number(x.time_poll));
-        r.add(RF_byte_offset_frame, QString::number(x.byte_offset_frame));
-        r.add(RF_byte_offset_memory, QString::number(x.byte_offset_memory));
-        r.add(RF_num_bytes, QString::number(x.num_bytes));
-        QStringList flags{down ? QStringLiteral("downlink") : QStringLiteral("uplink")};
+        u.begin((title.clear() << "rule ").number(qint64(k) + 1).view(),
+                ruleTable + static_cast<int>(k) * kRuleRecordSize);
+        v.clear().number(x.num_device) << " (device ";
+        u.add(RF_num_device, (v.number(x.num_device + 1) << ")").view());
+        u.add(RF_port, v.clear().number(x.port).view());
+        u.add(RF_start_test,
+              x.start_test == kNoTest ? std::string_view("none") : v.clear().number(x.start_test).view());
+        u.add(RF_len_test, x.len_test == kNoTest ? std::string_view("none") : v.clear().number(x.len_test).view());
+        u.add(RF_data_test_add, v.clear().hexNumber(x.data_test_add).view());
+        u.add(RF_time_poll, v.clear().number(x.time_poll).view());
+        u.add(RF_byte_offset_frame, v.clear().number(x.byte_offset_frame).view());
+        u.add(RF_byte_offset_memory, v.clear().number(x.byte_offset_memory).view());
+        u.add(RF_num_bytes, v.clear().number(x.num_bytes).view());
+        v.clear().hexNumber(x.options) << (x.options & kRuleDownlink ? " (downlink" : " (uplink");
         if (x.options & kRuleOnChange)
-            flags << QStringLiteral("on change");
+            v << ", on change";
         if (x.options & kRuleOnCommand)
-            flags << QStringLiteral("on command");
+            v << ", on command";
         if (x.options & kRuleOnTimer)
-            flags << QStringLiteral("on timer");
-        r.add(RF_options, QStringLiteral("%1 (%2)").arg(hexNumber(x.options), flags.join(QStringLiteral(", "))));
-        r.extra(QStringLiteral("test bytes"), testBytesText(x.data_test));
-        sink(r.record);
+            v << ", on timer";
+        u.add(RF_options, (v << ")").view());
+        u.extra("test bytes", testBytesText(x.data_test, testBytes));
+        u.end();
     }
+}
+
+namespace {
+char* put(char* p, std::string_view s)
+{
+    std::memcpy(p, s.data(), s.size());
+    return p + s.size();
+}
+
+// Bytes a JSON string holds as they are: printable ASCII but quote and backslash.
+constexpr auto kJsonPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c)
+        plain[std::size_t(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
+// `text` as a JSON string, escaped as the JSON classes escape it; nullptr at
+// a byte beyond ASCII, having written what it may.
+char* putJsonAscii(char* p, std::string_view text)
+{
+    static const char hex[] = "0123456789abcdef";
+    *p++ = '"';
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (kJsonPlain[u]) {
+            *p++ = c;
+            continue;
+        }
+        if (u >= 0x80)
+            return nullptr;
+        *p++ = '\\';
+        switch (u) {
+        case '"': *p++ = '"'; break;
+        case '\\': *p++ = '\\'; break;
+        case '\b': *p++ = 'b'; break;
+        case '\f': *p++ = 'f'; break;
+        case '\n': *p++ = 'n'; break;
+        case '\r': *p++ = 'r'; break;
+        case '\t': *p++ = 't'; break;
+        default:
+            p = put(p, "u00");
+            *p++ = hex[u >> 4];
+            *p++ = hex[u & 15];
+        }
+    }
+    *p++ = '"';
+    return p;
+}
+
+// The longest a text can become as a JSON string of ASCII.
+std::size_t jsonRoom(std::string_view text) { return 6 * text.size() + 2; }
+
+QString qstring(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+std::string_view view(const QByteArray& b) { return {b.constData(), static_cast<std::size_t>(b.size())}; }
+
+void writeRecord(const NamedRecord& rec, RecordSink& sink)
+{
+    QList<QByteArray> names; // they must last until end()
+    names.reserve(rec.fields.size());
+    for (const NamedField& f : rec.fields)
+        names.append(f.name.toUtf8());
+    sink.begin(view(rec.title.toUtf8()), rec.offset);
+    for (qsizetype i = 0; i < rec.fields.size(); ++i)
+        sink.field(view(names[i]), rec.fields[i].offset, view(rec.fields[i].value.toUtf8()));
+    sink.end();
+}
+} // namespace
+
+// Room is made ahead in large steps and the size settled once per record: a
+// full image is some 180000 fields.
+char* RecordWriter::room(std::size_t n)
+{
+    if (static_cast<std::size_t>(m_out.size() - m_used) < n)
+        m_out.resize(m_used + static_cast<qsizetype>(std::max<std::size_t>(n, 4096)));
+    return m_out.data() + m_used;
+}
+
+void RecordWriter::end() { settle(); }
+
+void RecordTextWriter::begin(std::string_view title, int offset)
+{
+    resume();
+    char* p = room(title.size() + 20);
+    *p++ = '[';
+    p = put(p, title);
+    p = put(p, "] at ");
+    p = std::to_chars(p, p + 12, offset).ptr;
+    *p++ = '\n';
+    wrote(p);
+}
+
+void RecordTextWriter::field(std::string_view name, int offset, std::string_view value)
+{
+    char* p = room(name.size() + value.size() + 20);
+    if (offset < 0) {
+        p = put(p, "        ");
+    } else {
+        // "  %5d "
+        char digits[12];
+        const char* end = std::to_chars(digits, digits + sizeof digits, offset).ptr;
+        p = put(p, "  ");
+        for (auto n = end - digits; n < 5; ++n)
+            *p++ = ' ';
+        p = std::copy(static_cast<const char*>(digits), end, p);
+        *p++ = ' ';
+    }
+    p = put(p, name);
+    p = put(p, ": ");
+    p = put(p, value);
+    *p++ = '\n';
+    wrote(p);
+}
+
+void RecordJsonWriter::begin(std::string_view title, int offset)
+{
+    resume();
+    const std::string_view before = m_first ? "{\"record\":" : ",{\"record\":";
+    m_first = false;
+    m_names.clear();
+    char* p = put(room(before.size() + jsonRoom(title) + 40), before);
+    if (!(p = putJsonAscii(p, title))) {
+        appendSlowly(before, title);
+        p = room(40);
+    }
+    p = put(p, ",\"offset\":");
+    p = std::to_chars(p, p + 12, offset).ptr;
+    p = put(p, ",\"fields\":{");
+    wrote(p);
+}
+
+void RecordJsonWriter::field(std::string_view name, int offset, std::string_view value)
+{
+    const std::string_view comma = m_names.empty() ? "" : ",";
+    // Reserved ranges share a name; their offset tells them apart.
+    const bool again = std::find(m_names.begin(), m_names.end(), name) != m_names.end();
+    m_names.push_back(name);
+    const std::string renamed = again ? std::string(name) + ' ' + std::to_string(offset) : std::string();
+    const std::string_view key = again ? std::string_view(renamed) : name;
+
+    char* p = room(comma.size() + jsonRoom(key) + 1 + jsonRoom(value));
+    char* const start = p;
+    p = putJsonAscii(put(p, comma), key);
+    if (p) {
+        *p++ = ':';
+        p = putJsonAscii(p, value);
+    }
+    if (p) {
+        wrote(p);
+        return;
+    }
+    wrote(start);
+    appendSlowly(comma, key);
+    appendSlowly(":", value);
+}
+
+void RecordJsonWriter::end()
+{
+    wrote(put(room(2), "}}"));
+    RecordWriter::end();
+}
+
+void RecordJsonWriter::appendSlowly(std::string_view before, std::string_view text)
+{
+    settle();
+    m_out.append(before.data(), static_cast<qsizetype>(before.size()));
+    appendJsonString(m_out, qstring(text));
+    resume();
 }
 
 QString recordText(const NamedRecord& rec)
 {
-    // Appended piece by piece into one buffer: a full image has some 180000 lines.
-    QString out;
-    out.reserve(48 * (rec.fields.size() + 1));
-    out += QLatin1Char('[');
-    out += rec.title;
-    out += QLatin1String("] at ");
-    out += QString::number(rec.offset);
-    out += QLatin1Char('\n');
-    char offset[16];
-    for (const NamedField& f : rec.fields) {
-        if (f.offset < 0)
-            out += QLatin1String("        ");
-        else
-            out += QLatin1String(offset, std::snprintf(offset, sizeof offset, "  %5d ", f.offset));
-        out += f.name;
-        out += QLatin1String(": ");
-        out += f.value;
-        out += QLatin1Char('\n');
-    }
-    return out;
+    QByteArray out;
+    RecordTextWriter writer(out);
+    writeRecord(rec, writer);
+    return QString::fromUtf8(out);
 }
 
 QString recordsText(const QList<NamedRecord>& records)
 {
-    QString out;
+    QByteArray out;
+    RecordTextWriter writer(out);
     for (const NamedRecord& rec : records)
-        out += recordText(rec);
-    return out;
+        writeRecord(rec, writer);
+    return QString::fromUtf8(out);
 }
 
 QByteArray recordJson(const NamedRecord& rec)
 {
     QByteArray out;
-    out.reserve(40 * (rec.fields.size() + 1));
-    out += "{\"record\":";
-    appendJsonString(out, rec.title);
-    out += ",\"offset\":";
-    out += QByteArray::number(rec.offset);
-    out += ",\"fields\":{";
-    QSet<QString> seen;
-    for (qsizetype i = 0; i < rec.fields.size(); ++i) {
-        const NamedField& f = rec.fields[i];
-        if (i)
-            out += ',';
-        // Reserved ranges share a name; their offset tells them apart.
-        const bool again = seen.contains(f.name);
-        seen.insert(f.name);
-        appendJsonString(out, again ? QStringLiteral("%1 %2").arg(f.name).arg(f.offset) : f.name);
-        out += ':';
-        appendJsonString(out, f.value);
-    }
-    out += "}}";
+    RecordJsonWriter writer(out);
+    writeRecord(rec, writer);
     return out;
 }
