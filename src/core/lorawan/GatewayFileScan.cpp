@@ -1,6 +1,7 @@
 #include "core/lorawan/GatewayFileScan.h"
 
 #include "core/common/XmlFastPaths.h"
+#include "core/lorawan/LoRaDeviceList.h"
 
 #include <QByteArrayView>
 
@@ -230,6 +231,23 @@ bool GatewayValues::ruleComplete(bool downlink, const char* const* v)
         if (!v[required])
             return false;
     return true;
+}
+
+bool LoadableGatewayVisitor::device(int number, const char* const* v)
+{
+    if (number > LoRaDeviceList::kSlots)
+        return false;
+    m_skip = !m_modeMaster && number > 1;
+    if (m_skip)
+        return true;
+    return V::deviceComplete(v) && loadDevice(number, v);
+}
+
+bool LoadableGatewayVisitor::rule(bool downlink, int number, const char* const* v)
+{
+    if (m_skip)
+        return true;
+    return number <= TDeviceLoRa::kMaxRules && V::ruleComplete(downlink, v) && loadRule(downlink, number, v);
 }
 
 void GatewayValues::lookUp(AttributeCursor& cursor, pugi::xml_node e, const char* const* names, int count,

@@ -100,6 +100,30 @@ public:
     virtual bool rule(bool downlink, int number, const char* const* values) = 0;
 };
 
+// A visitor that takes only what the editor's reader would load: in END NODE
+// mode device 1 alone (the others are only counted). It stops where that
+// reader would refuse the file (more devices or rules than the editor holds,
+// a required value missing), so that the reader decides and words the fault.
+class LoadableGatewayVisitor : public GatewayVisitor {
+public:
+    explicit LoadableGatewayVisitor(bool modeMaster)
+        : m_modeMaster(modeMaster)
+    {
+    }
+    bool device(int number, const char* const* values) final;
+    bool rule(bool downlink, int number, const char* const* values) final;
+
+protected:
+    // Each device and rule the editor would load, with every required value.
+    virtual bool loadDevice(int number, const char* const* values) = 0;
+    virtual bool loadRule(bool downlink, int number, const char* const* values) = 0;
+    bool modeMaster() const { return m_modeMaster; }
+
+private:
+    bool m_modeMaster;
+    bool m_skip = false;
+};
+
 enum class GatewayPassEnd {
     Done,    // every device and rule was handed on
     Stopped, // the visitor stopped it

@@ -13,42 +13,35 @@ using V = GatewayValues;
 // Gathers the rules from the values a pass over the file hands on, without
 // building the editor's devices. It stops at anything the editor's reader
 // would refuse or complete: that reader then decides.
-class RuleGatherer : public GatewayVisitor {
+class RuleGatherer : public LoadableGatewayVisitor {
 public:
     RuleGatherer(bool modeMaster, qsizetype fileSize)
-        : m_modeMaster(modeMaster)
+        : LoadableGatewayVisitor(modeMaster)
     {
         // No rule takes fewer bytes than this in the file: room for all at once.
         m_rules.reserve(fileSize / 100);
     }
 
-    bool device(int number, const char* const* v) override
+    // An end node always has its device, even when the file has none.
+    int devicesOn() const { return !modeMaster() && m_device == 0 ? 1 : m_devicesOn; }
+    QList<MapRule> takeRules() { return std::move(m_rules); }
+
+private:
+    bool loadDevice(int number, const char* const* v) override
     {
-        if (number > LoRaDeviceList::kSlots)
-            return false;
-        // An end node reads its first device only; the others are only counted.
-        m_skip = !m_modeMaster && number > 1;
-        if (m_skip)
-            return true;
-        if (!V::deviceComplete(v))
-            return false;
         // An end node's device without an EUI is given one on loading.
-        if (!m_modeMaster && CheckText::utf8(v[V::DeviceEUI]).isBlank())
+        if (!modeMaster() && CheckText::utf8(v[V::DeviceEUI]).isBlank())
             return false;
         m_device = number;
         m_inUse = !CheckText::utf8(v[V::DeviceEUI]).isBlank();
-        m_deviceOn = !m_modeMaster || isDeviceEnabled(v[V::Enable] ? v[V::Enable] : "");
+        m_deviceOn = !modeMaster() || isDeviceEnabled(v[V::Enable] ? v[V::Enable] : "");
         m_devicesOn += m_inUse && m_deviceOn;
         m_name = *v[V::DeviceName] ? QString::fromUtf8(v[V::DeviceName]) : QString();
         return true;
     }
 
-    bool rule(bool downlink, int number, const char* const* v) override
+    bool loadRule(bool downlink, int number, const char* const* v) override
     {
-        if (m_skip)
-            return true;
-        if (number > TDeviceLoRa::kMaxRules || !V::ruleComplete(downlink, v))
-            return false;
         if (!m_inUse)
             return true;
         MapRule r;
@@ -65,19 +58,12 @@ public:
         return true;
     }
 
-    // An end node always has its device, even when the file has none.
-    int devicesOn() const { return !m_modeMaster && m_device == 0 ? 1 : m_devicesOn; }
-    QList<MapRule> takeRules() { return std::move(m_rules); }
-
-private:
     static std::optional<int32_t> number32(const char* text)
     {
         int32_t n = 0;
         return tryUtf8ToInt(text, n) ? std::optional<int32_t>(n) : std::nullopt;
     }
 
-    bool m_modeMaster;
-    bool m_skip = false;
     bool m_inUse = false;
     bool m_deviceOn = false;
     int m_device = 0;

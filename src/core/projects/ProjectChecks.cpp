@@ -26,24 +26,14 @@ namespace {
 // Judges the values a pass over the file hands on, as the editor's reader and
 // the checks would: only whether both pass is decided, so it stops at the
 // first doubt.
-class PassCheck : public GatewayVisitor {
+class PassCheck : public LoadableGatewayVisitor {
 public:
-    explicit PassCheck(bool modeMaster)
-        : m_modeMaster(modeMaster)
-    {
-    }
+    using LoadableGatewayVisitor::LoadableGatewayVisitor;
 
-    bool device(int number, const char* const* v) override
+private:
+    bool loadDevice(int number, const char* const* v) override
     {
         using V = GatewayValues;
-        if (number > LoRaDeviceList::kSlots)
-            return false;
-        // An end node reads its first device only; the others are only counted.
-        m_skip = !m_modeMaster && number > 1;
-        if (m_skip)
-            return true;
-        if (!V::deviceComplete(v))
-            return false;
         const DeviceCheckFields d{text(v[V::DeviceEUI]),
                                   text(v[V::JoinEUI]),
                                   text(v[V::ActivationMethod]),
@@ -55,19 +45,13 @@ public:
         m_device = number;
         // An end node's device is always in use (the editor gives it an EUI),
         // but its own fields cannot be edited there.
-        m_inUse = !m_modeMaster || !d.eui.isBlank();
-        return !(m_inUse && m_modeMaster && checkDeviceFields(d, number));
+        m_inUse = !modeMaster() || !d.eui.isBlank();
+        return !(m_inUse && modeMaster() && checkDeviceFields(d, number));
     }
 
-    bool rule(bool downlink, int number, const char* const* v) override
+    bool loadRule(bool downlink, int number, const char* const* v) override
     {
         using V = GatewayValues;
-        if (m_skip)
-            return true;
-        if (number > TDeviceLoRa::kMaxRules)
-            return false;
-        if (!V::ruleComplete(downlink, v))
-            return false;
         RuleCheckFields r;
         const char* enable = nullptr;
         if (downlink) {
@@ -94,12 +78,9 @@ public:
         return !(downlink ? checkDownlinkFields(r, m_device, number) : checkUplinkFields(r, m_device, number));
     }
 
-private:
     // A missing optional value reads as the editor's empty field.
     static CheckText text(const char* v) { return v ? CheckText::utf8(v) : CheckText(); }
 
-    bool m_modeMaster;
-    bool m_skip = false;
     bool m_inUse = false;
     int m_device = 0;
 };
