@@ -3,6 +3,8 @@
 #include "core/common/JsonText.h"
 #include "core/common/TextPieces.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,7 +20,7 @@ void appendRange(std::string& out, int first, int last)
     }
 }
 
-void appendRule(std::string& out, const MapRule& r)
+void appendDevice(std::string& out, const MapRule& r)
 {
     out += "device ";
     appendNumber(out, r.device);
@@ -26,48 +28,95 @@ void appendRule(std::string& out, const MapRule& r)
         out += ' ';
         appendQuoted(out, r.deviceName);
     }
+}
+
+void appendRuleOfDevice(std::string& out, const MapRule& r)
+{
     out += r.uplink ? " uplink rule " : " downlink rule ";
     appendNumber(out, r.rule);
+}
+
+void appendMnemonic(std::string& out, const MapRule& r)
+{
     if (!r.mnemonic.isEmpty()) {
         out += ' ';
         appendQuoted(out, r.mnemonic);
     }
 }
 
+void appendRule(std::string& out, const MapRule& r)
+{
+    appendDevice(out, r);
+    appendRuleOfDevice(out, r);
+    appendMnemonic(out, r);
+}
+
+// Rules are named on many lines when overlaps pile up. A device's part is
+// made once per device, and a mnemonic that many rules share (equal values
+// read from the file share one text) once while it keeps coming.
+class RuleNames {
+public:
+    void append(std::string& out, const MapRule& r)
+    {
+        appendDevicePart(out, r);
+        appendRuleOfDevice(out, r);
+        if (r.mnemonic.isEmpty())
+            return;
+        Shared& m = m_mnemonics[(reinterpret_cast<uintptr_t>(r.mnemonic.constData()) >> 4) % m_mnemonics.size()];
+        if (!m.is(r.mnemonic)) {
+            m.set(r.mnemonic);
+            m.text.clear();
+            appendMnemonic(m.text, r);
+        }
+        out += m.text;
+    }
+
+private:
+    // Which text a part was made of: the same data is the same text.
+    struct Shared {
+        const QChar* data = nullptr;
+        qsizetype size = -1;
+        std::string text;
+        bool is(const QString& t) const { return data == t.constData() && size == t.size(); }
+        void set(const QString& t)
+        {
+            data = t.constData();
+            size = t.size();
+        }
+    };
+
+    void appendDevicePart(std::string& out, const MapRule& r)
+    {
+        const auto d = static_cast<size_t>(std::max(r.device, 0));
+        if (d >= m_devices.size())
+            m_devices.resize(d + 1);
+        Shared& part = m_devices[d];
+        if (!part.is(r.deviceName)) {
+            part.set(r.deviceName);
+            part.text.clear();
+            appendDevice(part.text, r);
+        }
+        out += part.text;
+    }
+
+    std::vector<Shared> m_devices; // by device number
+    std::array<Shared, 256> m_mnemonics;
+};
+
 // Each overlap's line, without its line feed.
 template <typename F>
 void forEachOverlapLine(const DataAreaMap& map, F line)
 {
     std::string text;
-    // A rule is named on many lines when overlaps pile up: each is described
-    // once, all in one block.
-    std::string names;
-    struct Name {
-        uint32_t at = 0;
-        uint32_t size = 0; // 0: not described yet
-    };
-    std::vector<Name> index(static_cast<size_t>(map.rules().size()));
-    // Room for the longest descriptions at once (at most three bytes a unit):
-    // growing step by step would copy them again and again. Room not written
-    // costs nothing.
-    size_t room = 0;
-    for (const MapRule& r : map.rules())
-        room += 48 + 3 * static_cast<size_t>(r.deviceName.size() + r.mnemonic.size());
-    names.reserve(room);
+    RuleNames names;
     for (const MapOverlap& o : map.overlaps()) {
         text.clear();
         appendRange(text, o.first, o.last);
         text += ": ";
         for (qsizetype k = 0; k < o.rules.size(); ++k) {
-            Name& name = index[static_cast<size_t>(o.rules[k])];
-            if (!name.size) {
-                name.at = static_cast<uint32_t>(names.size());
-                appendRule(names, map.rules()[o.rules[k]]);
-                name.size = static_cast<uint32_t>(names.size() - name.at);
-            }
             if (k)
                 text += ", ";
-            text.append(names, name.at, name.size);
+            names.append(text, map.rules()[o.rules[k]]);
         }
         line(text);
     }
