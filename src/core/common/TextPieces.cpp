@@ -11,6 +11,21 @@ void appendNumber(std::string& out, qint64 value)
     out.append(digits, static_cast<size_t>(end - digits));
 }
 
+void appendNumberList(std::string& out, std::span<const int> numbers)
+{
+    constexpr size_t kLongest = 12; // "-2147483648,"
+    const size_t at = out.size();
+    out.resize(at + kLongest * numbers.size());
+    char* const start = out.data() + at;
+    char* p = start;
+    for (const int n : numbers) {
+        if (p != start)
+            *p++ = ',';
+        p = std::to_chars(p, p + kLongest, n).ptr;
+    }
+    out.resize(static_cast<size_t>(p - out.data()));
+}
+
 void appendUtf8(std::string& out, const QString& text)
 {
     if (appendAscii(out, text, [](char16_t c) { return c >= 0x80; }))

@@ -51,56 +51,60 @@ void appendRule(std::string& out, const MapRule& r)
     appendMnemonic(out, r);
 }
 
-// Rules are named on many lines when overlaps pile up. A device's part is
-// made once per device, and a mnemonic that many rules share (equal values
-// read from the file share one text) once while it keeps coming.
-class RuleNames {
+// Texts made of a rule's device or its mnemonic, kept while they keep
+// coming: the rules of a device share its name, and equal values read from
+// the file share one text, so the same data is the same text.
+class PartCache {
 public:
-    void append(std::string& out, const MapRule& r)
-    {
-        appendDevicePart(out, r);
-        appendRuleOfDevice(out, r);
-        if (r.mnemonic.isEmpty())
-            return;
-        Shared& m = m_mnemonics[(reinterpret_cast<uintptr_t>(r.mnemonic.constData()) >> 4) % m_mnemonics.size()];
-        if (!m.is(r.mnemonic)) {
-            m.set(r.mnemonic);
-            m.text.clear();
-            appendMnemonic(m.text, r);
-        }
-        out += m.text;
-    }
-
-private:
-    // Which text a part was made of: the same data is the same text.
-    struct Shared {
-        const QChar* data = nullptr;
-        qsizetype size = -1;
-        std::string text;
-        bool is(const QString& t) const { return data == t.constData() && size == t.size(); }
-        void set(const QString& t)
-        {
-            data = t.constData();
-            size = t.size();
-        }
-    };
-
-    void appendDevicePart(std::string& out, const MapRule& r)
+    template <typename Make>
+    const std::string& device(const MapRule& r, Make make)
     {
         const auto d = static_cast<size_t>(std::max(r.device, 0));
         if (d >= m_devices.size())
             m_devices.resize(d + 1);
-        Shared& part = m_devices[d];
-        if (!part.is(r.deviceName)) {
-            part.set(r.deviceName);
-            part.text.clear();
-            appendDevice(part.text, r);
+        return get(m_devices[d], r.deviceName, r, make);
+    }
+    template <typename Make>
+    const std::string& mnemonic(const MapRule& r, Make make)
+    {
+        const auto slot = (reinterpret_cast<uintptr_t>(r.mnemonic.constData()) >> 4) % m_mnemonics.size();
+        return get(m_mnemonics[slot], r.mnemonic, r, make);
+    }
+
+private:
+    struct Shared {
+        const QChar* data = nullptr;
+        qsizetype size = -1;
+        std::string text;
+    };
+    template <typename Make>
+    static const std::string& get(Shared& s, const QString& key, const MapRule& r, Make make)
+    {
+        if (s.data != key.constData() || s.size != key.size()) {
+            s.data = key.constData();
+            s.size = key.size();
+            s.text.clear();
+            make(s.text, r);
         }
-        out += part.text;
+        return s.text;
     }
 
     std::vector<Shared> m_devices; // by device number
     std::array<Shared, 256> m_mnemonics;
+};
+
+// Rules are named on many lines when overlaps pile up.
+class RuleNames {
+public:
+    void append(std::string& out, const MapRule& r)
+    {
+        out += m_parts.device(r, appendDevice);
+        appendRuleOfDevice(out, r);
+        out += m_parts.mnemonic(r, appendMnemonic);
+    }
+
+private:
+    PartCache m_parts;
 };
 
 // Each overlap's line, without its line feed.
@@ -168,17 +172,11 @@ void writeMapJson(const DataAreaMap& map, const MapTextSink& sink)
     TextPieces pieces(sink);
     std::string& out = pieces.text();
     const auto number = [&out](qint64 v) { appendNumber(out, v); };
-    const auto numbers = [&](const char* key, const auto& list) {
+    const auto numbers = [&](const char* key, std::span<const int> list) {
         out += ",\"";
         out += key;
         out += "\":[";
-        bool first = true;
-        for (int i : list) {
-            if (!first)
-                out += ',';
-            first = false;
-            number(i);
-        }
+        appendNumberList(out, list);
         out += ']';
     };
 
@@ -189,25 +187,32 @@ void writeMapJson(const DataAreaMap& map, const MapTextSink& sink)
     out += ",\"count\":";
     number(map.diagnosticCount());
     out += "},\"rules\":[";
+    PartCache parts;
+    const auto deviceJson = [](std::string& text, const MapRule& r) {
+        text += "{\"device\":";
+        appendNumber(text, r.device);
+        text += ",\"deviceName\":";
+        appendJsonString(text, r.deviceName);
+    };
+    const auto mnemonicJson = [](std::string& text, const MapRule& r) { appendJsonString(text, r.mnemonic); };
     for (qsizetype i = 0; i < map.rules().size(); ++i) {
         const MapRule& r = map.rules()[i];
+        const std::string& device = parts.device(r, deviceJson);
+        const std::string& mnemonic = parts.mnemonic(r, mnemonicJson);
+        // The rest of a record takes at most 112 bytes.
+        TextRoom room(out, device.size() + mnemonic.size() + 112);
         if (i)
-            out += ',';
-        out += "{\"device\":";
-        number(r.device);
-        out += ",\"deviceName\":";
-        appendJsonString(out, r.deviceName);
-        out += ",\"rule\":";
-        number(r.rule);
-        out += r.uplink ? ",\"direction\":\"uplink\"" : ",\"direction\":\"downlink\"";
-        out += r.active ? ",\"enabled\":true" : ",\"enabled\":false";
-        out += ",\"mnemonic\":";
-        appendJsonString(out, r.mnemonic);
-        out += ",\"first\":";
-        number(r.first);
-        out += ",\"count\":";
-        number(r.count);
-        out += '}';
+            room << ',';
+        room << device << ",\"rule\":";
+        room.number(r.rule);
+        room << (r.uplink ? ",\"direction\":\"uplink\"" : ",\"direction\":\"downlink\"");
+        room << (r.active ? ",\"enabled\":true" : ",\"enabled\":false");
+        room << ",\"mnemonic\":" << mnemonic << ",\"first\":";
+        room.number(r.first);
+        room << ",\"count\":";
+        room.number(r.count);
+        room << '}';
+        room.finish();
         pieces.mayFlush();
     }
     // Only bytes with something in them; the others are free.
