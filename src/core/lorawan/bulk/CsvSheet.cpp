@@ -37,7 +37,7 @@ struct Collector {
     // a cell equal to the one above shares its text instead of a new copy.
     // Per column, the bytes of the cell in the last record that had it.
     std::vector<std::string> above;
-    std::vector<QByteArrayView> split; // the values of a line, kept for the next line's
+    std::vector<QByteArrayView> split; // the values of one line; its room serves every line
 
     static void onField(void* data, size_t len, void* self)
     {
