@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 TDeviceLoRa named(const QString& eui, int rules)
 {
@@ -46,6 +49,29 @@ private slots:
         list[999] = named(QStringLiteral("B"), 1);
         list.Clear_Rules_List();
         QCOMPARE(list, LoRaDeviceList());
+    }
+
+    // Lists never written to read their empty devices from one shared set:
+    // writing to one of them, or to a copy, must leave the others empty.
+    void unwrittenListsStayApart()
+    {
+        LoRaDeviceList a;
+        const LoRaDeviceList copy = a;
+        a[3] = named(QStringLiteral("A"), 1);
+        const LoRaDeviceList later = LoRaDeviceList();
+        for (const LoRaDeviceList* empty : {&copy, &later}) {
+            QCOMPARE(std::count_if(empty->begin(), empty->end(), [](const TDeviceLoRa& d) { return d.inUse(); }), 0);
+            QCOMPARE(std::distance(empty->begin(), empty->end()), 1000);
+            QVERIFY(*empty != a);
+        }
+        QCOMPARE(a[3].FDeviceEUI, QStringLiteral("A"));
+
+        LoRaDeviceList b = copy;
+        b.Insert_Device(0);
+        b.Delete_Device_From_List(999);
+        QCOMPARE(b, later);
+        b[0].FDeviceEUI = QStringLiteral("B");
+        QVERIFY(!copy[0].inUse());
     }
 
     // Devices move with their rules when a slot is inserted or deleted.

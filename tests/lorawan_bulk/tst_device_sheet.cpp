@@ -58,6 +58,32 @@ private slots:
             << QByteArray("a;b\n1;x\n1;xy\n2;x\n12;x\n;x\n1;\n1;\xC3\xA8\n") << ab
             << Rows{{"1", "x"}, {"1", "xy"}, {"2", "x"}, {"12", "x"}, {"", "x"}, {"1", ""}, {"1", "\u00E8"}}
             << QList<int>{2, 3, 4, 5, 6, 7, 8};
+        // Plain lines (no quote) are split without the CSV parser: they must come out as it gives them.
+        QTest::newRow("tabs and blanks around values, inner blank kept")
+            << QByteArray("a;b;c\n\t1\t; 2 x ;\t \n") << QStringList{"a", "b", "c"} << Rows{{"1", "2 x", ""}}
+            << QList<int>{2};
+        QTest::newRow("empty values around a separator")
+            << QByteArray("a;b;c\n;2;\n") << QStringList{"a", "b", "c"} << Rows{{"", "2", ""}} << QList<int>{2};
+        QTest::newRow("tab separator, blanks trimmed")
+            << QByteArray("a\tb\tc\n 1 \t\t3 \n") << QStringList{"a", "b", "c"} << Rows{{"1", "", "3"}}
+            << QList<int>{2};
+        QTest::newRow("tab separator: a lone tab is a record, not a blank line")
+            << QByteArray("a\tb\n\t\n1\n") << ab << Rows{{"1", ""}} << QList<int>{3};
+        QTest::newRow("quoted values: blanks outside dropped, inside kept")
+            << QByteArray("a;b;c\n  \"1;x\" \t;\" 2 \";\"\"\n") << QStringList{"a", "b", "c"}
+            << Rows{{"1;x", " 2 ", ""}} << QList<int>{2};
+        QTest::newRow("last line without line break")
+            << QByteArray("a;b\n1;2\n3;") << ab << Rows{{"1", "2"}, {"3", ""}} << QList<int>{2, 3};
+        QTest::newRow("last line ends in CR") << QByteArray("a;b\n1;2\r") << ab << Rows{{"1", "2"}} << QList<int>{2};
+        QTest::newRow("blank last line without line break")
+            << QByteArray("a;b\n1;2\n \t") << ab << Rows{{"1", "2"}} << QList<int>{2};
+        QTest::newRow("CR inside a line ends a record")
+            << QByteArray("a;b\n1\r2;3\n4;5\n") << ab << Rows{{"1", ""}, {"2", "3"}, {"4", "5"}} << QList<int>{2, 2, 3};
+        QTest::newRow("quoted value opened after a CR, plain lines after it")
+            << QByteArray("a;b\n1\r\"x\ny\";2\n3;4\n") << ab << Rows{{"1", ""}, {"x\ny", "2"}, {"3", "4"}}
+            << QList<int>{2, 3, 4};
+        QTest::newRow("plain line inside a quoted value") << QByteArray("a;b\n\"x\ny;z\nw\";1\n2;3\n") << ab
+                                                          << Rows{{"x\ny;z\nw", "1"}, {"2", "3"}} << QList<int>{2, 5};
     }
     void csvRecords()
     {
@@ -78,6 +104,7 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("error");
         QTest::newRow("quote inside a value") << QByteArray("a;b\n1;2\nx\"y;3\n") << "line 3: not valid CSV";
+        QTest::newRow("text after a closing quote") << QByteArray("a;b\n\"1\"x;2\n") << "line 2: not valid CSV";
         QTest::newRow("quote never closed") << QByteArray("a;b\n1;2\n\"x;3\n4;5\n") << "line 3: not valid CSV";
         QTest::newRow("nothing but blanks") << QByteArray("\n \n") << "no heading row";
     }

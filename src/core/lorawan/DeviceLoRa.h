@@ -31,7 +31,12 @@ struct TDeviceLoRa {
     QList<TRuleLoRa> UpLinkRules;
     QList<TRuleLoRa> DownLinkRules;
 
-    bool inUse() const { return !QStringView(FDeviceEUI).trimmed().isEmpty(); }
+    bool inUse() const
+    {
+        // Asked of every slot on every pass over the list: most EUIs start with a digit.
+        const QStringView eui(FDeviceEUI);
+        return !eui.isEmpty() && (!eui.front().isSpace() || !eui.trimmed().isEmpty());
+    }
     // Back to a freshly constructed device: enabled, empty texts, no rules.
     void clear() { *this = TDeviceLoRa(); }
 

@@ -5,6 +5,7 @@
 #include "core/lorawan/table/DeviceTable.h"
 #include "core/lorawan/table/GatewayEditor.h"
 
+#include <array>
 #include <climits>
 #include <cstring>
 #include <iterator>
@@ -32,7 +33,15 @@ int hexFault(const CheckText& text, int n, int lengthEntry, int charEntry)
     }
 }
 
-bool isHexDigit(unsigned char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+// ASCII hexadecimal digits, either case; looked up once per character of every key.
+constexpr std::array<bool, 128> kHexDigit = [] {
+    std::array<bool, 128> hex{};
+    for (int c = 0; c < 128; ++c)
+        hex[c] = (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+    return hex;
+}();
+
+bool isHexDigit(unsigned char c) { return c < 0x80 && kHexDigit[c]; }
 
 DeviceCheckFields fieldsOf(const TDeviceLoRa& d)
 {
@@ -219,18 +228,21 @@ std::optional<CheckFailure> checkDownlinkFields(const RuleCheckFields& r, qint64
 int CheckStringHex(const QString& text, int n)
 {
     // Judged where it lies, without a copy; the length is counted in the
-    // characters as typed.
-    const QStringView view = QStringView(text).trimmed();
-    bool hex = true;
+    // characters as typed. Values are seldom padded: trimmed only when an end
+    // is blank.
+    QStringView view(text);
+    if (!view.isEmpty() && (view.front().isSpace() || view.back().isSpace()))
+        view = view.trimmed();
+    if (view.size() != n)
+        return 1;
     for (QChar c : view) {
         const char16_t u = c.unicode();
         // Only ASCII digits and letters count: upper-casing first let a
         // ligature such as U+FB00 pass as "FF" while the stored text kept it.
-        hex = hex && u < 0x80 && ((u >= u'0' && u <= u'9') || ((u | 0x20) >= u'a' && (u | 0x20) <= u'f'));
+        if (u >= 0x80 || !kHexDigit[u])
+            return 2;
     }
-    if (view.size() != n)
-        return 1;
-    return hex ? 0 : 2;
+    return 0;
 }
 
 std::optional<CheckFailure> Check_Device(const TDeviceLoRa& device, qint64 number)

@@ -35,7 +35,9 @@ struct Collector {
     bool inRecord = false;
     // Columns repeat their value row after row (flags, methods, classes, time-outs):
     // a cell equal to the one above shares its text instead of a new copy.
-    std::vector<std::pair<std::string, QString>> above;
+    // Per column, the bytes of the cell in the last record that had it.
+    std::vector<std::string> above;
+    std::vector<QByteArrayView> split; // the values of one line; its room serves every line
 
     static void onField(void* data, size_t len, void* self)
     {
@@ -44,12 +46,17 @@ struct Collector {
         const size_t column = static_cast<size_t>(c->fields.size());
         if (column >= c->above.size())
             c->above.resize(column + 1);
-        auto& [raw, text] = c->above[column];
-        if (raw.size() != len || (len > 0 && std::memcmp(raw.data(), bytes, len) != 0)) {
+        std::string& raw = c->above[column];
+        if (raw.size() == len && (len == 0 || std::memcmp(raw.data(), bytes, len) == 0)) {
+            // The same bytes; shared only when they were the record right above.
+            if (!c->records.isEmpty() && c->records.constLast().cells.size() > c->fields.size()) {
+                c->fields << c->records.constLast().cells.at(c->fields.size());
+                return;
+            }
+        } else {
             raw.assign(bytes, len);
-            text = QString::fromUtf8(bytes, static_cast<qsizetype>(len));
         }
-        c->fields << text;
+        c->fields << QString::fromUtf8(bytes, static_cast<qsizetype>(len));
     }
     static void onRecord(int, void* self)
     {
@@ -66,6 +73,61 @@ bool blankLine(QByteArrayView line, char separator)
     return std::all_of(line.begin(), line.end(), [separator](char c) {
         return c == ' ' || c == '\r' || c == '\n' || (c == '\t' && separator != '\t');
     });
+}
+
+// A line begun outside a quoted value, split as the CSV parser splits it but
+// without its byte-at-a-time copying: blanks and tabs around values dropped,
+// a quoted value taken as it stands between its quotes, a final CR dropped.
+// False, with nothing taken, for a line this does not cover (a quote doubled
+// or out of place, a quoted value going on past the line, a CR inside it):
+// the parser then reads it.
+bool splitLine(QByteArrayView line, char separator, Collector& c)
+{
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (line.contains('\r'))
+        return false;
+    const auto blank = [separator](char ch) { return ch == ' ' || (ch == '\t' && separator != '\t'); };
+    if (std::all_of(line.begin(), line.end(), blank))
+        return true; // the parser skips it too
+    std::vector<QByteArrayView>& fields = c.split;
+    fields.clear();
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    for (;;) {
+        while (at < end && blank(*at))
+            ++at;
+        const char* fieldEnd = nullptr;
+        if (at < end && *at == '"') {
+            const auto* close = static_cast<const char*>(std::memchr(at + 1, '"', static_cast<size_t>(end - at - 1)));
+            if (!close)
+                return false;
+            fields.emplace_back(at + 1, close - at - 1);
+            fieldEnd = close + 1;
+            while (fieldEnd < end && blank(*fieldEnd))
+                ++fieldEnd;
+            if (fieldEnd < end && *fieldEnd != separator)
+                return false;
+        } else {
+            const auto* sep = static_cast<const char*>(std::memchr(at, separator, static_cast<size_t>(end - at)));
+            fieldEnd = sep ? sep : end;
+            if (std::memchr(at, '"', static_cast<size_t>(fieldEnd - at)))
+                return false;
+            const char* last = fieldEnd;
+            while (last > at && blank(last[-1]))
+                --last;
+            fields.emplace_back(at, last - at);
+        }
+        if (fieldEnd == end)
+            break;
+        at = fieldEnd + 1;
+    }
+    for (QByteArrayView f : fields)
+        Collector::onField(const_cast<char*>(f.data()), static_cast<size_t>(f.size()), &c);
+    Collector::onRecord(0, &c);
+    return true;
 }
 
 bool emptyRecord(const QStringList& cells)
@@ -86,6 +148,7 @@ Status readCsvSheet(const QByteArray& bytes, DeviceSheet& sheet)
     Collector c;
     Status result;
     int line = 0;
+    bool inQuotes = false; // the next line begins inside a quoted value
     // Fed one line at a time, so that a parse error and each record know their line.
     for (qsizetype from = 0; from < text.size();) {
         qsizetype end = text.indexOf('\n', from);
@@ -97,6 +160,10 @@ Status readCsvSheet(const QByteArray& bytes, DeviceSheet& sheet)
             c.inRecord = true;
             c.recordLine = line;
         }
+        if (!inQuotes && splitLine(chunk, separator, c))
+            continue;
+        // Quotes pair up in a line the parser accepts, except where a value spans lines.
+        inQuotes ^= chunk.count('"') % 2 != 0;
         const size_t len = static_cast<size_t>(chunk.size());
         if (csv_parse(&parser, chunk.data(), len, Collector::onField, Collector::onRecord, &c) != len) {
             result = Status::Fail(QStringLiteral("line %1: not valid CSV (a quote out of place)").arg(line));

@@ -68,6 +68,14 @@ bool allZero(const QString& text)
     return zero;
 }
 
+// Trimmed as QString::trimmed trims, without a call when no end is blank (most values).
+QString trimmedText(const QString& text)
+{
+    if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
+        return text;
+    return text.trimmed();
+}
+
 bool blank(const QString& text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
@@ -154,7 +162,7 @@ private:
             return normalizeHex(raw);
         if (f == DeviceField::DeviceName || f == DeviceField::Mnemonic)
             return raw; // names and descriptions as written
-        const QString t = raw.trimmed();
+        const QString t = trimmedText(raw);
         switch (f) {
         case DeviceField::Enable:
             if (t.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
@@ -163,6 +171,11 @@ private:
                 problems.append({heading(sourceOf, f), {ImportText::kBadEnable, {}}});
             return QStringLiteral("N");
         case DeviceField::ActivationMethod:
+            // Mostly the stored text itself: matched exactly before any case is folded.
+            if (t == kABP)
+                return kABP;
+            if (t == kOTAA)
+                return kOTAA;
             if (t.compare(kABP, Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("ABP"), Qt::CaseInsensitive) == 0)
                 return kABP;
             if (t.compare(kOTAA, Qt::CaseInsensitive) == 0
@@ -364,6 +377,8 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
     using Session = std::pair<QString, QString>; // address, network session key; empty when either is
     QHash<QString, int> euiLine;
     QHash<Session, int> sessionLine;
+    euiLine.reserve(plan.rows.size());
+    sessionLine.reserve(plan.rows.size());
     QHash<Session, int> sessionDevice;
     const auto sessionOf = [](const TDeviceLoRa& d) {
         Session s{sameKey(d.FDevAdd), sameKey(d.FNetSessKey)};
