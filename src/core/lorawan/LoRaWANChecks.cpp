@@ -163,7 +163,7 @@ std::optional<CheckFailure> checkDeviceFields(const DeviceCheckFields& d, qint64
 std::optional<CheckFailure> checkUplinkFields(const RuleCheckFields& r, qint64 dev, qint64 rule)
 {
     constexpr int table = GatewayEditor::UplinkGrid;
-    auto fail = [dev, rule](int entry, int column, QList<qint64> more = {}) {
+    auto fail = [dev, rule](int entry, int column, const QList<qint64>& more = {}) {
         return std::optional<CheckFailure>(
             CheckFailure{entry, QList<qint64>{dev, rule} + more, CheckPlace{{}, table, int(dev), int(rule), column}});
     };
@@ -203,7 +203,7 @@ std::optional<CheckFailure> checkUplinkFields(const RuleCheckFields& r, qint64 d
 std::optional<CheckFailure> checkDownlinkFields(const RuleCheckFields& r, qint64 dev, qint64 rule)
 {
     constexpr int table = GatewayEditor::DownlinkGrid;
-    auto fail = [dev, rule](int entry, int column, QList<qint64> more = {}) {
+    auto fail = [dev, rule](int entry, int column, const QList<qint64>& more = {}) {
         return std::optional<CheckFailure>(
             CheckFailure{entry, QList<qint64>{dev, rule} + more, CheckPlace{{}, table, int(dev), int(rule), column}});
     };
