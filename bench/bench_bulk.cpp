@@ -5,10 +5,11 @@
 // syncs the file and its folder as every save of the program does, and the
 // share of the import that goes to writing the project file.
 //
-// Each run touches a few megabytes that the C library hands back to the system
-// afterwards, so the next run takes fresh pages again; on a virtual machine a
-// fresh page can cost over 10 us. To see the figures with the memory kept, run
-// with GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456:glibc.malloc.mmap_threshold=268435456
+// Runs in the C library's default memory state: memory handed back to the
+// system between runs is taken again as fresh pages, which on a virtual
+// machine can cost over 10 us each. To see the figures with freed memory
+// kept, run with
+// GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456:glibc.malloc.mmap_threshold=268435456
 
 #include "GeneratedDevice.h"
 #include "TimeRecorder.h"
