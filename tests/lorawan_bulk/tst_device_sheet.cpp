@@ -97,6 +97,12 @@ private slots:
         QCOMPARE(s.columns, columns);
         QCOMPARE(cellsOf(s), rows);
         QCOMPARE(linesOf(s), lines);
+        // Lines split where they lie must read as the parser reads them.
+        DeviceSheet parsed;
+        QVERIFY(readCsvSheet(text, parsed, CsvSplitting::ParserOnly).ok);
+        QCOMPARE(parsed.columns, s.columns);
+        QCOMPARE(cellsOf(parsed), cellsOf(s));
+        QCOMPARE(linesOf(parsed), linesOf(s));
     }
 
     void csvErrors_data()
@@ -116,6 +122,7 @@ private slots:
         const Status st = readCsvSheet(text, s);
         QVERIFY(!st.ok);
         QVERIFY2(st.error.startsWith(error), qPrintable(st.error));
+        QCOMPARE(readCsvSheet(text, s, CsvSplitting::ParserOnly).error, st.error);
     }
 
     void csvWriting_data()

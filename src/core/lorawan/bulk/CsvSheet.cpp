@@ -136,7 +136,7 @@ bool emptyRecord(const QStringList& cells)
 }
 } // namespace
 
-Status readCsvSheet(const QByteArray& bytes, DeviceSheet& sheet)
+Status readCsvSheet(const QByteArray& bytes, DeviceSheet& sheet, CsvSplitting splitting)
 {
     const QByteArray text = bytes.startsWith(kBom) ? bytes.mid(3) : bytes;
     const char separator = detectSeparator(text);
@@ -160,7 +160,7 @@ Status readCsvSheet(const QByteArray& bytes, DeviceSheet& sheet)
             c.inRecord = true;
             c.recordLine = line;
         }
-        if (!inQuotes && splitLine(chunk, separator, c))
+        if (!inQuotes && splitting == CsvSplitting::Quick && splitLine(chunk, separator, c))
             continue;
         // Quotes pair up in a line the parser accepts, except where a value spans lines.
         inQuotes ^= chunk.count('"') % 2 != 0;
