@@ -41,21 +41,55 @@ QString statusText(MsgStatus status)
     return QStringLiteral("status %1").arg(static_cast<int>(status));
 }
 
+namespace {
+// The header's fields in wire order; encoding and decoding both go by it.
+constexpr wire::Field kHeader[] = {wire::kMagic, wire::kVersion, wire::kType, wire::kStatus,
+                                   wire::kFlags, wire::kSession, wire::kSeq,  wire::kLength};
+
+constexpr bool headerTiles()
+{
+    int next = 0;
+    for (const wire::Field& f : kHeader) {
+        if (f.offset != next || f.width < 1 || f.width > 4)
+            return false;
+        next += f.width;
+    }
+    return next == wire::kHeaderSize;
+}
+static_assert(headerTiles(), "header fields must follow each other and fill the header");
+
+// Little-endian, as everything on the wire.
+void put(char* header, wire::Field f, uint32_t value)
+{
+    for (int i = 0; i < f.width; ++i)
+        header[f.offset + i] = static_cast<char>(value >> (8 * i));
+}
+
+uint32_t get(QByteArrayView datagram, wire::Field f)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < f.width; ++i)
+        value |= uint32_t(static_cast<uint8_t>(datagram[f.offset + i])) << (8 * i);
+    return value;
+}
+} // namespace
+
 QByteArray encodeMessage(const Message& msg)
 {
     QByteArray out;
     out.reserve(wire::kHeaderSize + msg.payload.size() + wire::kCrcSize);
-    LeWriter w(out);
-    w.u32(wire::kMagicValue);
-    w.u8(wire::kVersionValue);
-    w.u8(msg.type);
-    w.u8(static_cast<uint8_t>(msg.status));
-    w.u8(msg.flags);
-    w.u32(msg.session);
-    w.u32(msg.seq);
-    w.u16(static_cast<uint16_t>(msg.payload.size()));
-    w.bytes(msg.payload);
-    w.u32(crc32(out));
+    out.resize(wire::kHeaderSize);
+    char* header = out.data();
+    put(header, wire::kMagic, wire::kMagicValue);
+    put(header, wire::kVersion, wire::kVersionValue);
+    put(header, wire::kType, msg.type);
+    put(header, wire::kStatus, static_cast<uint8_t>(msg.status));
+    put(header, wire::kFlags, msg.flags);
+    put(header, wire::kSession, msg.session);
+    put(header, wire::kSeq, msg.seq);
+    put(header, wire::kLength, static_cast<uint16_t>(msg.payload.size()));
+    out.append(msg.payload);
+    LeWriter(out).u32(crc32(out));
     return out;
 }
 
@@ -63,24 +97,23 @@ DecodeError decodeMessage(QByteArrayView datagram, Message& out)
 {
     if (datagram.size() < wire::kHeaderSize + wire::kCrcSize)
         return DecodeError::TooShort;
-    LeReader r(datagram);
-    if (r.u32() != wire::kMagicValue)
+    if (get(datagram, wire::kMagic) != wire::kMagicValue)
         return DecodeError::BadMagic;
-    if (r.u8() != wire::kVersionValue)
+    if (get(datagram, wire::kVersion) != wire::kVersionValue)
         return DecodeError::BadVersion;
-    Message m;
-    m.type = r.u8();
-    m.status = static_cast<MsgStatus>(r.u8());
-    m.flags = r.u8();
-    m.session = r.u32();
-    m.seq = r.u32();
-    const int length = r.u16();
+    const int length = static_cast<int>(get(datagram, wire::kLength));
     if (length > wire::kMaxPayload || datagram.size() != wire::kHeaderSize + length + wire::kCrcSize)
         return DecodeError::BadLength;
     const qsizetype body = wire::kHeaderSize + length;
     LeReader crcReader(datagram.sliced(body));
     if (crcReader.u32() != crc32(datagram.first(body)))
         return DecodeError::BadCrc;
+    Message m;
+    m.type = static_cast<uint8_t>(get(datagram, wire::kType));
+    m.status = static_cast<MsgStatus>(get(datagram, wire::kStatus));
+    m.flags = static_cast<uint8_t>(get(datagram, wire::kFlags));
+    m.session = get(datagram, wire::kSession);
+    m.seq = get(datagram, wire::kSeq);
     m.payload = datagram.sliced(wire::kHeaderSize, length).toByteArray();
     out = std::move(m);
     return DecodeError::None;
