@@ -1,4 +1,5 @@
 #include "ui/app/TFTessaroneFirmWare.h"
+#include "ui/common/CatalogueText.h"
 
 #include "core/app/AppState.h"
 #include "core/app/MakerSite.h"
@@ -42,8 +43,6 @@ constexpr int kTxtNoConfL2 = 10;
 constexpr int kTxtOpenedConf = 11;
 constexpr int kTxtHintInfo = 12;
 constexpr int kTxtProjectNotValid = 18;
-
-QString txt(int entry) { return appState().catalogue.text(entry); }
 
 // A flat frame drawn as a box or a line.
 QFrame* makeShape(QWidget* parent, const char* name, QFrame::Shape shape)
@@ -245,27 +244,27 @@ void TFTessaroneFirmWare::registerTranslatable(Translatable* window)
 void TFTessaroneFirmWare::Set_Lang()
 {
     const AppState& s = appState();
-    m_begin->setText(txt(kTxtBegin));
+    m_begin->setText(catalogueText(kTxtBegin));
     for (int i = 0; i < m_steps.size(); ++i)
-        m_steps[i]->setText(txt(kTxtStep1 + i));
-    m_btnInfo->setToolTip(txt(kTxtHintInfo));
-    m_btnOpz->setToolTip(txt(kTxtHintInfo + 1));
-    m_btnClose->setToolTip(txt(kTxtHintInfo + 2));
-    m_btnNew->setText(txt(15));
-    m_btnOpen->setText(txt(16));
-    m_btnCreateBin->setText(txt(17));
-    m_btnPrmGen->setText(txt(20));
-    m_btnLoRaWAN->setText(txt(21));
+        m_steps[i]->setText(catalogueText(kTxtStep1 + i));
+    m_btnInfo->setToolTip(catalogueText(kTxtHintInfo));
+    m_btnOpz->setToolTip(catalogueText(kTxtHintInfo + 1));
+    m_btnClose->setToolTip(catalogueText(kTxtHintInfo + 2));
+    m_btnNew->setText(catalogueText(15));
+    m_btnOpen->setText(catalogueText(16));
+    m_btnCreateBin->setText(catalogueText(17));
+    m_btnPrmGen->setText(catalogueText(20));
+    m_btnLoRaWAN->setText(catalogueText(21));
     QPushButton* const hinted[] = {m_btnNew, m_btnOpen, m_btnPrmGen, m_btnLoRaWAN, m_btnCreateBin};
     for (int i = 0; i < 5; ++i)
-        hinted[i]->setToolTip(txt(22 + i));
+        hinted[i]->setToolTip(catalogueText(22 + i));
 
     if (s.projectOpen()) {
-        m_nameConf->setText(txt(kTxtOpenedConf));
+        m_nameConf->setText(catalogueText(kTxtOpenedConf));
         m_nameConfL2->setText(s.Project_Name);
     } else {
-        m_nameConf->setText(txt(kTxtNoConf));
-        m_nameConfL2->setText(txt(kTxtNoConfL2));
+        m_nameConf->setText(catalogueText(kTxtNoConf));
+        m_nameConfL2->setText(catalogueText(kTxtNoConfL2));
     }
 }
 
@@ -302,7 +301,7 @@ void TFTessaroneFirmWare::Btn_Click(QObject* sender)
         return;
     }
     if (!appState().projectOpen()) {
-        showError(this, txt(kTxtProjectNotValid));
+        showError(this, catalogueText(kTxtProjectNotValid));
         return;
     }
     if (sender == m_btnPrmGen) {
@@ -374,8 +373,9 @@ void TFTessaroneFirmWare::Timer_UpdateTimer()
 void TFTessaroneFirmWare::Show_Update_Link(bool newerVersion)
 {
     if (newerVersion) {
-        m_llUpdate->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                                .arg(makerDownloadUrl().toString(QUrl::FullyEncoded), txt(19).toHtmlEscaped()));
+        m_llUpdate->setText(
+            QStringLiteral("<a href=\"%1\">%2</a>")
+                .arg(makerDownloadUrl().toString(QUrl::FullyEncoded), catalogueText(19).toHtmlEscaped()));
         m_llUpdate->show();
     } else {
         m_llUpdate->hide();

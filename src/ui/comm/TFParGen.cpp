@@ -1,4 +1,5 @@
 #include "ui/comm/TFParGen.h"
+#include "ui/common/CatalogueText.h"
 
 #include "core/app/AppState.h"
 #include "core/comm/ParGenFields.h"
@@ -42,8 +43,6 @@ constexpr int kLabelDrop = 3;
 constexpr int kBottomMargin = 12;
 
 QString str(const char* s) { return QString::fromLatin1(s); }
-QString tx(int entry) { return appState().catalogue.text(entry); }
-
 // "E_Ethernet_IP" from "E_Ethernet_IP1", "L_..." from any field prefix.
 QString labelNameFor(const QString& field)
 {
@@ -354,7 +353,7 @@ void TFParGen::setPanelCaptions()
         {CP_Ethernet_Connection, 406}, {CP_LoRaWAN, 1337}, {CP_Serial, 446}, {CP_Ethernet, 425}};
     for (const auto& [panel, entry] : captions) {
         const qsizetype place = m_group->panels().indexOf(panel);
-        panel->setCaption(QStringLiteral("%1. ").arg(place + 1) + tx(entry));
+        panel->setCaption(QStringLiteral("%1. ").arg(place + 1) + catalogueText(entry));
     }
 }
 
@@ -418,12 +417,12 @@ void TFParGen::applyStates()
 
 void TFParGen::Set_Lang()
 {
-    setWindowTitle(tx(400));
-    m_title->setDescription(tx(401));
-    Btn_OK->setText(tx(402));
-    Btn_OK->setToolTip(tx(404));
-    Btn_Cancel->setText(tx(403));
-    Btn_Cancel->setToolTip(tx(405));
+    setWindowTitle(catalogueText(400));
+    m_title->setDescription(catalogueText(401));
+    Btn_OK->setText(catalogueText(402));
+    Btn_OK->setToolTip(catalogueText(404));
+    Btn_Cancel->setText(catalogueText(403));
+    Btn_Cancel->setToolTip(catalogueText(405));
     setPanelCaptions();
 
     for (const FieldText& t : kFieldTexts) {
@@ -432,18 +431,18 @@ void TFParGen::Set_Lang()
             w = findChild<QWidget*>(str(t.field));
         if (!w)
             continue;
-        w->setToolTip(tx(t.hint));
+        w->setToolTip(catalogueText(t.hint));
         if (t.caption < 0)
             continue;
         if (auto* box = qobject_cast<QCheckBox*>(w)) {
-            setBoxCaption(box, tx(t.caption));
+            setBoxCaption(box, catalogueText(t.caption));
             continue;
         }
         QString name = str(t.field);
         if (name.back().isDigit())
             name.chop(1);
         if (QLabel* l = m_labels.value(labelNameFor(name)))
-            l->setText(tx(t.caption));
+            l->setText(catalogueText(t.caption));
     }
 
     for (QLabel* l : std::as_const(m_labels))
@@ -678,7 +677,7 @@ void TFParGen::Btn_OKClick()
         QString message = appState().catalogue.format(*failure);
         const FormField* f = m_form.find(failure->place.field);
         if (f && !f->enabled && m_form.field(pg::DHCP_Cable).checked)
-            message += QStringLiteral("\n") + tx(5458);
+            message += QStringLiteral("\n") + catalogueText(5458);
         showError(this, message);
         goToField(failure->place.field);
         return;
@@ -693,7 +692,7 @@ void TFParGen::Btn_OKClick()
 
 void TFParGen::Btn_CancelClick()
 {
-    if (Is_Change && !askYesNo(this, tx(1336)))
+    if (Is_Change && !askYesNo(this, catalogueText(1336)))
         return;
     reject();
 }

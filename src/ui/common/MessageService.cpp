@@ -1,4 +1,5 @@
 #include "ui/common/MessageService.h"
+#include "ui/common/CatalogueText.h"
 
 #include "core/app/AppState.h"
 
@@ -14,8 +15,6 @@ constexpr int kCancelText = 5455;
 constexpr int kYesText = 5456;
 constexpr int kNoText = 5457;
 
-QString tx(int entry) { return appState().catalogue.text(entry); }
-
 void nameButtons(QMessageBox& box)
 {
     const std::pair<QMessageBox::StandardButton, int> texts[] = {{QMessageBox::Ok, kOkText},
@@ -24,7 +23,7 @@ void nameButtons(QMessageBox& box)
                                                                  {QMessageBox::No, kNoText}};
     for (const auto& [which, entry] : texts)
         if (QAbstractButton* b = box.button(which))
-            b->setText(tx(entry));
+            b->setText(catalogueText(entry));
 }
 
 QMessageBox::Icon iconOf(MessageService::Kind kind)
@@ -67,8 +66,8 @@ public:
         dialog.setWindowTitle(QApplication::applicationDisplayName());
         dialog.setLabelText(prompt);
         dialog.setTextValue(value);
-        dialog.setOkButtonText(tx(kOkText));
-        dialog.setCancelButtonText(tx(kCancelText));
+        dialog.setOkButtonText(catalogueText(kOkText));
+        dialog.setCancelButtonText(catalogueText(kCancelText));
         if (dialog.exec() != QDialog::Accepted)
             return false;
         value = dialog.textValue();

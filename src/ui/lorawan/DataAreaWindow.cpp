@@ -1,4 +1,5 @@
 #include "ui/lorawan/DataAreaWindow.h"
+#include "ui/common/CatalogueText.h"
 
 #include "core/app/AppState.h"
 #include "ui/lorawan/DataAreaGrid.h"
@@ -8,8 +9,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString text(int index) { return appState().catalogue.text(index); }
-
 constexpr int kMsgTitle = 5575;
 constexpr int kMsgByte = 5579;
 constexpr int kMsgDeviceRule = 5580;
@@ -69,7 +68,7 @@ DataAreaWindow::DataAreaWindow(QWidget* parent)
 
 void DataAreaWindow::Set_Lang()
 {
-    setWindowTitle(text(kMsgTitle));
+    setWindowTitle(catalogueText(kMsgTitle));
     updateLegend();
 }
 
@@ -77,11 +76,11 @@ void DataAreaWindow::updateLegend()
 {
     const DataAreaMap::Summary s = m_map.summary();
     const auto counted = [](const QString& label, int n) { return QStringLiteral("%1 (%2)").arg(label).arg(n); };
-    L_Written->setText(counted(text(kMsgWritten), s.written));
-    L_Read->setText(counted(text(kMsgRead), s.read));
-    L_Both->setText(counted(text(kMsgWritten) + QStringLiteral(" + ") + text(kMsgRead), s.both));
-    L_Overlap->setText(counted(text(kMsgOverlap), s.overlap));
-    L_Diagnostic->setText(counted(text(kMsgDiagnostic), s.diagnostic));
+    L_Written->setText(counted(catalogueText(kMsgWritten), s.written));
+    L_Read->setText(counted(catalogueText(kMsgRead), s.read));
+    L_Both->setText(counted(catalogueText(kMsgWritten) + QStringLiteral(" + ") + catalogueText(kMsgRead), s.both));
+    L_Overlap->setText(counted(catalogueText(kMsgOverlap), s.overlap));
+    L_Diagnostic->setText(counted(catalogueText(kMsgDiagnostic), s.diagnostic));
 }
 
 void DataAreaWindow::setMap(DataAreaMap map)
@@ -129,22 +128,22 @@ QString DataAreaWindow::byteToolTip(int byte) const
             if (!names.isEmpty())
                 line += QStringLiteral(" (%1)").arg(names.join(QStringLiteral(", ")));
             if (!r.active)
-                line += QStringLiteral(" [%1: N]").arg(text(kMsgEnable));
+                line += QStringLiteral(" [%1: N]").arg(catalogueText(kMsgEnable));
             lines << line;
         }
     };
-    section(text(kMsgWritten), m_map.writers(byte));
-    section(text(kMsgRead), m_map.readers(byte));
+    section(catalogueText(kMsgWritten), m_map.writers(byte));
+    section(catalogueText(kMsgRead), m_map.readers(byte));
     std::vector<int> up;
     std::vector<int> down;
     for (int i : m_map.inactive(byte))
         (m_map.rules()[i].uplink ? up : down).push_back(i);
-    section(text(kMsgUplinks), up);
-    section(text(kMsgDownlinks), down);
+    section(catalogueText(kMsgUplinks), up);
+    section(catalogueText(kMsgDownlinks), down);
     if (m_map.writers(byte).size() > 1)
-        lines << text(kMsgOverlap);
+        lines << catalogueText(kMsgOverlap);
     if (m_map.diagnostic(byte))
-        lines << text(kMsgDiagnostic);
+        lines << catalogueText(kMsgDiagnostic);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -1,4 +1,5 @@
 #include "ui/lorawan/TFDeviceImport.h"
+#include "ui/common/CatalogueText.h"
 
 #include "core/app/AppState.h"
 #include "ui/common/MessageService.h"
@@ -18,8 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString text(int index) { return appState().catalogue.text(index); }
-
 QTableWidget* table(QWidget* parent, const QString& name, std::initializer_list<int> headings)
 {
     auto* t = new QTableWidget(parent);
@@ -27,7 +26,7 @@ QTableWidget* table(QWidget* parent, const QString& name, std::initializer_list<
     t->setColumnCount(static_cast<int>(headings.size()));
     QStringList labels;
     for (int h : headings)
-        labels << text(h);
+        labels << catalogueText(h);
     t->setHorizontalHeaderLabels(labels);
     t->verticalHeader()->setVisible(false);
     t->horizontalHeader()->setStretchLastSection(true);
@@ -49,7 +48,7 @@ TFDeviceImport::TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet&
     , m_sheet(sheet)
 {
     setObjectName(QStringLiteral("FDeviceImport"));
-    setWindowTitle(text(5479));
+    setWindowTitle(catalogueText(5479));
     setSizeGripEnabled(true);
     m_request.mapping = ColumnMapping::recognise(m_sheet);
 
@@ -58,13 +57,13 @@ TFDeviceImport::TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet&
     buildMapping();
     buildDefaults();
 
-    GB_Mode = new QGroupBox(text(5559), this);
+    GB_Mode = new QGroupBox(catalogueText(5559), this);
     GB_Mode->setObjectName(QStringLiteral("GB_Mode"));
-    RB_Append = new QRadioButton(text(5540), GB_Mode);
+    RB_Append = new QRadioButton(catalogueText(5540), GB_Mode);
     RB_Append->setObjectName(QStringLiteral("RB_Append"));
-    RB_Update = new QRadioButton(text(5541), GB_Mode);
+    RB_Update = new QRadioButton(catalogueText(5541), GB_Mode);
     RB_Update->setObjectName(QStringLiteral("RB_Update"));
-    RB_Replace = new QRadioButton(text(5542), GB_Mode);
+    RB_Replace = new QRadioButton(catalogueText(5542), GB_Mode);
     RB_Replace->setObjectName(QStringLiteral("RB_Replace"));
     RB_Append->setChecked(true);
     auto* modes = new QVBoxLayout(GB_Mode);
@@ -75,7 +74,7 @@ TFDeviceImport::TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet&
                 refresh();
         });
     }
-    CB_SkipBad = new QCheckBox(text(5543), this);
+    CB_SkipBad = new QCheckBox(catalogueText(5543), this);
     CB_SkipBad->setObjectName(QStringLiteral("CB_SkipBad"));
     connect(CB_SkipBad, &QCheckBox::toggled, this, &TFDeviceImport::refresh);
 
@@ -83,9 +82,9 @@ TFDeviceImport::TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet&
     L_Summary = named<QLabel>(this, "L_Summary");
     L_Summary->setWordWrap(true);
 
-    Btn_OK = new QPushButton(text(5402), this);
+    Btn_OK = new QPushButton(catalogueText(5402), this);
     Btn_OK->setObjectName(QStringLiteral("Btn_OK"));
-    Btn_Cancel = new QPushButton(text(5403), this);
+    Btn_Cancel = new QPushButton(catalogueText(5403), this);
     Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
     connect(Btn_OK, &QPushButton::clicked, this, &TFDeviceImport::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -119,7 +118,7 @@ void TFDeviceImport::buildMapping()
         choice->setObjectName(QStringLiteral("CB_Map_%1").arg(c));
         choice->addItem(QString(), -1); // the column fills nothing
         for (int f = 0; f < kDeviceFieldCount; ++f)
-            choice->addItem(text(deviceFieldInfo(deviceFieldAt(f)).heading), f);
+            choice->addItem(catalogueText(deviceFieldInfo(deviceFieldAt(f)).heading), f);
         const auto target = m_request.mapping.target(c).field;
         choice->setCurrentIndex(target ? static_cast<int>(*target) + 1 : 0);
         connect(choice, &QComboBox::currentIndexChanged, this, [this, c, choice] {
@@ -142,7 +141,7 @@ void TFDeviceImport::buildDefaults()
     Grid_Defaults->setRowCount(static_cast<int>(fields.size()));
     for (int r = 0; r < fields.size(); ++r) {
         const DeviceFieldInfo& info = deviceFieldInfo(fields.at(r));
-        Grid_Defaults->setItem(r, 0, fixedItem(text(info.heading)));
+        Grid_Defaults->setItem(r, 0, fixedItem(catalogueText(info.heading)));
         auto* edit = new QLineEdit(Grid_Defaults);
         edit->setObjectName(QStringLiteral("ED_Default_%1").arg(QLatin1String(info.name)));
         connect(edit, &QLineEdit::textChanged, this, &TFDeviceImport::refresh);

@@ -1,4 +1,5 @@
 #include "ui/lorawan/TFLoRaWAN_Gateway.h"
+#include "ui/common/CatalogueText.h"
 
 #include "core/app/AppState.h"
 #include "core/common/AtomicFile.h"
@@ -37,13 +38,11 @@
 namespace {
 using Kind = GridTableModel::Kind;
 
-QString text(int index) { return appState().catalogue.text(index); }
-
 QStringList texts(std::initializer_list<int> indexes)
 {
     QStringList out;
     for (int i : indexes)
-        out << text(i);
+        out << catalogueText(i);
     return out;
 }
 
@@ -280,32 +279,32 @@ void TFLoRaWAN_Gateway::initRuleTables()
 
 void TFLoRaWAN_Gateway::Set_Lang()
 {
-    setWindowTitle(text(5400));
-    m_title->setDescription(text(5401));
-    Btn_OK->setText(text(5402));
-    Btn_Cancel->setText(text(5403));
-    Btn_DelRow->setText(text(5404));
-    Btn_InsRow->setText(text(5405));
-    Btn_CopyRow->setText(text(5406));
-    Btn_PasteRow->setText(text(5407));
-    Btn_OK->setToolTip(text(5408));
-    Btn_Cancel->setToolTip(text(5409));
-    Btn_DelRow->setToolTip(text(5410));
-    Btn_InsRow->setToolTip(text(5411));
-    Btn_CopyRow->setToolTip(text(5412));
-    Btn_PasteRow->setToolTip(text(5413));
-    Btn_Import->setText(text(5475));
-    Btn_Export->setText(text(5476));
-    Btn_Import->setToolTip(text(5477));
-    Btn_Export->setToolTip(text(5478));
-    Btn_Data_Area->setText(text(5575));
-    Btn_Data_Area->setToolTip(text(5576));
+    setWindowTitle(catalogueText(5400));
+    m_title->setDescription(catalogueText(5401));
+    Btn_OK->setText(catalogueText(5402));
+    Btn_Cancel->setText(catalogueText(5403));
+    Btn_DelRow->setText(catalogueText(5404));
+    Btn_InsRow->setText(catalogueText(5405));
+    Btn_CopyRow->setText(catalogueText(5406));
+    Btn_PasteRow->setText(catalogueText(5407));
+    Btn_OK->setToolTip(catalogueText(5408));
+    Btn_Cancel->setToolTip(catalogueText(5409));
+    Btn_DelRow->setToolTip(catalogueText(5410));
+    Btn_InsRow->setToolTip(catalogueText(5411));
+    Btn_CopyRow->setToolTip(catalogueText(5412));
+    Btn_PasteRow->setToolTip(catalogueText(5413));
+    Btn_Import->setText(catalogueText(5475));
+    Btn_Export->setText(catalogueText(5476));
+    Btn_Import->setToolTip(catalogueText(5477));
+    Btn_Export->setToolTip(catalogueText(5478));
+    Btn_Data_Area->setText(catalogueText(5575));
+    Btn_Data_Area->setToolTip(catalogueText(5576));
     if (m_dataArea)
         m_dataArea->Set_Lang();
-    L_Devices_List->setText(text(5414));
+    L_Devices_List->setText(catalogueText(5414));
     setRulesCaption();
-    E_Find_Device->setPlaceholderText(text(5461));
-    E_Find_Device->setToolTip(text(5462));
+    E_Find_Device->setPlaceholderText(catalogueText(5461));
+    E_Find_Device->setToolTip(catalogueText(5462));
     setPageCaptions();
     if (m_deviceModel) {
         m_deviceModel->setHeadings(
@@ -333,8 +332,8 @@ void TFLoRaWAN_Gateway::setPageCaptions()
         PC_Rules->addTab(first, QString());
         PC_Rules->addTab(second, QString());
     }
-    PC_Rules->setTabText(0, text(5416));
-    PC_Rules->setTabText(1, text(5417));
+    PC_Rules->setTabText(0, catalogueText(5416));
+    PC_Rules->setTabText(1, catalogueText(5417));
 }
 
 void TFLoRaWAN_Gateway::showEvent(QShowEvent* event)
@@ -379,7 +378,7 @@ void TFLoRaWAN_Gateway::setRulesCaption()
 {
     // In END NODE mode the rules are the gateway's own: no device to name.
     if (!m_editor.ModeMaster || !m_deviceModel) {
-        L_Rules_List->setText(text(5415));
+        L_Rules_List->setText(catalogueText(5415));
         return;
     }
     const int row = m_editor.Devices.grid().Row;
@@ -579,7 +578,7 @@ void TFLoRaWAN_Gateway::Btn_ExportClick()
     const QString path = chooseDeviceListFile(true, filter);
     if (path.isEmpty())
         return;
-    const bool withKeys = askYesNo(this, text(5557));
+    const bool withKeys = askYesNo(this, catalogueText(5557));
     const QByteArray data = exportDeviceList(m_editor.DeviceList, kFileFormats[std::clamp(filter, 0, 2)], withKeys);
     if (const Status written = writeFileAtomically(path, data); !written)
         showError(this, written.error);
@@ -588,7 +587,7 @@ void TFLoRaWAN_Gateway::Btn_ExportClick()
 void TFLoRaWAN_Gateway::reject()
 {
     commitEditors();
-    if (m_editing.changed() && !askYesNo(this, text(1336)))
+    if (m_editing.changed() && !askYesNo(this, catalogueText(1336)))
         return;
     QDialog::reject();
 }
@@ -739,7 +738,7 @@ bool TFLoRaWAN_Gateway::acceptOverlaps()
     m_overlapAsked = true;
     if (askYesNo(this, appState().catalogue.format(CheckFailure{5577, {bytes}})))
         return true;
-    if (askYesNo(this, text(5578)))
+    if (askYesNo(this, catalogueText(5578)))
         Btn_Data_AreaClick();
     return false;
 }

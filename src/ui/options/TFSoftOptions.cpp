@@ -1,5 +1,6 @@
 #include "ui/options/TFSoftOptions.h"
 #include "core/common/ProjectLayout.h"
+#include "ui/common/CatalogueText.h"
 
 #include "core/app/AppState.h"
 #include "core/app/MakerSite.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr int kSlots = 6;
 constexpr int kFlagSize = 48;
 
-QString txt(int index) { return appState().catalogue.text(index); }
 } // namespace
 
 TFSoftOptions::TFSoftOptions(QWidget* parent)
@@ -160,23 +160,24 @@ QWidget* TFSoftOptions::makeSettingsPage()
 
 void TFSoftOptions::Set_Lang()
 {
-    setWindowTitle(txt(300));
-    m_title->setDescription(txt(301));
-    m_pages->setTabText(m_pages->indexOf(m_tsLanguage), txt(302));
-    m_pages->setTabText(m_pages->indexOf(m_tsConOptions), txt(303));
-    m_pages->setTabText(m_pages->indexOf(m_tsSoftSettings), txt(319));
-    m_prev->setText(txt(307));
-    m_next->setText(txt(308));
-    m_enCon->setText(txt(309));
-    m_update->setText(txt(310));
-    m_checkUpdate->setText(txt(311));
-    m_ok->setText(txt(312));
-    m_cancel->setText(txt(313));
-    m_jumpTable->setText(txt(320));
-    m_autoSize->setText(txt(321));
+    setWindowTitle(catalogueText(300));
+    m_title->setDescription(catalogueText(301));
+    m_pages->setTabText(m_pages->indexOf(m_tsLanguage), catalogueText(302));
+    m_pages->setTabText(m_pages->indexOf(m_tsConOptions), catalogueText(303));
+    m_pages->setTabText(m_pages->indexOf(m_tsSoftSettings), catalogueText(319));
+    m_prev->setText(catalogueText(307));
+    m_next->setText(catalogueText(308));
+    m_enCon->setText(catalogueText(309));
+    m_update->setText(catalogueText(310));
+    m_checkUpdate->setText(catalogueText(311));
+    m_ok->setText(catalogueText(312));
+    m_cancel->setText(catalogueText(313));
+    m_jumpTable->setText(catalogueText(320));
+    m_autoSize->setText(catalogueText(321));
     // The page's own labels join catalogue texts with values; re-join them in the new language.
     showSelectedLanguage();
-    m_pageLang->setText(txt(305) + QString::number(Show_Page) + txt(306) + QString::number(pageCount()));
+    m_pageLang->setText(catalogueText(305) + QString::number(Show_Page) + catalogueText(306)
+                        + QString::number(pageCount()));
     // Fixed size, but wide enough for the longest caption of the language in use
     // (and no wider than that when a shorter language follows).
     setFixedSize(relayoutForTexts(this).expandedTo(QSize(520, 400)));
@@ -213,13 +214,13 @@ int TFSoftOptions::pageCount() const
     return qMax(1, (static_cast<int>(SL_Languages.size()) + kSlots - 1) / kSlots);
 }
 
-void TFSoftOptions::showSelectedLanguage() { m_selLang->setText(txt(304) + Language_In_Use); }
+void TFSoftOptions::showSelectedLanguage() { m_selLang->setText(catalogueText(304) + Language_In_Use); }
 
 void TFSoftOptions::Update_Lang_Page(int Num_Page)
 {
     const int pages = pageCount();
     showSelectedLanguage();
-    m_pageLang->setText(txt(305) + QString::number(Num_Page) + txt(306) + QString::number(pages));
+    m_pageLang->setText(catalogueText(305) + QString::number(Num_Page) + catalogueText(306) + QString::number(pages));
     m_prev->setVisible(Num_Page != 1);
     m_next->setVisible(Num_Page != pages);
 
@@ -270,7 +271,7 @@ void TFSoftOptions::LangClick(QObject* Sender)
     if (slot < 0 || position >= SL_Languages.size())
         return;
     const QString name = languageOfFile(SL_Languages.at(position));
-    if (!askYesNo(this, txt(316) + Language_In_Use + txt(317) + name + txt(318)))
+    if (!askYesNo(this, catalogueText(316) + Language_In_Use + catalogueText(317) + name + catalogueText(318)))
         return;
 
     Language_In_Use = name;
@@ -306,11 +307,12 @@ void TFSoftOptions::Btn_Check_UpdateClick()
     const VersionAnswer answer = Ask_Version();
     QApplication::restoreOverrideCursor();
     if (answer == VersionAnswer::Newer) {
-        m_checkUpdateLink->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                                       .arg(makerDownloadUrl().toString(QUrl::FullyEncoded), txt(314).toHtmlEscaped()));
+        m_checkUpdateLink->setText(
+            QStringLiteral("<a href=\"%1\">%2</a>")
+                .arg(makerDownloadUrl().toString(QUrl::FullyEncoded), catalogueText(314).toHtmlEscaped()));
     } else {
         // Unreachable: say so, rather than claim there is no newer version.
-        m_checkUpdateLink->setText(txt(answer == VersionAnswer::Unreachable ? 5463 : 315).toHtmlEscaped());
+        m_checkUpdateLink->setText(catalogueText(answer == VersionAnswer::Unreachable ? 5463 : 315).toHtmlEscaped());
     }
     m_checkUpdateLink->show();
 }

@@ -1,4 +1,5 @@
 #include "ui/projects/TFOpenConf.h"
+#include "ui/common/CatalogueText.h"
 
 #include "core/app/AppState.h"
 #include "core/projects/ProjectManagement.h"
@@ -13,10 +14,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
-
-namespace {
-QString txt(int entry) { return appState().catalogue.text(entry); }
-} // namespace
 
 TFOpenConf::TFOpenConf(QWidget* parent)
     : QDialog(parent)
@@ -64,12 +61,12 @@ TFOpenConf::TFOpenConf(QWidget* parent)
 void TFOpenConf::Set_Lang()
 {
     frame().setTexts(200, 205);
-    m_rename->setText(txt(5516));
-    m_duplicate->setText(txt(5517));
-    m_delete->setText(txt(5518));
-    m_rename->setToolTip(txt(5519));
-    m_duplicate->setToolTip(txt(5520));
-    m_delete->setToolTip(txt(5521));
+    m_rename->setText(catalogueText(5516));
+    m_duplicate->setText(catalogueText(5517));
+    m_delete->setText(catalogueText(5518));
+    m_rename->setToolTip(catalogueText(5519));
+    m_duplicate->setToolTip(catalogueText(5520));
+    m_delete->setToolTip(catalogueText(5521));
     fitToTexts(this);
 }
 
@@ -133,7 +130,7 @@ bool TFOpenConf::askNewName(QString& from, QString& to)
     if (from.isEmpty())
         return false;
     to = from;
-    return messages().askText(this, txt(5522), to);
+    return messages().askText(this, catalogueText(5522), to);
 }
 
 void TFOpenConf::Btn_RenameClick()
@@ -160,7 +157,7 @@ void TFOpenConf::Btn_DeleteClick()
     const QString name = selectedName();
     if (name.isEmpty())
         return;
-    if (!askYesNo(this, txt(5523) + QStringLiteral("\n\n") + name))
+    if (!askYesNo(this, catalogueText(5523) + QStringLiteral("\n\n") + name))
         return;
     const CheckFailure failure = Delete_Project(appState(), name);
     applyChange(failure, openConfigurationName(appState()));

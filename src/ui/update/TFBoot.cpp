@@ -1,4 +1,5 @@
 #include "ui/update/TFBoot.h"
+#include "ui/common/CatalogueText.h"
 
 #include "core/app/AppState.h"
 #include "core/app/StartProgram.h"
@@ -44,8 +45,6 @@ enum Entry {
     kUpdating = 5566,
     kLogNotWritten = 5574,
 };
-
-QString txt(int entry) { return appState().catalogue.text(entry); }
 
 // Lets the window paint while the check waits; clicks and keys wait their turn.
 void keepPainting() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
@@ -183,31 +182,31 @@ void TFBoot::setWaitClock(WaitClock* clock) { m_clock = clock ? clock : &steadyW
 
 void TFBoot::Set_Lang()
 {
-    setWindowTitle(txt(1602));
-    m_title->setDescription(txt(1603));
-    m_addressLabel->setText(txt(1606));
+    setWindowTitle(catalogueText(1602));
+    m_title->setDescription(catalogueText(1603));
+    m_addressLabel->setText(catalogueText(1606));
     for (int i = 0; i < 4; ++i)
-        m_ip[i]->setToolTip(txt(1621 + i));
+        m_ip[i]->setToolTip(catalogueText(1621 + i));
 
-    m_searchLabel->setText(txt(1609));
-    m_searchModel->setHorizontalHeaderLabels({txt(1610), txt(1611)});
-    m_search->setText(txt(1612));
-    m_searchOption->setText(txt(1613));
-    m_searchGrid->setToolTip(txt(1629));
-    m_search->setToolTip(txt(1630));
-    m_searchOption->setToolTip(txt(1631));
+    m_searchLabel->setText(catalogueText(1609));
+    m_searchModel->setHorizontalHeaderLabels({catalogueText(1610), catalogueText(1611)});
+    m_search->setText(catalogueText(1612));
+    m_searchOption->setText(catalogueText(1613));
+    m_searchGrid->setToolTip(catalogueText(1629));
+    m_search->setToolTip(catalogueText(1630));
+    m_searchOption->setToolTip(catalogueText(1631));
 
-    m_optionLabel->setText(txt(1614));
+    m_optionLabel->setText(catalogueText(1614));
     m_option->clear();
-    m_option->addItems({txt(1615), txt(1616), txt(1617)});
+    m_option->addItems({catalogueText(1615), catalogueText(1616), catalogueText(1617)});
     m_option->setCurrentIndex(0);
-    m_option->setToolTip(txt(1632));
-    m_readBack->setText(txt(1618));
-    m_readBack->setToolTip(txt(1633));
-    m_cancel->setText(txt(1619));
-    m_update->setText(txt(1620));
-    m_cancel->setToolTip(txt(1634));
-    m_update->setToolTip(txt(1635));
+    m_option->setToolTip(catalogueText(1632));
+    m_readBack->setText(catalogueText(1618));
+    m_readBack->setToolTip(catalogueText(1633));
+    m_cancel->setText(catalogueText(1619));
+    m_update->setText(catalogueText(1620));
+    m_cancel->setToolTip(catalogueText(1634));
+    m_update->setToolTip(catalogueText(1635));
     fitToShownPanels();
 }
 
@@ -324,9 +323,9 @@ void TFBoot::showFirmwareState()
 {
     const AppState& s = appState();
     const bool present = firmwarePresent(s.Master_Path);
-    m_firmware->setText(
-        QStringLiteral("%1 %2: %3")
-            .arg(txt(kFirmwareFile), ProjectLayout::firmwareFileName(), txt(present ? kPresent : kMissing)));
+    m_firmware->setText(QStringLiteral("%1 %2: %3")
+                            .arg(catalogueText(kFirmwareFile), ProjectLayout::firmwareFileName(),
+                                 catalogueText(present ? kPresent : kMissing)));
     m_firmware->setToolTip(QDir::toNativeSeparators(ProjectLayout::firmwareFile(s.Master_Path)));
 }
 
@@ -360,7 +359,7 @@ void TFBoot::Btn_UpdateClick()
     UpdateHooks hooks;
     // Each new status is painted at once: the waits that follow process no input.
     hooks.checking = [&] {
-        setStatus(QStringLiteral("%1 %2…").arg(txt(kChecking), request.job.IP_Address_Dev));
+        setStatus(QStringLiteral("%1 %2…").arg(catalogueText(kChecking), request.job.IP_Address_Dev));
         keepPainting();
     };
     hooks.reachable = [&] {
@@ -370,7 +369,7 @@ void TFBoot::Btn_UpdateClick()
         s.Read_Back = request.job.Read_Back;
     };
     hooks.updating = [&] {
-        setStatus(txt(kUpdating));
+        setStatus(catalogueText(kUpdating));
         keepPainting();
     };
     hooks.waitTick = keepPainting;
@@ -388,7 +387,7 @@ void TFBoot::Btn_UpdateClick()
     }
     // The update itself went as shown; only the record of it is missing.
     if (!attempt.logged)
-        showWarning(this, txt(kLogNotWritten) + QLatin1Char('\n') + attempt.logged.error);
+        showWarning(this, catalogueText(kLogNotWritten) + QLatin1Char('\n') + attempt.logged.error);
 
     // Clicks made while we waited arrive now, on disabled buttons, so they
     // cannot start a second update.
