@@ -12,13 +12,17 @@
 // the benchmark's name without the "/real_time" of UseRealTime(). A benchmark
 // whose work runs in a child process reports that process's processor time as
 // the counter kChildCpuMs; it stands for the processor time then, since the
-// benchmark's own thread only waits.
+// benchmark's own thread only waits. One that runs its yardstick in turn with
+// its own work, so that a slower or faster spell of the machine weighs on
+// both alike, reports the yardstick's processor time as kYardstickCpuMs.
 class TimeRecorder : public benchmark::ConsoleReporter {
 public:
     static constexpr const char* kChildCpuMs = "cpu_ms";
+    static constexpr const char* kYardstickCpuMs = "yardstick_cpu_ms";
     struct Times {
         double real = 0;
         double cpu = 0;
+        double yardstickCpu = 0; // 0: none run in turn
     };
     std::map<std::string, Times> ms;
     void ReportRuns(const std::vector<Run>& runs) override
@@ -32,8 +36,10 @@ public:
             if (name.size() > realTime.size() && name.ends_with(realTime))
                 name.resize(name.size() - realTime.size());
             const auto child = r.counters.find(kChildCpuMs);
+            const auto yardstick = r.counters.find(kYardstickCpuMs);
             ms[name] = {r.GetAdjustedRealTime(),
-                        child != r.counters.end() ? double(child->second) : r.GetAdjustedCPUTime()};
+                        child != r.counters.end() ? double(child->second) : r.GetAdjustedCPUTime(),
+                        yardstick != r.counters.end() ? double(yardstick->second) : 0.0};
         }
     }
 };

@@ -2,7 +2,9 @@
 // each run as a process the way a user runs it. The project nearly fills the
 // 524288 bytes of bank2.bin: 1000 devices, each with 12 uplink rules carrying
 // 6 test bytes and 2 downlink rules. Prints the times and the ratios; exits 1
-// when map or inspect, plain or --json, takes more than 1.5 times as long as check.
+// when map or inspect, plain or --json, takes more than 1.5 times as long as
+// check. Check runs in turn with each command: the processor times of this
+// virtual machine drift by a quarter from one minute to the next.
 
 #include "NearFullProject.h"
 #include "TimeRecorder.h"
@@ -56,19 +58,35 @@ double childCpuSeconds()
 
 // The processor time of the command per run, user and system: on a busy
 // machine the wall clock says more about the neighbours than about the command.
-void runBench(benchmark::State& state, const QStringList& args)
+// With `withCheck`, check runs after each run of the command (outside the
+// timing), so that the ratio compares runs taken side by side.
+void runBench(benchmark::State& state, const QStringList& args, bool withCheck = true)
 {
-    const double before = childCpuSeconds();
-    for (auto _ : state)
+    double own = 0;
+    double check = 0;
+    for (auto _ : state) {
+        const double before = childCpuSeconds();
         if (!runCli(args))
             state.SkipWithError("the command failed");
-    state.counters[TimeRecorder::kChildCpuMs] = benchmark::Counter(
-        (childCpuSeconds() - before) * 1000.0 / double(std::max<benchmark::IterationCount>(state.iterations(), 1)));
+        const double after = childCpuSeconds();
+        own += after - before;
+        if (withCheck) {
+            state.PauseTiming();
+            if (!runCli({QStringLiteral("check"), g_project}))
+                state.SkipWithError("check failed");
+            check += childCpuSeconds() - after;
+            state.ResumeTiming();
+        }
+    }
+    const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters[TimeRecorder::kChildCpuMs] = benchmark::Counter(own * 1000.0 / runs);
+    if (withCheck)
+        state.counters[TimeRecorder::kYardstickCpuMs] = benchmark::Counter(check * 1000.0 / runs);
 }
 
 QString bin(const QString& name) { return QDir(ProjectLayout::binFolder(g_project)).filePath(name); }
 
-void BM_Check(benchmark::State& state) { runBench(state, {QStringLiteral("check"), g_project}); }
+void BM_Check(benchmark::State& state) { runBench(state, {QStringLiteral("check"), g_project}, false); }
 void BM_Map(benchmark::State& state) { runBench(state, {QStringLiteral("map"), g_project}); }
 void BM_MapJson(benchmark::State& state)
 {
@@ -112,18 +130,15 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&rec);
     benchmark::Shutdown();
 
-    if (!rec.ms.count("BM_Check") || rec.ms["BM_Check"].cpu <= 0)
-        return 0; // a filter left it out
-    const TimeRecorder::Times check = rec.ms["BM_Check"];
     bool within = true;
     for (const char* name : {"BM_Map", "BM_MapJson", "BM_Inspect", "BM_InspectJson"}) {
-        if (!rec.ms.count(name))
-            continue;
+        if (!rec.ms.count(name) || rec.ms[name].yardstickCpu <= 0)
+            continue; // a filter left it out, or it failed
         const TimeRecorder::Times t = rec.ms[name];
-        const double ratio = t.cpu / check.cpu;
-        std::printf("%s: %.1f ms processor (%.1f ms wall), check %.1f ms processor (%.1f ms wall), ratio %.2f "
+        const double ratio = t.cpu / t.yardstickCpu;
+        std::printf("%s: %.1f ms processor (%.1f ms wall), check run in turn with it %.1f ms processor, ratio %.2f "
                     "(limit %.1f)\n",
-                    name + 3, t.cpu, t.real, check.cpu, check.real, ratio, kMaxRatio);
+                    name + 3, t.cpu, t.real, t.yardstickCpu, ratio, kMaxRatio);
         within = within && ratio <= kMaxRatio;
     }
     return within ? 0 : 1;

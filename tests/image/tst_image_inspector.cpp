@@ -17,6 +17,10 @@
 
 #include <sys/stat.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 // Built images read back through the layouts that wrote them.
 class TestImageInspector : public QObject {
     Q_OBJECT
@@ -517,16 +521,47 @@ private slots:
         QCOMPARE(recordJson(rec), "{\"record\":\"device 1\",\"offset\":36,\"fields\":{" + member + "}}");
     }
 
-    // Every ASCII character in a JSON value comes out as the JSON classes write it.
+    // Every ASCII character in a JSON value comes out as the JSON classes write
+    // it, wherever it stands: plain runs are copied eight bytes at a time.
     void jsonEscapes()
     {
-        for (char16_t c = 0; c < 0x80; ++c) {
-            const QString value = QStringLiteral("x") + QChar(c);
-            const NamedRecord rec{QStringLiteral("r"), 0, {{QStringLiteral("v"), 0, value}}};
-            const QByteArray object =
-                QJsonDocument(QJsonObject{{QStringLiteral("v"), value}}).toJson(QJsonDocument::Compact);
-            QCOMPARE(recordJson(rec), "{\"record\":\"r\",\"offset\":0,\"fields\":" + object + "}");
+        for (const int at : {1, 5, 7, 8, 12, 16}) {
+            for (char16_t c = 0; c < 0x80; ++c) {
+                const QString value = QString(at, QLatin1Char('x')) + QChar(c) + QString(20 - at, QLatin1Char('y'));
+                for (const QString& v : {value.left(at + 1), value}) {
+                    const NamedRecord rec{QStringLiteral("r"), 0, {{QStringLiteral("v"), 0, v}}};
+                    const QByteArray object =
+                        QJsonDocument(QJsonObject{{QStringLiteral("v"), v}}).toJson(QJsonDocument::Compact);
+                    QCOMPARE(recordJson(rec), "{\"record\":\"r\",\"offset\":0,\"fields\":" + object + "}");
+                }
+            }
         }
+        const QString longLatin1 = QStringLiteral("abcdefgh\u00e9ijklmnop");
+        const NamedRecord rec{QStringLiteral("r"), 0, {{QStringLiteral("v"), 0, longLatin1}}};
+        QCOMPARE(recordJson(rec),
+                 QByteArray("{\"record\":\"r\",\"offset\":0,\"fields\":{\"v\":\"abcdefgh\xC3\xA9ijklmnop\"}}"));
+    }
+
+    // Names are written as they come, whatever the records before had in the
+    // same place.
+    void jsonNamesFromRecordToRecord()
+    {
+        QByteArray out;
+        RecordJsonWriter writer(out);
+        const std::vector<std::pair<std::string, std::string>> records{{"a", "b"},        {"a", "c"}, {"\xC3\xA9", "b"},
+                                                                       {"\xC3\xA9", "b"}, {"a", "a"}, {"a\"", "b"}};
+        for (const auto& [first, second] : records) {
+            writer.begin("r", 0);
+            writer.field(first, 0, "1");
+            writer.field(second, 4, "2");
+            writer.end();
+        }
+        QCOMPARE(out, QByteArray("{\"record\":\"r\",\"offset\":0,\"fields\":{\"a\":\"1\",\"b\":\"2\"}},"
+                                 "{\"record\":\"r\",\"offset\":0,\"fields\":{\"a\":\"1\",\"c\":\"2\"}},"
+                                 "{\"record\":\"r\",\"offset\":0,\"fields\":{\"\xC3\xA9\":\"1\",\"b\":\"2\"}},"
+                                 "{\"record\":\"r\",\"offset\":0,\"fields\":{\"\xC3\xA9\":\"1\",\"b\":\"2\"}},"
+                                 "{\"record\":\"r\",\"offset\":0,\"fields\":{\"a\":\"1\",\"a 4\":\"2\"}},"
+                                 "{\"record\":\"r\",\"offset\":0,\"fields\":{\"a\\\"\":\"1\",\"b\":\"2\"}}"));
     }
 
     // Records written one after the other form a JSON array's items; a name

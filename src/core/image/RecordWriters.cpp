@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -25,16 +26,51 @@ constexpr auto kJsonPlain = [] {
     return plain;
 }();
 
+// True when one of the eight bytes of `word` is not plain for JSON: below
+// 0x20, beyond ASCII, a quote or a backslash (bit tricks on a 64-bit word).
+constexpr bool anyNotPlain(std::uint64_t word)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    const auto hasZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    return ((word - ones * 0x20) | word | hasZero(word ^ (ones * '"')) | hasZero(word ^ (ones * '\\'))) & highs;
+}
+
 // `text` as a JSON string, escaped as the JSON classes escape it; nullptr at
-// a byte beyond ASCII, having written what it may.
+// a byte beyond ASCII, having written what it may. Plain runs go eight bytes
+// at a time: a full image's report is megabytes of them.
 char* putJsonAscii(char* p, std::string_view text)
 {
     static const char hex[] = "0123456789abcdef";
     *p++ = '"';
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
+    const char* s = text.data();
+    const char* const e = s + text.size();
+    while (s != e) {
+        if (e - s >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, s, 8);
+            if (!anyNotPlain(word)) {
+                std::memcpy(p, s, 8);
+                p += 8;
+                s += 8;
+                continue;
+            }
+        } else {
+            // A short rest is copied first and judged after: no branch per byte.
+            bool plain = true;
+            char* q = p;
+            for (const char* t = s; t != e; ++t) {
+                plain &= kJsonPlain[static_cast<unsigned char>(*t)];
+                *q++ = *t;
+            }
+            if (plain) {
+                p = q;
+                break;
+            }
+        }
+        const auto u = static_cast<unsigned char>(*s++);
         if (kJsonPlain[u]) {
-            *p++ = c;
+            *p++ = static_cast<char>(u);
             continue;
         }
         if (u >= 0x80)
@@ -93,14 +129,18 @@ void RecordTextWriter::field(std::string_view name, int offset, std::string_view
     char* p = room(name.size() + value.size() + 20);
     if (offset < 0) {
         p = put(p, "        ");
+    } else if (offset < 100000) {
+        // "  %5d ", digits from the right: every field has one.
+        std::memcpy(p, "        ", 8);
+        char* d = p + 7;
+        do {
+            *--d = static_cast<char>('0' + offset % 10);
+            offset /= 10;
+        } while (offset);
+        p += 8;
     } else {
-        // "  %5d "
-        char digits[12];
-        const char* end = std::to_chars(digits, digits + sizeof digits, offset).ptr;
         p = put(p, "  ");
-        for (auto n = end - digits; n < 5; ++n)
-            *p++ = ' ';
-        p = std::copy(static_cast<const char*>(digits), end, p);
+        p = std::to_chars(p, p + 12, offset).ptr;
         *p++ = ' ';
     }
     p = put(p, name);
@@ -116,6 +156,7 @@ void RecordJsonWriter::begin(std::string_view title, int offset)
     const std::string_view before = m_first ? "{\"record\":" : ",{\"record\":";
     m_first = false;
     m_names.clear();
+    m_nameSigns = 0;
     char* p = put(room(before.size() + jsonRoom(title) + 40), before);
     if (!(p = putJsonAscii(p, title))) {
         appendSlowly(before, title);
@@ -129,16 +170,37 @@ void RecordJsonWriter::begin(std::string_view title, int offset)
 
 void RecordJsonWriter::field(std::string_view name, int offset, std::string_view value)
 {
-    const std::string_view comma = m_names.empty() ? "" : ",";
-    // Reserved ranges share a name; their offset tells them apart.
-    const bool again = std::find(m_names.begin(), m_names.end(), name) != m_names.end();
+    const std::size_t at = m_names.size();
+    const std::string_view comma = at == 0 ? "" : ",";
+    // Reserved ranges share a name; their offset tells them apart. A name
+    // whose length and first byte no earlier name had is new without a search.
+    const std::uint64_t sign = std::uint64_t(1) << ((name.size() * 7 + (name.empty() ? 0u : unsigned(name[0]))) & 63);
+    const bool again = (m_nameSigns & sign) && std::find(m_names.begin(), m_names.end(), name) != m_names.end();
+    m_nameSigns |= sign;
     m_names.push_back(name);
     const std::string renamed = again ? std::string(name) + ' ' + std::to_string(offset) : std::string();
     const std::string_view key = again ? std::string_view(renamed) : name;
 
+    // Records of one kind repeat their names in the same places: a name is
+    // escaped once per place, not once per record.
+    std::string_view escapedKey;
+    if (!again) {
+        if (at >= m_keys.size())
+            m_keys.resize(at + 1);
+        EscapedKey& cached = m_keys[at];
+        if (cached.name != name) {
+            cached.name = name;
+            cached.json.resize(jsonRoom(name));
+            const char* end = putJsonAscii(cached.json.data(), name);
+            cached.json.resize(end ? static_cast<std::size_t>(end - cached.json.data()) : 0); // empty: not ASCII
+        }
+        escapedKey = cached.json;
+    }
+
     char* p = room(comma.size() + jsonRoom(key) + 1 + jsonRoom(value));
     char* const start = p;
-    p = putJsonAscii(put(p, comma), key);
+    p = put(p, comma);
+    p = escapedKey.empty() ? putJsonAscii(p, key) : put(p, escapedKey);
     if (p) {
         *p++ = ':';
         p = putJsonAscii(p, value);

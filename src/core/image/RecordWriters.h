@@ -3,6 +3,8 @@
 #include <QByteArray>
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -71,4 +73,10 @@ private:
 
     bool m_first = true;
     std::vector<std::string_view> m_names; // of the record so far: reserved ranges share one
+    std::uint64_t m_nameSigns = 0;         // a bit per length and first byte seen in m_names
+    struct EscapedKey {
+        std::string name;
+        std::string json; // the name as a JSON string; empty when beyond ASCII
+    };
+    std::vector<EscapedKey> m_keys; // by place in the record, kept from record to record
 };
