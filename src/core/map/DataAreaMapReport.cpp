@@ -93,36 +93,55 @@ private:
     std::array<Shared, 256> m_mnemonics;
 };
 
-// Rules are named on many lines when overlaps pile up.
+// Each rule's name is made once: overlaps pile up, and a rule is named on
+// every line of a byte it shares. The names lie one after the other in one text.
 class RuleNames {
 public:
-    void append(std::string& out, const MapRule& r)
+    explicit RuleNames(const DataAreaMap& map)
+        : m_map(map)
+        , m_at(static_cast<size_t>(map.rules().size()))
     {
-        out += m_parts.device(r, appendDevice);
-        appendRuleOfDevice(out, r);
-        out += m_parts.mnemonic(r, appendMnemonic);
+    }
+    void append(std::string& out, int rule)
+    {
+        Place& at = m_at[static_cast<size_t>(rule)];
+        if (!at.size) { // no name is empty
+            const MapRule& r = m_map.rules()[rule];
+            const size_t from = m_names.size();
+            m_names += m_parts.device(r, appendDevice);
+            appendRuleOfDevice(m_names, r);
+            m_names += m_parts.mnemonic(r, appendMnemonic);
+            at = {static_cast<uint32_t>(from), static_cast<uint32_t>(m_names.size() - from)};
+        }
+        out.append(m_names, at.offset, at.size);
     }
 
 private:
+    struct Place {
+        uint32_t offset = 0;
+        uint32_t size = 0;
+    };
+    const DataAreaMap& m_map;
     PartCache m_parts;
+    std::string m_names;
+    std::vector<Place> m_at; // by rule
 };
 
-// Each overlap's line, without its line feed.
+// Appends each overlap's line, without its line feed, to `text`, and calls
+// `done` after each.
 template <typename F>
-void forEachOverlapLine(const DataAreaMap& map, F line)
+void forEachOverlapLine(const DataAreaMap& map, std::string& text, F done)
 {
-    std::string text;
-    RuleNames names;
+    RuleNames names(map);
     for (const MapOverlap& o : map.overlaps()) {
-        text.clear();
         appendRange(text, o.first, o.last);
         text += ": ";
         for (qsizetype k = 0; k < o.rules.size(); ++k) {
             if (k)
                 text += ", ";
-            names.append(text, map.rules()[o.rules[k]]);
+            names.append(text, o.rules[k]);
         }
-        line(text);
+        done();
     }
 }
 } // namespace
@@ -137,8 +156,7 @@ QString describeRule(const MapRule& r)
 void writeOverlapLines(const DataAreaMap& map, const MapTextSink& sink)
 {
     TextPieces pieces(sink);
-    forEachOverlapLine(map, [&pieces](const std::string& line) {
-        pieces.text() += line;
+    forEachOverlapLine(map, pieces.text(), [&pieces] {
         pieces.text() += '\n';
         pieces.mayFlush();
     });
@@ -147,8 +165,10 @@ void writeOverlapLines(const DataAreaMap& map, const MapTextSink& sink)
 QStringList overlapLines(const DataAreaMap& map)
 {
     QStringList lines;
-    forEachOverlapLine(map, [&lines](const std::string& line) {
+    std::string line;
+    forEachOverlapLine(map, line, [&] {
         lines << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+        line.clear();
     });
     return lines;
 }
