@@ -26,51 +26,83 @@ constexpr auto kJsonPlain = [] {
     return plain;
 }();
 
-// True when one of the eight bytes of `word` is not plain for JSON: below
-// 0x20, beyond ASCII, a quote or a backslash (bit tricks on a 64-bit word).
-constexpr bool anyNotPlain(std::uint64_t word)
+// True when a byte of `word` is not plain for JSON: below 0x20, beyond
+// ASCII, a quote or a backslash (bit tricks on a whole word at once).
+template <typename Word>
+constexpr bool anyNotPlain(Word word)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t highs = 0x8080808080808080u;
-    const auto hasZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
-    return ((word - ones * 0x20) | word | hasZero(word ^ (ones * '"')) | hasZero(word ^ (ones * '\\'))) & highs;
+    constexpr Word ones = Word(0x0101010101010101u);
+    constexpr Word highs = Word(0x8080808080808080u);
+    const auto hasZero = [](Word v) { return Word((v - ones) & ~v & highs); };
+    return Word((word - ones * 0x20) | word | hasZero(word ^ (ones * '"')) | hasZero(word ^ (ones * '\\'))) & highs;
+}
+
+template <typename Word>
+Word load(const char* s)
+{
+    Word w;
+    std::memcpy(&w, s, sizeof w);
+    return w;
+}
+
+template <typename Word>
+void store(char* p, Word w)
+{
+    std::memcpy(p, &w, sizeof w);
+}
+
+// Copies `text` to `p` when all of it goes into a JSON string as it is, and
+// returns the end of the copy; nullptr otherwise. Judged and copied a word at
+// a time, the last word overlapping the one before: a full image's report is
+// some 170000 short values.
+char* copyIfPlain(char* p, std::string_view text)
+{
+    const char* s = text.data();
+    const std::size_t n = text.size();
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 <= n; i += 8) {
+            const auto w = load<std::uint64_t>(s + i);
+            if (anyNotPlain(w))
+                return nullptr;
+            store(p + i, w);
+        }
+        const auto last = load<std::uint64_t>(s + n - 8);
+        if (anyNotPlain(last))
+            return nullptr;
+        store(p + n - 8, last);
+        return p + n;
+    }
+    if (n >= 4) {
+        const auto first = load<std::uint32_t>(s);
+        const auto last = load<std::uint32_t>(s + n - 4);
+        if (anyNotPlain(first) || anyNotPlain(last))
+            return nullptr;
+        store(p, first);
+        store(p + n - 4, last);
+        return p + n;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!kJsonPlain[static_cast<unsigned char>(s[i])])
+            return nullptr;
+        p[i] = s[i];
+    }
+    return p + n;
 }
 
 // `text` as a JSON string, escaped as the JSON classes escape it; nullptr at
-// a byte beyond ASCII, having written what it may. Plain runs go eight bytes
-// at a time: a full image's report is megabytes of them.
+// a byte beyond ASCII, having written what it may.
 char* putJsonAscii(char* p, std::string_view text)
 {
     static const char hex[] = "0123456789abcdef";
     *p++ = '"';
-    const char* s = text.data();
-    const char* const e = s + text.size();
-    while (s != e) {
-        if (e - s >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, s, 8);
-            if (!anyNotPlain(word)) {
-                std::memcpy(p, s, 8);
-                p += 8;
-                s += 8;
-                continue;
-            }
-        } else {
-            // A short rest is copied first and judged after: no branch per byte.
-            bool plain = true;
-            char* q = p;
-            for (const char* t = s; t != e; ++t) {
-                plain &= kJsonPlain[static_cast<unsigned char>(*t)];
-                *q++ = *t;
-            }
-            if (plain) {
-                p = q;
-                break;
-            }
-        }
-        const auto u = static_cast<unsigned char>(*s++);
+    if (char* end = copyIfPlain(p, text)) {
+        *end++ = '"';
+        return end;
+    }
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
         if (kJsonPlain[u]) {
-            *p++ = static_cast<char>(u);
+            *p++ = c;
             continue;
         }
         if (u >= 0x80)
