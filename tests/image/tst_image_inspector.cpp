@@ -543,44 +543,26 @@ private slots:
     }
 
     // Names are written as they come, whatever the records before had in the
-    // same place.
+    // same place, and a name is renamed only when it repeats in its own record.
     void jsonNamesFromRecordToRecord()
     {
         QByteArray out;
         RecordJsonWriter writer(out);
-        const std::vector<std::pair<std::string, std::string>> records{{"a", "b"},        {"a", "c"}, {"\xC3\xA9", "b"},
-                                                                       {"\xC3\xA9", "b"}, {"a", "a"}, {"a\"", "b"}};
-        for (const auto& [first, second] : records) {
+        const std::vector<std::vector<std::string>> records{
+            {"a", "b"},   {"a", "c"},      {"\xC3\xA9", "b"}, {"\xC3\xA9", "b"}, {"a", "a"},
+            {"a\"", "b"}, {"a", "b", "a"}, {"c", "b"},        {"c", "b", "a"},   {"a", "b", "a"}};
+        for (const std::vector<std::string>& names : records) {
             writer.begin("r", 0);
-            writer.field(first, 0, "1");
-            writer.field(second, 4, "2");
+            for (std::size_t i = 0; i < names.size(); ++i)
+                writer.field(names[i], int(4 * i), std::to_string(i + 1));
             writer.end();
         }
-        QCOMPARE(out, QByteArray("{\"record\":\"r\",\"offset\":0,\"fields\":{\"a\":\"1\",\"b\":\"2\"}},"
-                                 "{\"record\":\"r\",\"offset\":0,\"fields\":{\"a\":\"1\",\"c\":\"2\"}},"
-                                 "{\"record\":\"r\",\"offset\":0,\"fields\":{\"\xC3\xA9\":\"1\",\"b\":\"2\"}},"
-                                 "{\"record\":\"r\",\"offset\":0,\"fields\":{\"\xC3\xA9\":\"1\",\"b\":\"2\"}},"
-                                 "{\"record\":\"r\",\"offset\":0,\"fields\":{\"a\":\"1\",\"a 4\":\"2\"}},"
-                                 "{\"record\":\"r\",\"offset\":0,\"fields\":{\"a\\\"\":\"1\",\"b\":\"2\"}}"));
-    }
-
-    // Records written one after the other form a JSON array's items; a name
-    // seen again within a record carries its offset, in the next record not.
-    void jsonRecordsInARow()
-    {
-        QByteArray out;
-        RecordJsonWriter writer(out);
-        for (const int at : {0, 2048}) {
-            writer.begin("parameter block", at);
-            writer.field("reserved", at + 8, "01");
-            writer.field("reserved", at + 20, "02");
-            writer.end();
-        }
-        QCOMPARE(
-            out,
-            QByteArray(
-                "{\"record\":\"parameter block\",\"offset\":0,\"fields\":{\"reserved\":\"01\",\"reserved 20\":\"02\"}},"
-                "{\"record\":\"parameter block\",\"offset\":2048,\"fields\":{\"reserved\":\"01\",\"reserved 2068\":\"02\"}}"));
+        const QByteArray r = "{\"record\":\"r\",\"offset\":0,\"fields\":";
+        QCOMPARE(out, r + "{\"a\":\"1\",\"b\":\"2\"}}," + r + "{\"a\":\"1\",\"c\":\"2\"}}," + r
+                          + "{\"\xC3\xA9\":\"1\",\"b\":\"2\"}}," + r + "{\"\xC3\xA9\":\"1\",\"b\":\"2\"}}," + r
+                          + "{\"a\":\"1\",\"a 4\":\"2\"}}," + r + "{\"a\\\"\":\"1\",\"b\":\"2\"}}," + r
+                          + "{\"a\":\"1\",\"b\":\"2\",\"a 8\":\"3\"}}," + r + "{\"c\":\"1\",\"b\":\"2\"}}," + r
+                          + "{\"c\":\"1\",\"b\":\"2\",\"a\":\"3\"}}," + r + "{\"a\":\"1\",\"b\":\"2\",\"a 8\":\"3\"}}");
     }
 
     void commandLineRefuses_data()

@@ -51,6 +51,49 @@ void store(char* p, Word w)
     std::memcpy(p, &w, sizeof w);
 }
 
+// memcpy(p, text) and text == other for the short texts of records, without
+// a library call: a word at a time, the last word overlapping the one before.
+char* copyShort(char* p, std::string_view text)
+{
+    const char* s = text.data();
+    const std::size_t n = text.size();
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 <= n; i += 8)
+            store(p + i, load<std::uint64_t>(s + i));
+        store(p + n - 8, load<std::uint64_t>(s + n - 8));
+    } else if (n >= 4) {
+        const auto first = load<std::uint32_t>(s);
+        store(p + n - 4, load<std::uint32_t>(s + n - 4));
+        store(p, first);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            p[i] = s[i];
+    }
+    return p + n;
+}
+
+bool sameText(std::string_view a, std::string_view b)
+{
+    const std::size_t n = a.size();
+    if (n != b.size())
+        return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 <= n; i += 8)
+            if (load<std::uint64_t>(x + i) != load<std::uint64_t>(y + i))
+                return false;
+        return load<std::uint64_t>(x + n - 8) == load<std::uint64_t>(y + n - 8);
+    }
+    if (n >= 4)
+        return load<std::uint32_t>(x) == load<std::uint32_t>(y)
+               && load<std::uint32_t>(x + n - 4) == load<std::uint32_t>(y + n - 4);
+    for (std::size_t i = 0; i < n; ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
+
 // Copies `text` to `p` when all of it goes into a JSON string as it is, and
 // returns the end of the copy; nullptr otherwise. Judged and copied a word at
 // a time, the last word overlapping the one before: a full image's report is
@@ -187,8 +230,8 @@ void RecordJsonWriter::begin(std::string_view title, int offset)
     resume();
     const std::string_view before = m_first ? "{\"record\":" : ",{\"record\":";
     m_first = false;
-    m_names.clear();
-    m_nameSigns = 0;
+    m_fields = 0;
+    m_asBefore = true;
     char* p = put(room(before.size() + jsonRoom(title) + 40), before);
     if (!(p = putJsonAscii(p, title))) {
         appendSlowly(before, title);
@@ -202,37 +245,44 @@ void RecordJsonWriter::begin(std::string_view title, int offset)
 
 void RecordJsonWriter::field(std::string_view name, int offset, std::string_view value)
 {
-    const std::size_t at = m_names.size();
-    const std::string_view comma = at == 0 ? "" : ",";
-    // Reserved ranges share a name; their offset tells them apart. A name
-    // whose length and first byte no earlier name had is new without a search.
-    const std::uint64_t sign = std::uint64_t(1) << ((name.size() * 7 + (name.empty() ? 0u : unsigned(name[0]))) & 63);
-    const bool again = (m_nameSigns & sign) && std::find(m_names.begin(), m_names.end(), name) != m_names.end();
-    m_nameSigns |= sign;
-    m_names.push_back(name);
-    const std::string renamed = again ? std::string(name) + ' ' + std::to_string(offset) : std::string();
-    const std::string_view key = again ? std::string_view(renamed) : name;
-
-    // Records of one kind repeat their names in the same places: a name is
-    // escaped once per place, not once per record.
-    std::string_view escapedKey;
-    if (!again) {
-        if (at >= m_keys.size())
-            m_keys.resize(at + 1);
-        EscapedKey& cached = m_keys[at];
-        if (cached.name != name) {
-            cached.name = name;
-            cached.json.resize(jsonRoom(name));
-            const char* end = putJsonAscii(cached.json.data(), name);
-            cached.json.resize(end ? static_cast<std::size_t>(end - cached.json.data()) : 0); // empty: not ASCII
+    const std::size_t at = m_fields++;
+    // Records of one kind repeat their names in the same places: while this
+    // record's names are those of the record before, place by place, the
+    // place's escaped name and whether it repeats an earlier one are known.
+    m_asBefore = m_asBefore && at < m_places.size() && sameText(m_places[at].name, name);
+    if (!m_asBefore) {
+        // Places after this one were known under other names before it.
+        m_places.resize(at + 1);
+        Place& place = m_places[at];
+        // Reserved ranges share a name; their offset tells them apart.
+        place.again = std::any_of(m_places.begin(), m_places.begin() + static_cast<std::ptrdiff_t>(at),
+                                  [name](const Place& before) { return sameText(before.name, name); });
+        place.name = name;
+        place.json.resize(1 + jsonRoom(name) + 1);
+        char* p = place.json.data();
+        if (at)
+            *p++ = ',';
+        p = putJsonAscii(p, name);
+        if (p)
+            *p++ = ':';
+        place.json.resize(p && !place.again ? static_cast<std::size_t>(p - place.json.data()) : 0);
+    }
+    const Place& place = m_places[at];
+    if (!place.json.empty()) {
+        char* const start = room(place.json.size() + jsonRoom(value));
+        if (char* p = putJsonAscii(copyShort(start, place.json), value)) {
+            wrote(p);
+            return;
         }
-        escapedKey = cached.json;
+        wrote(start);
     }
 
+    const std::string_view comma = at == 0 ? "" : ",";
+    const std::string renamed = place.again ? std::string(name) + ' ' + std::to_string(offset) : std::string();
+    const std::string_view key = place.again ? std::string_view(renamed) : name;
     char* p = room(comma.size() + jsonRoom(key) + 1 + jsonRoom(value));
     char* const start = p;
-    p = put(p, comma);
-    p = escapedKey.empty() ? putJsonAscii(p, key) : put(p, escapedKey);
+    p = putJsonAscii(put(p, comma), key);
     if (p) {
         *p++ = ':';
         p = putJsonAscii(p, value);

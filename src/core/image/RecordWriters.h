@@ -72,11 +72,13 @@ private:
     void appendSlowly(std::string_view before, std::string_view text);
 
     bool m_first = true;
-    std::vector<std::string_view> m_names; // of the record so far: reserved ranges share one
-    std::uint64_t m_nameSigns = 0;         // a bit per length and first byte seen in m_names
-    struct EscapedKey {
+    // The names of the records so far, by place in the record.
+    struct Place {
         std::string name;
-        std::string json; // the name as a JSON string; empty when beyond ASCII
+        std::string json;   // the comma, the name as a JSON string and the colon; empty: written the slow way
+        bool again = false; // an earlier place of the record has the same name
     };
-    std::vector<EscapedKey> m_keys; // by place in the record, kept from record to record
+    std::vector<Place> m_places;
+    std::size_t m_fields = 0; // of this record
+    bool m_asBefore = true;   // this record's names so far are those of m_places
 };
