@@ -4,20 +4,24 @@
 
 #include <QByteArray>
 
+#include <cstring>
+
 QString TextCache::get(const char* v)
 {
     if (!*v)
         return {};
     // Up to 15 bytes and the length packed into two words; longer texts are not cached.
-    uint64_t lo = 0, hi = 0;
-    size_t n = 0;
-    for (; v[n] && n < 8; ++n)
-        lo |= static_cast<uint64_t>(static_cast<unsigned char>(v[n])) << (8 * n);
-    for (; v[n] && n < kMaxLength; ++n)
-        hi |= static_cast<uint64_t>(static_cast<unsigned char>(v[n])) << (8 * (n - 8));
-    if (v[n])
+    size_t n = 1;
+    while (n <= kMaxLength && v[n])
+        ++n;
+    if (n > kMaxLength)
         return QString::fromUtf8(v);
-    hi |= static_cast<uint64_t>(n) << 56; // never 0 in a used slot
+    char packed[16] = {};
+    std::memcpy(packed, v, n);
+    packed[15] = static_cast<char>(n); // never 0 in a used slot
+    uint64_t lo = 0, hi = 0;
+    std::memcpy(&lo, packed, 8);
+    std::memcpy(&hi, packed + 8, 8);
 
     uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ULL)) * 0xFF51AFD7ED558CCDULL;
     h ^= h >> 31;

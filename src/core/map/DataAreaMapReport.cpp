@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -102,7 +103,8 @@ public:
         , m_at(static_cast<size_t>(map.rules().size()))
     {
     }
-    void append(std::string& out, int rule)
+    // Makes the rule's name if it is not made yet; returns its length.
+    size_t make(int rule)
     {
         Place& at = m_at[static_cast<size_t>(rule)];
         if (!at.size) { // no name is empty
@@ -113,7 +115,13 @@ public:
             m_names += m_parts.mnemonic(r, appendMnemonic);
             at = {static_cast<uint32_t>(from), static_cast<uint32_t>(m_names.size() - from)};
         }
-        out.append(m_names, at.offset, at.size);
+        return at.size;
+    }
+    // A name made before; it lasts until the next make().
+    std::string_view name(int rule) const
+    {
+        const Place& at = m_at[static_cast<size_t>(rule)];
+        return {m_names.data() + at.offset, at.size};
     }
 
 private:
@@ -136,11 +144,16 @@ void forEachOverlapLine(const DataAreaMap& map, std::string& text, F done)
     for (const MapOverlap& o : map.overlaps()) {
         appendRange(text, o.first, o.last);
         text += ": ";
+        size_t room = 0;
+        for (const int rule : o.rules)
+            room += names.make(rule) + 2;
+        TextRoom line(text, room);
         for (qsizetype k = 0; k < o.rules.size(); ++k) {
             if (k)
-                text += ", ";
-            names.append(text, o.rules[k]);
+                line << ", ";
+            line << names.name(o.rules[k]);
         }
+        line.finish();
         done();
     }
 }
