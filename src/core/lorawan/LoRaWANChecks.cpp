@@ -1,5 +1,6 @@
 #include "core/lorawan/LoRaWANChecks.h"
 
+#include "core/common/HexText.h"
 #include "core/common/IntConv.h"
 #include "core/common/XmlFastPaths.h"
 #include "core/lorawan/table/DeviceTable.h"
@@ -32,16 +33,6 @@ int hexFault(const CheckText& text, int n, int lengthEntry, int charEntry)
     default: return -1;
     }
 }
-
-// ASCII hexadecimal digits, either case; looked up once per character of every key.
-constexpr std::array<bool, 128> kHexDigit = [] {
-    std::array<bool, 128> hex{};
-    for (int c = 0; c < 128; ++c)
-        hex[c] = (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
-    return hex;
-}();
-
-bool isHexDigit(unsigned char c) { return c < 0x80 && kHexDigit[c]; }
 
 DeviceCheckFields fieldsOf(const TDeviceLoRa& d)
 {
@@ -235,14 +226,9 @@ int CheckStringHex(const QString& text, int n)
         view = view.trimmed();
     if (view.size() != n)
         return 1;
-    for (QChar c : view) {
-        const char16_t u = c.unicode();
-        // Only ASCII digits and letters count: upper-casing first let a
-        // ligature such as U+FB00 pass as "FF" while the stored text kept it.
-        if (u >= 0x80 || !kHexDigit[u])
-            return 2;
-    }
-    return 0;
+    // Only ASCII digits and letters count: upper-casing first let a ligature
+    // such as U+FB00 pass as "FF" while the stored text kept it.
+    return scanHexDigits(view).allHex ? 0 : 2;
 }
 
 std::optional<CheckFailure> Check_Device(const TDeviceLoRa& device, qint64 number)

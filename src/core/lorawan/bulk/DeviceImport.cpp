@@ -1,5 +1,6 @@
 #include "core/lorawan/bulk/DeviceImport.h"
 
+#include "core/common/HexText.h"
 #include "core/lorawan/LoRaWANChecks.h"
 
 #include <algorithm>
@@ -229,21 +230,8 @@ bool acceptsDefault(DeviceField field)
 QString normalizeHex(const QString& text)
 {
     // Most values are bare digits already, mostly upper case: no new text for them.
-    bool lower = false;
-    bool bare = true;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F'))
-            continue;
-        if (u >= u'a' && u <= u'f') {
-            lower = true;
-            continue;
-        }
-        bare = false;
-        break;
-    }
-    if (bare)
-        return lower ? text.toUpper() : text;
+    if (const HexScan scan = scanHexDigits(text); scan.allHex)
+        return scan.anyLower ? text.toUpper() : text;
     QString s = text.trimmed();
     if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         s.remove(0, 2);
