@@ -3,7 +3,6 @@
 #include <QByteArray>
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
