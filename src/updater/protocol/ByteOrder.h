@@ -5,6 +5,22 @@
 #include <cstdint>
 
 // Everything on the wire is little-endian, like the device's own images.
+
+// `value` in the `width` bytes at `at`, and back: for fields at fixed places.
+inline void putLe(char* at, int width, uint32_t value)
+{
+    for (int i = 0; i < width; ++i)
+        at[i] = static_cast<char>(value >> (8 * i));
+}
+
+inline uint32_t getLe(const char* at, int width)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < width; ++i)
+        value |= uint32_t(static_cast<uint8_t>(at[i])) << (8 * i);
+    return value;
+}
+
 class LeWriter {
 public:
     explicit LeWriter(QByteArray& out)

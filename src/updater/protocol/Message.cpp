@@ -58,20 +58,9 @@ constexpr bool headerTiles()
 }
 static_assert(headerTiles(), "header fields must follow each other and fill the header");
 
-// Little-endian, as everything on the wire.
-void put(char* header, wire::Field f, uint32_t value)
-{
-    for (int i = 0; i < f.width; ++i)
-        header[f.offset + i] = static_cast<char>(value >> (8 * i));
-}
+void put(char* header, wire::Field f, uint32_t value) { putLe(header + f.offset, f.width, value); }
 
-uint32_t get(QByteArrayView datagram, wire::Field f)
-{
-    uint32_t value = 0;
-    for (int i = 0; i < f.width; ++i)
-        value |= uint32_t(static_cast<uint8_t>(datagram[f.offset + i])) << (8 * i);
-    return value;
-}
+uint32_t get(QByteArrayView datagram, wire::Field f) { return getLe(datagram.data() + f.offset, f.width); }
 } // namespace
 
 QByteArray encodeMessage(const Message& msg)
@@ -105,8 +94,7 @@ DecodeError decodeMessage(QByteArrayView datagram, Message& out)
     if (length > wire::kMaxPayload || datagram.size() != wire::kHeaderSize + length + wire::kCrcSize)
         return DecodeError::BadLength;
     const qsizetype body = wire::kHeaderSize + length;
-    LeReader crcReader(datagram.sliced(body));
-    if (crcReader.u32() != crc32(datagram.first(body)))
+    if (getLe(datagram.data() + body, wire::kCrcSize) != crc32(datagram.first(body)))
         return DecodeError::BadCrc;
     Message m;
     m.type = static_cast<uint8_t>(get(datagram, wire::kType));
