@@ -132,38 +132,23 @@ char* copyIfPlain(char* p, std::string_view text)
     return p + n;
 }
 
-// `text` as a JSON string, escaped as the JSON classes escape it; nullptr at
-// a byte beyond ASCII, having written what it may.
+// `text` as a JSON string with its quotes and backslashes escaped (test bytes
+// shown as text carry quotes); nullptr, having written what it may, at any
+// other byte the JSON classes would escape or at a byte beyond ASCII: those
+// take the JSON classes' own way.
 char* putJsonAscii(char* p, std::string_view text)
 {
-    static const char hex[] = "0123456789abcdef";
     *p++ = '"';
     if (char* end = copyIfPlain(p, text)) {
         *end++ = '"';
         return end;
     }
     for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (kJsonPlain[u]) {
-            *p++ = c;
-            continue;
-        }
-        if (u >= 0x80)
+        if (c == '"' || c == '\\')
+            *p++ = '\\';
+        else if (!kJsonPlain[static_cast<unsigned char>(c)])
             return nullptr;
-        *p++ = '\\';
-        switch (u) {
-        case '"': *p++ = '"'; break;
-        case '\\': *p++ = '\\'; break;
-        case '\b': *p++ = 'b'; break;
-        case '\f': *p++ = 'f'; break;
-        case '\n': *p++ = 'n'; break;
-        case '\r': *p++ = 'r'; break;
-        case '\t': *p++ = 't'; break;
-        default:
-            p = put(p, "u00");
-            *p++ = hex[u >> 4];
-            *p++ = hex[u & 15];
-        }
+        *p++ = c;
     }
     *p++ = '"';
     return p;
@@ -172,7 +157,7 @@ char* putJsonAscii(char* p, std::string_view text)
 QString qstring(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 // The longest a text can become as a JSON string of ASCII.
-std::size_t jsonRoom(std::string_view text) { return 6 * text.size() + 2; }
+std::size_t jsonRoom(std::string_view text) { return 2 * text.size() + 2; }
 
 } // namespace
 
