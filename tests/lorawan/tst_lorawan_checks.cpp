@@ -332,6 +332,10 @@ private slots:
         QTest::newRow("Join EUI") << Edit([](TDeviceLoRa& d) { d.FJoinEUI = "x"; }) << device(DeviceTable::ColJoinEUI);
         QTest::newRow("method") << Edit([](TDeviceLoRa& d) { d.FActMethod.clear(); })
                                 << device(DeviceTable::ColActMethod);
+        QTest::newRow("ABP network session key") << Edit([](TDeviceLoRa& d) {
+            d.FActMethod = QLatin1String(kActMethodABP);
+            d.FNetSessKey = QStringLiteral("00");
+        }) << device(DeviceTable::ColNetSessKey);
         QTest::newRow("ABP session key") << Edit([](TDeviceLoRa& d) {
             d.FActMethod = QLatin1String(kActMethodABP);
             d.FNetSessKey = QString(32, '1');

@@ -360,6 +360,39 @@ private slots:
         QCOMPARE(plan.device(0).FDeviceEUI, QString("70B3D57E"));
     }
 
+    void serverDevicesDefaultToClassA_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("classes");
+        const QByteArray csvRow = "70B3D57ED0000001,00112233445566778899AABBCCDDEEFF,26011BDA,0000000000000000";
+        QTest::newRow("CSV without the column") << "dev_eui,app_key,dev_addr,join_eui\n" + csvRow + "\n"
+                                                << QStringList{"A"};
+        QTest::newRow("CSV, value left empty")
+            << "dev_eui,app_key,dev_addr,join_eui,supports_class_c\n" + csvRow + ",\n"
+            << QStringList{"A"};
+        const QByteArray jsonRow = "\"ids\": {\"dev_eui\": \"70B3D57ED000000%1\", \"join_eui\": \"0000000000000000\"},"
+                                   " \"root_keys\": {\"app_key\": {\"key\": \"00112233445566778899AABBCCDDEEFF\"}},"
+                                   " \"session\": {\"dev_addr\": \"26011BD%1\"}";
+        QTest::newRow("JSON, the second device without the key")
+            << "{" + QString::fromLatin1(jsonRow).arg(1).toLatin1() + ", \"supports_class_c\": true}\n{"
+                   + QString::fromLatin1(jsonRow).arg(2).toLatin1() + "}\n"
+            << QStringList{"C", "A"};
+    }
+    // A network server lists the class C flag only where it is set.
+    void serverDevicesDefaultToClassA()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, classes);
+        const ImportPlan plan = importText(LoRaDeviceList(), text, ImportMode::Append, false,
+                                           {{DeviceField::DiagTimeOut, "1000"}});
+        QCOMPARE(problems(plan), QStringList());
+        QVERIFY(plan.canApply());
+        QStringList got;
+        for (const TDeviceLoRa& d : inUse(plan.result))
+            got << d.FClassLoRa;
+        QCOMPARE(got, classes);
+    }
+
     void badRowsLeftOut()
     {
         const TDeviceLoRa good = otaa("70B3D57ED0000001");

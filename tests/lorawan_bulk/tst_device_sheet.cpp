@@ -82,6 +82,15 @@ private slots:
         QTest::newRow("quoted value opened after a CR, plain lines after it")
             << QByteArray("a;b\n1\r\"x\ny\";2\n3;4\n") << ab << Rows{{"1", ""}, {"x\ny", "2"}, {"3", "4"}}
             << QList<int>{2, 3, 4};
+        // The separator is the one of ';', ',' and tab the heading holds most; ';' wins a tie
+        // and a heading without any, ',' wins over tab.
+        QTest::newRow("one semicolon and one comma in the heading")
+            << QByteArray("a;b,c\n1;2,3\n") << QStringList{"a", "b,c"} << Rows{{"1", "2,3"}} << QList<int>{2};
+        QTest::newRow("one comma and one tab in the heading")
+            << QByteArray("a,b\tc\n1,2\t3\n") << QStringList{"a", "b\tc"} << Rows{{"1", "2\t3"}} << QList<int>{2};
+        QTest::newRow("one-column heading, semicolons in the rows")
+            << QByteArray("DeviceEUI\n1;2\n3,4\n") << QStringList{"DeviceEUI"} << Rows{{"1", "2"}, {"3,4"}}
+            << QList<int>{2, 3};
         QTest::newRow("plain line inside a quoted value") << QByteArray("a;b\n\"x\ny;z\nw\";1\n2;3\n") << ab
                                                           << Rows{{"x\ny;z\nw", "1"}, {"2", "3"}} << QList<int>{2, 5};
     }
@@ -134,6 +143,7 @@ private slots:
         QTest::newRow("separator") << "a;b" << QByteArray("\"a;b\";x\r\n");
         QTest::newRow("quote") << "a\"b" << QByteArray("\"a\"\"b\";x\r\n");
         QTest::newRow("line break") << "a\nb" << QByteArray("\"a\nb\";x\r\n");
+        QTest::newRow("lone carriage return") << "a\rb" << QByteArray("\"a\rb\";x\r\n");
         QTest::newRow("edge blank") << " a" << QByteArray("\" a\";x\r\n");
         QTest::newRow("UTF-8") << "\u00E8" << QByteArray("\xC3\xA8;x\r\n");
     }
