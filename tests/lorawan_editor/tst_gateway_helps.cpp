@@ -366,6 +366,58 @@ private slots:
         QCOMPARE(cell(dev, 2, T::ColDeviceName), QString("dev 2"));
     }
 
+    // Undone, a rule edit goes back to the device it was made on, not the one shown now.
+    void undoRuleEditAfterSelectingAnotherDevice()
+    {
+        Project p(devices(2));
+        MessageRecorder rec;
+        TFLoRaWAN_Gateway dlg;
+        open(dlg);
+        QTableView* dev = table(dlg, "ASG_LoRaWAN_Device_List");
+        QTableView* up = table(dlg, "ACG_LoRaWAN_Uplink");
+        typeInto(up, 1, 2, "9");
+        QTest::keyClick(up->indexWidget(at(up, 1, 2)), Qt::Key_Return);
+        QTRY_VERIFY(!up->indexWidget(at(up, 1, 2)));
+        dev->setFocus();
+        dev->setCurrentIndex(at(dev, 2, T::ColDeviceName));
+        QCOMPARE(cell(up, 1, 2), QString("2"));
+
+        QTest::keyClick(dev, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(dev->currentIndex().row() + 1, 1);
+        QCOMPARE(dlg.findChild<QLabel*>("L_Rules_List")->text(), QString("Rules of device 1 \u2014 dev 1"));
+        QCOMPARE(cell(up, 1, 2), QString("1"));
+        QCOMPARE(dlg.editor().DeviceList[0].UpLinkRules.value(0).FPort, QString("1"));
+        QCOMPARE(dlg.editor().DeviceList[1].UpLinkRules.value(0).FPort, QString("2"));
+        QVERIFY(!dlg.editing().changed());
+        QVERIFY(rec.boxes.isEmpty());
+    }
+
+    // An editor confirmed without a change is no step: Ctrl+Z takes back the edit before it.
+    void unchangedEditAddsNoUndoStep()
+    {
+        Project p(devices(2));
+        MessageRecorder rec;
+        TFLoRaWAN_Gateway dlg;
+        open(dlg);
+        QTableView* dev = table(dlg, "ASG_LoRaWAN_Device_List");
+        typeInto(dev, 1, T::ColDeviceName, "typed");
+        QTest::keyClick(dev->indexWidget(at(dev, 1, T::ColDeviceName)), Qt::Key_Return);
+        QTRY_VERIFY(!dev->indexWidget(at(dev, 1, T::ColDeviceName)));
+
+        dev->setCurrentIndex(at(dev, 2, T::ColDeviceName));
+        dev->edit(at(dev, 2, T::ColDeviceName));
+        QWidget* editor = dev->indexWidget(at(dev, 2, T::ColDeviceName));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!dev->indexWidget(at(dev, 2, T::ColDeviceName)));
+        QCOMPARE(cell(dev, 2, T::ColDeviceName), QString("dev 2"));
+
+        QTest::keyClick(dev, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(cell(dev, 1, T::ColDeviceName), QString("dev 1"));
+        QVERIFY(!dlg.editing().changed());
+        QVERIFY(rec.boxes.isEmpty());
+    }
+
     void searchGoesToTheNextMatch()
     {
         QList<TDeviceLoRa> list = devices(20);

@@ -23,6 +23,28 @@ QByteArray answerTo(const QNetworkDatagram& in, const QByteArray& body)
         return {};
     return encodeMessage(req.reply(MsgStatus::Ok, body));
 }
+
+constexpr int kSlowHelloMs = 300;
+
+// A device whose first HELLO is answered late, which sets a time-out of about
+// a second; after it, each write of address 0 is lost while `lose` says so,
+// and every other request is answered at once, its transmission echoed.
+ScriptedDevice::Script slowHelloThenFirstWriteLost(std::atomic<int>& firstWriteSeen, std::function<bool(int)> lose)
+{
+    return [&firstWriteSeen, lose, slowed = false](QUdpSocket& socket, const QNetworkDatagram& in) mutable {
+        Message req;
+        if (decodeMessage(in.data(), req) != DecodeError::None)
+            return;
+        if (req.baseType() == MsgType::Hello && !std::exchange(slowed, true))
+            QThread::msleep(kSlowHelloMs);
+        else if (req.baseType() == MsgType::Write && DataBlock::decode(req.payload)->address == 0
+                 && lose(firstWriteSeen++))
+            return;
+        Message answer = req.reply(MsgStatus::Ok);
+        answer.flags = req.flags;
+        socket.writeDatagram(encodeMessage(answer), in.senderAddress(), in.senderPort());
+    };
+}
 } // namespace
 
 class TestUpdaterLink : public QObject {
@@ -34,8 +56,10 @@ private slots:
     void sendsExactlyTheCap_data();
     void sendsExactlyTheCap();
     void givesUpAfterSilence();
+    void backsOffWhileOnlyRepeatsAreAnswered();
     void batchTakesEachAnswerOnce();
     void lostRequestGoesAgainOnLaterAnswers();
+    void quickResendKeepsTheCap();
     void socketMovesBatchesWhole_data();
     void socketMovesBatchesWhole();
     void socketCutsLongDatagrams();
@@ -166,6 +190,30 @@ void TestUpdaterLink::givesUpAfterSilence()
     QVERIFY2(r.transmissions >= 2 && r.transmissions <= 6, qPrintable(QString::number(r.transmissions)));
 }
 
+void TestUpdaterLink::backsOffWhileOnlyRepeatsAreAnswered()
+{
+    // A device of version 1 (no transmission number echoed) slower than the
+    // first time-out: only repeated requests are answered, so answers keep
+    // coming but none can be timed. Each window's first transmissions expire.
+    ScriptedDevice device({kPort}, [](QUdpSocket& socket, const QNetworkDatagram& in) {
+        Message req;
+        if (decodeMessage(in.data(), req) == DecodeError::None && req.flags >= 2)
+            socket.writeDatagram(encodeMessage(req.reply(MsgStatus::Ok)), in.senderAddress(), in.senderPort());
+    });
+    QVERIFY(device.listening());
+    HostLink link({20});
+    QList<QByteArray> payloads;
+    for (uint32_t i = 0; i < 8; ++i)
+        payloads.append(DataBlock{i, "x"}.encode());
+    const HostLink::BatchResult r = link.requestAll(QHostAddress(device.address()), kPort, MsgType::Write, payloads, 2,
+                                                    [](int, const Message&) { return true; });
+    QVERIFY(r.ok());
+    QVERIFY(!link.rto().measured());
+    // Every expiry is one of first transmissions, at least four of them with
+    // two requests in flight: 20 ms doubled at least four times.
+    QVERIFY2(link.rto().timeoutMs() >= 320, qPrintable(QString::number(link.rto().timeoutMs())));
+}
+
 void TestUpdaterLink::batchTakesEachAnswerOnce()
 {
     // Every answer twice, and the second request of each pair answered before the first.
@@ -196,29 +244,14 @@ void TestUpdaterLink::batchTakesEachAnswerOnce()
 
 void TestUpdaterLink::lostRequestGoesAgainOnLaterAnswers()
 {
-    // A slow HELLO first sets a time-out of about a second; then the first
-    // transmission of the batch's first write is lost and every other request
-    // is answered at once.
-    constexpr int kSlowMs = 300;
+    // Only the first transmission of the batch's first write is lost.
     std::atomic<int> firstWriteSeen = 0;
-    bool slowed = false;
-    ScriptedDevice device({kPort}, [&](QUdpSocket& socket, const QNetworkDatagram& in) {
-        Message req;
-        if (decodeMessage(in.data(), req) != DecodeError::None)
-            return;
-        if (req.baseType() == MsgType::Hello && !std::exchange(slowed, true))
-            QThread::msleep(kSlowMs);
-        else if (DataBlock::decode(req.payload)->address == 0 && firstWriteSeen++ == 0)
-            return;
-        Message answer = req.reply(MsgStatus::Ok);
-        answer.flags = req.flags;
-        socket.writeDatagram(encodeMessage(answer), in.senderAddress(), in.senderPort());
-    });
+    ScriptedDevice device({kPort}, slowHelloThenFirstWriteLost(firstWriteSeen, [](int seen) { return seen == 0; }));
     QVERIFY(device.listening());
     HostLink link({2000});
     const QHostAddress to(device.address());
     QVERIFY(link.request(to, kPort, MsgType::Hello).answered);
-    QVERIFY(link.rto().timeoutMs() >= 2 * kSlowMs);
+    QVERIFY(link.rto().timeoutMs() >= 2 * kSlowHelloMs);
 
     QList<QByteArray> payloads;
     for (uint32_t i = 0; i < 8; ++i)
@@ -231,7 +264,31 @@ void TestUpdaterLink::lostRequestGoesAgainOnLaterAnswers()
     QCOMPARE(firstWriteSeen.load(), 2);
     QCOMPARE(link.retransmissions(), 1);
     // Long before the time-out would have sent it again.
-    QVERIFY2(clock.elapsed() < kSlowMs, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < kSlowHelloMs, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestUpdaterLink::quickResendKeepsTheCap()
+{
+    // Every transmission of the first write is lost while the others are
+    // answered, which sends it again at once, again and again.
+    constexpr int kCap = 3;
+    std::atomic<int> firstWriteSeen = 0;
+    ScriptedDevice device({kPort}, slowHelloThenFirstWriteLost(firstWriteSeen, [](int) { return true; }));
+    QVERIFY(device.listening());
+    HostLink link({2000, kCap});
+    const QHostAddress to(device.address());
+    QVERIFY(link.request(to, kPort, MsgType::Hello).answered);
+
+    QList<QByteArray> payloads;
+    for (uint32_t i = 0; i < 32; ++i)
+        payloads.append(DataBlock{i, "x"}.encode());
+    const HostLink::BatchResult r = link.requestAll(to, kPort, MsgType::Write, payloads, 8,
+                                                    [](int, const Message&) { return true; });
+    QCOMPARE(r.failure, HostLink::Failure::Attempts);
+    QCOMPARE(r.index, 0);
+    QCOMPARE(r.transmissions, kCap);
+    QTest::qWait(50);
+    QCOMPARE(firstWriteSeen.load(), kCap);
 }
 
 namespace {

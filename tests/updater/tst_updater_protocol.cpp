@@ -464,13 +464,20 @@ void TestUpdaterProtocol::operationsStayInsideTheMemory()
 void TestUpdaterProtocol::sessionBelongsToItsPeer_data()
 {
     QTest::addColumn<bool>("jumpApp"); // the run hands the device back, or falls silent
-    QTest::newRow("run falls silent") << false;
-    QTest::newRow("run ends with the jump") << true;
+    QTest::addColumn<QString>("strangerAddress");
+    QTest::addColumn<int>("strangerPort");
+    QTest::newRow("run falls silent") << false << "127.0.0.1" << 40001;
+    QTest::newRow("run ends with the jump") << true << "127.0.0.1" << 40001;
+    // Another host may well use the same port number as the run.
+    QTest::newRow("another host, the run's port") << false << "127.0.0.2" << 40000;
+    QTest::newRow("another host, the run's port, jump") << true << "127.0.0.2" << 40000;
 }
 
 void TestUpdaterProtocol::sessionBelongsToItsPeer()
 {
     QFETCH(bool, jumpApp);
+    QFETCH(QString, strangerAddress);
+    QFETCH(int, strangerPort);
     DeviceSession device;
     qint64 now = 1000;
     device.clock = [&now] { return now; };
@@ -478,7 +485,7 @@ void TestUpdaterProtocol::sessionBelongsToItsPeer()
     host.peer = {QHostAddress(QStringLiteral("127.0.0.1")), 40000};
     host.openOperation(0x8000, "AAAA");
     Host stranger{device, 0x9999, 100};
-    stranger.peer = {QHostAddress(QStringLiteral("127.0.0.1")), 40001};
+    stranger.peer = {QHostAddress(strangerAddress), quint16(strangerPort)};
 
     // A stray HELLO from elsewhere, or the run's own session from elsewhere: no answer, nothing changes.
     QVERIFY(!stranger.send(Port::Boot, MsgType::Hello));
