@@ -26,6 +26,12 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir -p "$BUILD/artifacts"
 
+# Every target in fuzz/ is built and run: one left out of the list or without seeds fails here.
+for src in fuzz/fuzz_*.cpp; do
+  t="$(basename "$src" .cpp)"
+  grep -qx "$t" "$BUILD/fuzz/fuzz_targets.txt" || { echo "$t is not built: add it to fuzz/CMakeLists.txt" >&2; exit 1; }
+  [ -d "fuzz/corpus/${t#fuzz_}" ] || { echo "$t has no seeds in fuzz/corpus/${t#fuzz_}" >&2; exit 1; }
+done
 targets="${FUZZ_TARGETS:-$(cat "$BUILD/fuzz/fuzz_targets.txt")}"
 for target in $targets; do
   seeds="$ROOT/fuzz/corpus/${target#fuzz_}"

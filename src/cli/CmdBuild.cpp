@@ -1,10 +1,9 @@
 #include "CliCommon.h"
+#include "CliOutput.h"
 #include "Commands.h"
 
 #include "core/common/ProjectLayout.h"
 #include "core/image/ImageBuilder.h"
-
-#include <QTextStream>
 
 int cmdBuild(const QStringList& args)
 {
@@ -15,7 +14,8 @@ int cmdBuild(const QStringList& args)
     ImageBuilder builder;
     if (!cli::checkAndBuild(project, builder))
         return cli::kExitFailed;
-    QTextStream(stdout) << ProjectLayout::bank1FileName() << " " << builder.bank1().size() << " bytes, "
-                        << ProjectLayout::bank2FileName() << " " << builder.bank2().size() << " bytes\n";
-    return cli::kExitOk;
+    cli::Output out;
+    out << ProjectLayout::bank1FileName() << " " << builder.bank1().size() << " bytes, "
+        << ProjectLayout::bank2FileName() << " " << builder.bank2().size() << " bytes\n";
+    return out.finish("build");
 }

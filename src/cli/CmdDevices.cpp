@@ -1,4 +1,5 @@
 #include "CliCommon.h"
+#include "CliOutput.h"
 #include "Commands.h"
 
 #include "core/common/AtomicFile.h"
@@ -13,8 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
-
-#include <cstdio>
 
 namespace {
 int usageError(const QString& why) { return cli::usageError("devices", why); }
@@ -87,7 +86,10 @@ int loadProject(const QString& projectDir, LoRaDeviceList& list, QString& gatewa
 {
     if (cli::projectFolder("devices", projectDir).isEmpty())
         return cli::kExitUsage;
-    if (!Is_a_Master(ProjectLayout::parGenFile(projectDir)))
+    LoRaWANModeSettings mode;
+    if (const Status read = Read_LoRaWAN_Mode(ProjectLayout::parGenFile(projectDir), mode); !read)
+        return failure(read.error);
+    if (!mode.master)
         return failure(QStringLiteral("the project is in END NODE mode: it has no device list to import or export"));
     gatewayFile = ProjectLayout::loRaWANGatewayFile(projectDir);
     if (const Status loaded = Load_Configuration(gatewayFile, list, true); !loaded)
@@ -174,9 +176,9 @@ int importDevices(const QStringList& args)
         if (const Status saved = Save_Configuration(gatewayFile, plan.result); !saved)
             return failure(saved.error);
     }
-    QTextStream(stdout) << "imported " << plan.imported << ", updated " << plan.updated << ", skipped " << plan.skipped
-                        << "\n";
-    return 0;
+    cli::Output out;
+    out << "imported " << plan.imported << ", updated " << plan.updated << ", skipped " << plan.skipped << "\n";
+    return out.finish("devices");
 }
 
 int exportDevices(const QStringList& args)
@@ -204,8 +206,9 @@ int exportDevices(const QStringList& args)
             return failure(written.error);
         return 0;
     }
-    std::fwrite(data.constData(), 1, static_cast<size_t>(data.size()), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    cli::Output out;
+    out << data;
+    return out.finish("devices");
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "CliCommon.h"
+#include "CliOutput.h"
 #include "Commands.h"
 
 #include "core/common/FileRead.h"
@@ -9,54 +10,24 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
-// A FIFO, device or folder given as an image is refused, never waited on.
-bool readImage(const QString& path, QByteArray& bytes, QTextStream& err)
+// A FIFO, device or folder given as an image is refused, never waited on; a
+// file larger than any image of its bank is refused unread.
+bool readImage(const QString& path, qint64 maxBytes, QByteArray& bytes, QTextStream& err)
 {
-    if (const Status read = readRegularFile(path, bytes); !read) {
+    if (const Status read = readRegularFile(path, bytes, maxBytes); !read) {
         err << read.error << "\n";
         return false;
     }
     return true;
 }
 
-// Output collected in a buffer and written in large pieces: a full image
-// gives several megabytes of text.
-class Output {
-public:
-    ~Output() { flush(); }
-    Output& operator<<(const QByteArray& bytes)
-    {
-        m_buffer += bytes;
-        flushWhenFull();
-        return *this;
-    }
-    Output& operator<<(const QString& text) { return *this << text.toUtf8(); }
-    Output& operator<<(const char* text) { return *this << QByteArray(text); }
-    // Where record writers append.
-    QByteArray& buffer() { return m_buffer; }
-    void flushWhenFull()
-    {
-        if (m_buffer.size() > (1 << 16))
-            flush();
-    }
-    void flush()
-    {
-        std::fwrite(m_buffer.constData(), 1, static_cast<size_t>(m_buffer.size()), stdout);
-        m_buffer.resize(0); // keeps the memory for the next piece
-    }
-
-private:
-    QByteArray m_buffer;
-};
-
 // A record writer that hands the output on after each record.
 template <class Writer>
 class Flushing final : public Writer {
 public:
-    explicit Flushing(Output& out)
+    explicit Flushing(cli::Output& out)
         : Writer(out.buffer())
         , m_output(out)
     {
@@ -68,7 +39,7 @@ public:
     }
 
 private:
-    Output& m_output;
+    cli::Output& m_output;
 };
 
 QByteArray jsonString(const QString& text)
@@ -92,7 +63,7 @@ int cmdInspect(const QStringList& args)
 
     // Both images are checked before anything is printed.
     QByteArray bytes;
-    if (!readImage(files[0], bytes, err))
+    if (!readImage(files[0], kBank1MaxBytes, bytes, err))
         return 1;
     ParamBlock block;
     if (const Status st = Inspect_Bank1(bytes, block); !st) {
@@ -102,7 +73,7 @@ int cmdInspect(const QStringList& args)
     InspectedTables tables;
     const bool hasBank2 = files.size() == 2;
     if (hasBank2) {
-        if (!readImage(files[1], bytes, err))
+        if (!readImage(files[1], kBank2MaxBytes, bytes, err))
             return 1;
         if (const Status st = Inspect_Bank2(bytes, block.number(PF_TablesBase), tables); !st) {
             err << st.error << "\n";
@@ -112,7 +83,7 @@ int cmdInspect(const QStringList& args)
     const NamedRecord bank1 = describeParamBlock(block);
     const QString conf = QString::fromLatin1(tables.conf);
 
-    Output out;
+    cli::Output out;
     if (json) {
         out << "{\"bank1\":[" << recordJson(bank1) << "]";
         if (hasBank2) {
@@ -122,7 +93,7 @@ int cmdInspect(const QStringList& args)
             out << "],\"forwarderConfig\":" << jsonString(conf) << "}";
         }
         out << "}\n";
-        return 0;
+        return out.finish("inspect");
     }
     out << recordText(bank1);
     if (hasBank2) {
@@ -132,5 +103,5 @@ int cmdInspect(const QStringList& args)
                    .arg(tables.infos.Address_ConfFile - tables.infos.Address_DevList + kHeaderSize)
             << conf;
     }
-    return 0;
+    return out.finish("inspect");
 }

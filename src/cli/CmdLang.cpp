@@ -1,9 +1,8 @@
 #include "CliCommon.h"
+#include "CliOutput.h"
 #include "Commands.h"
 
 #include "core/texts/LanguageListing.h"
-
-#include <cstdio>
 
 int cmdLang(const QStringList& args)
 {
@@ -16,7 +15,7 @@ int cmdLang(const QStringList& args)
         return cli::kExitFailed;
     }
     // Raw UTF-8 whatever the terminal's locale: the output is a language file.
-    const QByteArray bytes = listing.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    return std::fflush(stdout) == 0 ? cli::kExitOk : cli::kExitFailed;
+    cli::Output out;
+    out << listing;
+    return out.finish("lang");
 }

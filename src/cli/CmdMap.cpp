@@ -1,4 +1,5 @@
 #include "CliCommon.h"
+#include "CliOutput.h"
 #include "Commands.h"
 
 #include "core/common/ProjectLayout.h"
@@ -8,8 +9,6 @@
 
 #include <QByteArrayView>
 #include <QTextStream>
-
-#include <cstdio>
 
 int cmdMap(const QStringList& args)
 {
@@ -22,24 +21,24 @@ int cmdMap(const QStringList& args)
     if (project.isEmpty())
         return cli::kExitUsage;
 
-    const QString parGen = ProjectLayout::parGenFile(project);
+    LoRaWANModeSettings mode;
     DataAreaMap map;
-    if (const Status st = readDataAreaMap(ProjectLayout::loRaWANGatewayFile(project), Is_a_Master(parGen),
-                                          Diagnostic_Position(parGen), map);
-        !st) {
+    if (Status st = Read_LoRaWAN_Mode(ProjectLayout::parGenFile(project), mode);
+        !st
+        || !(st = readDataAreaMap(ProjectLayout::loRaWANGatewayFile(project), mode.master, mode.diagnosticPosition,
+                                  map))) {
         err << QString(st.error).replace(QLatin1Char('\n'), QLatin1Char(' ')) << "\n";
         return 1;
     }
 
-    const auto write = [](QByteArrayView piece) {
-        std::fwrite(piece.data(), 1, static_cast<size_t>(piece.size()), stdout);
-    };
+    cli::Output out;
+    const auto write = [&out](QByteArrayView piece) { out << piece; };
     if (json) {
         writeMapJson(map, write);
-        write("\n");
-        return 0;
+        out << "\n";
+    } else {
+        writeOverlapLines(map, write);
+        out << summaryLine(map) << "\n";
     }
-    writeOverlapLines(map, write);
-    write(summaryLine(map).toUtf8() + '\n');
-    return 0;
+    return out.finish("map");
 }

@@ -1,4 +1,5 @@
 #include "CliCommon.h"
+#include "CliOutput.h"
 #include "Commands.h"
 
 #include "core/app/DataLocations.h"
@@ -108,7 +109,7 @@ int cmdUpdate(const QStringList& args)
     request.job.Project_Path = QDir::toNativeSeparators(QDir(project).absolutePath());
 
     IcmpEchoClient echo;
-    QTextStream out(stdout);
+    cli::Output out;
     int updated = 0;
     for (const QString& address : std::as_const(a.addresses)) {
         request.job.IP_Address_Dev = address;
@@ -122,5 +123,5 @@ int cmdUpdate(const QStringList& args)
             cli::printError(kName, texts.text(kLogNotWritten) + QLatin1Char(' ') + attempt.logged.error);
     }
     out << updated << " of " << a.addresses.size() << " devices updated\n";
-    return updated == a.addresses.size() ? cli::kExitOk : cli::kExitFailed;
+    return out.finish(kName, updated == a.addresses.size() ? cli::kExitOk : cli::kExitFailed);
 }

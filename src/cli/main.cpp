@@ -1,4 +1,5 @@
 #include "CliCommon.h"
+#include "CliOutput.h"
 #include "Commands.h"
 
 #include "core/app/AppState.h"
@@ -33,12 +34,12 @@ const Command kCommands[] = {
 
 // One line per command, "  name ARGS  what it does": the man page and the
 // shell completion are made from these lines.
-void printUsage(QTextStream& out)
+QByteArray usageText()
 {
-    out << "usage: kx48r21-cli COMMAND ARGS\n";
+    QByteArray text = "usage: kx48r21-cli COMMAND ARGS\n";
     for (const Command& c : kCommands)
-        out << "  " << c.name << " " << c.arguments << "  " << c.summary << "\n";
-    out << "  help  print this text (also --help)\n  --version  print the name and version\n";
+        text += QByteArray("  ") + c.name + " " + c.arguments + "  " + c.summary + "\n";
+    return text + "  help  print this text (also --help)\n  --version  print the name and version\n";
 }
 } // namespace
 
@@ -56,19 +57,19 @@ int main(int argc, char** argv)
     QStringList args = app.arguments();
     args.removeFirst();
     if (args.isEmpty()) {
-        QTextStream err(stderr);
-        printUsage(err);
+        QTextStream(stderr) << usageText();
         return cli::kExitUsage;
     }
     const QString name = args.takeFirst();
     if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h")) {
-        QTextStream out(stdout);
-        printUsage(out);
-        return cli::kExitOk;
+        cli::Output out;
+        out << usageText();
+        return out.finish("help");
     }
     if (name == QLatin1String("--version")) {
-        QTextStream(stdout) << "kx48r21-cli (" << kSwCode << ") " << kSwVersion << "\n";
-        return cli::kExitOk;
+        cli::Output out;
+        out << "kx48r21-cli (" << kSwCode << ") " << kSwVersion << "\n";
+        return out.finish("--version");
     }
     for (const Command& c : kCommands)
         if (name == QLatin1String(c.name))

@@ -5,6 +5,8 @@
 #include "core/common/ProjectLayout.h"
 #include "core/settings/Settings.h"
 
+#include "ProcessRun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 void writeSettingsFile(const QString& folder, const Settings& s)
@@ -70,6 +73,30 @@ private slots:
                                         QStringLiteral("Cannot read %1: it is a folder, not a file").arg(language)}));
         QCOMPARE(s.Last_IP_Address, QStringLiteral("192.168.2.205"));
         QCOMPARE(s.catalogue.text(18), QStringLiteral("Error! Project not Valid"));
+    }
+
+    // What writes killed in an earlier run left beside their files goes at
+    // start, in the configurations as beside the settings; the files of a
+    // writer that still runs stay.
+    void removesLeftoversOfKilledWrites()
+    {
+        QTemporaryDir dir;
+        const QString project = joinPath(dir.filePath(ProjectLayout::projectsFolderName()), QStringLiteral("Plant"));
+        QVERIFY(QDir().mkpath(project));
+        const QString ended = QString::number(endedProcessId());
+        const QString running = QString::number(::getppid());
+        const QStringList leftovers{joinPath(project, ProjectLayout::loRaWANGatewayFileName() + ".tmp" + ended + ".1"),
+                                    dir.filePath(ProjectLayout::settingsFileName() + ".tmp" + ended + ".2")};
+        const QString inProgress = joinPath(project, ProjectLayout::parGenFileName() + ".tmp" + running + ".3");
+        for (const QString& path : leftovers + QStringList{inProgress}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        AppState s;
+        Start_Up(s, dir.path());
+        for (const QString& path : leftovers)
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
+        QVERIFY(QFile::exists(inProgress));
     }
 
     void existingFoldersAreKept()

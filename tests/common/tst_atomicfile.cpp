@@ -1,3 +1,4 @@
+#include "ProcessRun.h"
 #include "SmallTmpfs.h"
 #include "core/common/AtomicFile.h"
 #include "core/common/FileFaults.h"
@@ -244,6 +245,53 @@ private slots:
         QVERIFY(!st);
         QVERIFY2(st.error.endsWith(systemText(error)), qPrintable(st.error));
         QCOMPARE(contentOf(path), QByteArray("kept\n"));
+    }
+
+    // What an interrupted write left beside a file goes with the next write
+    // of that file, once its process has ended; a write in progress elsewhere
+    // keeps its file.
+    void nextWriteRemovesLeftovers_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");
+        const QString target = ProjectLayout::loRaWANGatewayFileName();
+        const QString ended = QString::number(endedProcessId());
+        QTest::newRow("process ended") << target + ".tmp" + ended + ".1" << true;
+        QTest::newRow("no process has the number") << target + ".tmp4294967296.12" << true;
+        QTest::newRow("process running") << target + ".tmp" + QString::number(::getppid()) + ".1" << false;
+        QTest::newRow("this process") << target + ".tmp" + QString::number(::getpid()) + ".999" << false;
+        QTest::newRow("another file's") << ProjectLayout::parGenFileName() + ".tmp" + ended + ".1" << false;
+        QTest::newRow("the user's own name") << target + ".tmp" << false;
+        QTest::newRow("not a number") << target + ".tmpX.1" << false;
+    }
+    void nextWriteRemovesLeftovers()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        const QString leftover = dir.filePath(name);
+        put(leftover, "<keys/>");
+        QVERIFY(writeFileAtomically(dir.filePath(ProjectLayout::loRaWANGatewayFileName()), "new"));
+        QCOMPARE(QFile::exists(leftover), !removed);
+    }
+
+    // At start every folder is cleared of them, whichever file they were for.
+    void clearsAFolderOfLeftovers()
+    {
+        QTemporaryDir dir;
+        const QString ended = QString::number(endedProcessId());
+        const QString running = QString::number(::getppid());
+        for (const QString& name : {ProjectLayout::parGenFileName() + ".tmp" + ended + ".1",
+                                    ProjectLayout::settingsFileName() + ".tmp" + ended + ".2",
+                                    ProjectLayout::parGenFileName() + ".tmp" + running + ".3"})
+            put(dir.filePath(name), "x");
+        // A folder of such a name is not a leftover of ours.
+        QVERIFY(QDir(dir.path()).mkdir(ProjectLayout::bank1FileName() + ".tmp" + ended + ".4"));
+        removeStaleWriteTemps(dir.path());
+        QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        left.sort();
+        QCOMPARE(left, QStringList({ProjectLayout::parGenFileName() + ".tmp" + running + ".3",
+                                    ProjectLayout::bank1FileName() + ".tmp" + ended + ".4"}));
     }
 
     void appendRefusesAFifoWithoutBlocking()

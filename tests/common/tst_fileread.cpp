@@ -90,7 +90,7 @@ private slots:
         QTest::newRow("empty") << qint64(0) << qint64(10) << true;
         QTest::newRow("at the bound") << qint64(10) << qint64(10) << true;
         QTest::newRow("one over") << qint64(11) << qint64(10) << false;
-        QTest::newRow("no bound") << qint64(100000) << qint64(-1) << true;
+        QTest::newRow("no bound given") << qint64(100000) << qint64(-1) << true;
     }
     void boundIsCheckedBeforeReading()
     {
@@ -129,6 +129,33 @@ private slots:
         QByteArray bytes;
         QVERIFY(!readRegularFile(path, bytes, 4 * 1024 * 1024));
         QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(bytes.capacity() < 1024 * 1024);
+    }
+
+    // No read is unbounded: without a bound, or with one above it, the
+    // general bound refuses a file larger than any the program reads.
+    void generalBoundHolds_data()
+    {
+        QTest::addColumn<qint64>("bound");
+        QTest::newRow("default") << qint64(0);
+        QTest::newRow("none given") << qint64(-1);
+        QTest::newRow("above the general one") << (qint64(64) << 30);
+    }
+    void generalBoundHolds()
+    {
+        QFETCH(qint64, bound);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("huge.bin"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(kMaxReadBytes + 1));
+        f.close();
+        QByteArray bytes;
+        const Status st = bound == 0 ? readRegularFile(path, bytes) : readRegularFile(path, bytes, bound);
+        QCOMPARE(st.error, QStringLiteral("Cannot read %1: it has %2 bytes, more than the %3 allowed")
+                               .arg(path)
+                               .arg(kMaxReadBytes + 1)
+                               .arg(kMaxReadBytes));
         QVERIFY(bytes.capacity() < 1024 * 1024);
     }
 

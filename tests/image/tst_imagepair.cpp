@@ -10,6 +10,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <sys/mount.h>
+#include <utility>
 
 namespace {
 QByteArray contentOf(const QString& path)
@@ -181,21 +184,13 @@ private slots:
         QVERIFY(finishImagePair(project.path())); // nothing left to do
     }
 
-    // bin on a small file system of its own (it cannot be exchanged there),
-    // or the whole project on one: a full disk is an error and the old pair stays.
-    void fullFileSystem_data()
-    {
-        QTest::addColumn<bool>("binOnly");
-        QTest::newRow("bin mounted") << true;
-        QTest::newRow("project mounted") << false;
-    }
+    // The project on a small file system: a full disk is an error and the old pair stays.
     void fullFileSystem()
     {
-        QFETCH(bool, binOnly);
         QTemporaryDir dir;
         const QString project = dir.filePath(QStringLiteral("S"));
         QVERIFY(QDir().mkpath(project));
-        SmallTmpfs fs(binOnly ? ProjectLayout::binFolder(project) : project);
+        SmallTmpfs fs(project);
         if (!fs.isMounted())
             QSKIP(qPrintable(fs.whyNot()));
         const Pair old = Pair::named('o');
@@ -209,6 +204,69 @@ private slots:
         QVERIFY2(st.error.endsWith(systemText(ENOSPC)), qPrintable(st.error));
         QVERIFY(holds(project, old));
         QCOMPARE(leftovers(project), QStringList());
+    }
+
+    // A bin that leads out of the configuration is refused, and what lies
+    // where it leads is left alone: a link to another folder, a folder
+    // mounted there, another file system mounted there.
+    void binLeadingElsewhereIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("link") << "link"
+                              << "a symbolic link";
+        QTest::newRow("bind mount") << "bind"
+                                    << "a mount of another place";
+        QTest::newRow("file system") << "tmpfs"
+                                     << "a mount of another place";
+    }
+    void binLeadingElsewhereIsRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, what);
+        QTemporaryDir dir;
+        const QString project = dir.filePath(QStringLiteral("P"));
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+        const QString bin = ProjectLayout::binFolder(project);
+        QVERIFY(QDir().mkpath(project) && QDir().mkpath(elsewhere));
+        const Pair theirs = Pair::named('t');
+        std::optional<SmallTmpfs> fs;
+        struct Unmount {
+            QByteArray path;
+            ~Unmount()
+            {
+                if (!path.isEmpty())
+                    ::umount2(path.constData(), MNT_DETACH);
+            }
+        } unmount;
+        if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(elsewhere, bin));
+        } else if (kind == QLatin1String("bind")) {
+            QVERIFY(QDir().mkpath(bin));
+            if (::mount(QFile::encodeName(elsewhere).constData(), QFile::encodeName(bin).constData(), nullptr, MS_BIND,
+                        nullptr)
+                != 0)
+                QSKIP(qPrintable(QStringLiteral("cannot bind-mount: %1").arg(systemText(errno))));
+            unmount.path = QFile::encodeName(bin);
+        } else {
+            fs.emplace(bin);
+            if (!fs->isMounted())
+                QSKIP(qPrintable(fs->whyNot()));
+        }
+        for (const auto& [name, bytes] : {std::pair{ProjectLayout::bank1FileName(), theirs.bank1},
+                                          std::pair{ProjectLayout::bank2FileName(), theirs.bank2}}) {
+            QFile f(QDir(bin).filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        const Pair mine = Pair::named('m');
+        const Status st = writeImagePair(project, mine.bank1, mine.bank2);
+        QVERIFY(!st);
+        QCOMPARE(st.error, QStringLiteral("Cannot write %1: it is %2; the images are written only inside the "
+                                          "configuration folder")
+                               .arg(bin, what));
+        QVERIFY(holds(project, theirs));
+        QVERIFY(!finishImagePair(project));
     }
 };
 

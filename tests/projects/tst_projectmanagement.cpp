@@ -107,6 +107,27 @@ private slots:
         QVERIFY(!QDir(folderOf("Other")).exists());
     }
 
+    // The leftover of an interrupted write holds a whole file, keys
+    // included: it is no part of the configuration and is not copied.
+    void duplicateLeavesWriteLeftoversBehind()
+    {
+        TempProgramFolder program;
+        makeProject("Alpha");
+        for (const QString& leftover :
+             {joinPath(folderOf("Alpha"), ProjectLayout::loRaWANGatewayFileName() + ".tmp4711.2"),
+              ProjectLayout::bank1File(folderOf("Alpha")) + ".tmp4711.3"}) {
+            QFile f(leftover);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(Duplicate_Project(appState(), "Alpha", "Copy").entry, -1);
+        QStringList copied;
+        for (QDirIterator it(folderOf("Copy"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+            copied << QDir(folderOf("Copy")).relativeFilePath(it.next());
+        copied.sort();
+        QCOMPARE(copied, QStringList({ProjectLayout::parGenFileName(),
+                                      ProjectLayout::binFolderName() + "/" + ProjectLayout::bank1FileName()}));
+    }
+
     void deleteMovesToTheTrash()
     {
         TempProgramFolder program;

@@ -169,26 +169,38 @@ private slots:
         QCOMPARE(f.readAll(), first);
     }
 
-    // A folder or FIFO in the file's place: the defaults, and an error that names it.
-    void specialFileGivesDefaultsAndAnError_data()
+    // A folder, a FIFO or a file too large in the file's place: the
+    // defaults, and an error that names it.
+    void unreadableFileGivesDefaultsAndAnError_data()
     {
-        QTest::addColumn<bool>("fifo");
-        QTest::newRow("folder") << false;
-        QTest::newRow("fifo") << true;
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("folder") << "folder"
+                                << "it is a folder, not a file";
+        QTest::newRow("fifo") << "fifo"
+                              << "it is a FIFO, not a file";
+        QTest::newRow("too large") << "large"
+                                   << QStringLiteral("it has %1 bytes, more than the %2 allowed")
+                                          .arg(kMaxSettingsFileBytes + 1)
+                                          .arg(kMaxSettingsFileBytes);
     }
-    void specialFileGivesDefaultsAndAnError()
+    void unreadableFileGivesDefaultsAndAnError()
     {
-        QFETCH(bool, fifo);
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
         QTemporaryDir dir;
         const QString path = dir.filePath(ProjectLayout::settingsFileName());
-        if (fifo)
+        if (kind == QLatin1String("fifo")) {
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        else
+        } else if (kind == QLatin1String("folder")) {
             QVERIFY(QDir().mkdir(path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(kMaxSettingsFileBytes + 1));
+        }
         Status st;
         QCOMPARE(readSettings(path, &st), Settings());
-        QCOMPARE(st.error, QStringLiteral("Cannot read %1: it is a %2, not a file")
-                               .arg(path, fifo ? QStringLiteral("FIFO") : QStringLiteral("folder")));
+        QCOMPARE(st.error, QStringLiteral("Cannot read %1: %2").arg(path, why));
         Status missing = Status::Fail(QStringLiteral("not reset"));
         QCOMPARE(readSettings(dir.filePath(QStringLiteral("none.xml")), &missing), Settings());
         QVERIFY(missing.ok);

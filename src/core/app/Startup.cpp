@@ -2,10 +2,12 @@
 
 #include "core/app/AppState.h"
 #include "core/app/DataLocations.h"
+#include "core/common/AtomicFile.h"
 #include "core/projects/Projects.h"
 #include "core/settings/Settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 void Prepare_Program_Folders(AppState& state, const QString& exePath)
 {
@@ -21,6 +23,21 @@ void Prepare_Program_Folders(AppState& state, const DataLocations& locations)
     state.setLocations(locations);
 }
 
+namespace {
+// Files of writes that a killed or crashed run left beside their targets.
+void removeLeftoverWriteTemps(const DataLocations& locations)
+{
+    QStringList folders{QFileInfo(locations.settingsFile()).absolutePath(),
+                        QFileInfo(locations.jobFile()).absolutePath(), locations.languageFolder()};
+    const QDir projects(locations.projectsFolder());
+    for (const QString& name : projects.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+        folders << projects.filePath(name);
+    folders.removeDuplicates();
+    for (const QString& folder : std::as_const(folders))
+        removeStaleWriteTemps(folder);
+}
+} // namespace
+
 QStringList Start_Up(AppState& state, const QString& exePath)
 {
     return Start_Up(state, DataLocations::forProgramFolder(exePath));
@@ -30,6 +47,7 @@ QStringList Start_Up(AppState& state, const DataLocations& locations)
 {
     QStringList problems;
     Prepare_Program_Folders(state, locations);
+    removeLeftoverWriteTemps(locations);
 
     state.Project_Name.clear();
     state.Project_Path.clear();

@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,13 +33,47 @@ QString finalTarget(const QString& path)
     return info.filePath();
 }
 
+const QRegularExpression& tempNamePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^(.+)\\.tmp([1-9][0-9]{0,9})\\.[1-9][0-9]{0,9}$"));
+    return pattern;
+}
+
 // A name beside the target that no other writer (thread or process) picks.
 QByteArray tempName(const QByteArray& target)
 {
     static std::atomic<unsigned> counter{0};
     return target + ".tmp" + QByteArray::number(qint64(::getpid())) + '.' + QByteArray::number(++counter);
 }
+
+// Another process that still runs may be writing the file right now; this
+// one's own temporaries belong to writes in progress on other threads.
+bool processGone(qint64 pid)
+{
+    if (pid == ::getpid())
+        return false;
+    if (pid > std::numeric_limits<pid_t>::max())
+        return true; // no process has such a number
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
 } // namespace
+
+bool isWriteTempName(const QString& fileName) { return tempNamePattern().match(fileName).hasMatch(); }
+
+void removeStaleWriteTemps(const QString& folder, const QString& fileName)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.tmp*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = tempNamePattern().match(name);
+        if (!m.hasMatch() || (!fileName.isEmpty() && m.captured(1) != fileName))
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        struct stat st {};
+        // Only files: a folder or link of that name is not ours.
+        if (processGone(m.captured(2).toLongLong()) && ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(path.constData());
+    }
+}
 
 Status writeFileAtomically(const QString& path, const QByteArray& data)
 {
@@ -61,6 +98,8 @@ Status writeFileAtomicallyInPieces(const QString& path, const std::function<void
         keepMode = true;
     }
 
+    const QFileInfo targetInfo(target);
+    removeStaleWriteTemps(targetInfo.absolutePath(), targetInfo.fileName());
     const QByteArray temp = tempName(name);
     int fd = -1;
     int error = createNew(temp, mode, fd);

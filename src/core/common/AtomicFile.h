@@ -26,3 +26,12 @@ Status writeFileAtomicallyInPieces(const QString& path, const std::function<void
 // Adds `data` at the end of the file (created when missing) and syncs it. On
 // a failure the file is cut back to its old length, so no half record stays.
 Status appendToFile(const QString& path, const QByteArray& data);
+
+// A write puts its data into "<file>.tmp<pid>.<n>" beside the file first. One
+// that a killed process left behind holds a whole new content (keys
+// included): it is removed by the next write of the same file, and
+// removeStaleWriteTemps clears a folder of them at start. True for such a name.
+bool isWriteTempName(const QString& fileName);
+// Removes the write temporaries in `folder` (only those of the file named
+// `fileName`, when given) whose process no longer runs.
+void removeStaleWriteTemps(const QString& folder, const QString& fileName = {});

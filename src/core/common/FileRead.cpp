@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,14 +78,16 @@ Status readRegularFile(const QString& path, const std::function<char*(qsizetype)
         return failed(path, errno);
     if (!S_ISREG(st.st_mode))
         return notAFile(path, st.st_mode);
-    if (maxBytes >= 0 && st.st_size > maxBytes)
+    if (maxBytes < 0 || maxBytes > kMaxReadBytes)
+        maxBytes = kMaxReadBytes;
+    if (st.st_size > maxBytes)
         return Status::Fail(QStringLiteral("Cannot read %1: it has %2 bytes, more than the %3 allowed")
                                 .arg(shown(path))
                                 .arg(qint64(st.st_size))
                                 .arg(maxBytes));
 
     // The size is a hint only: a file that grows while read is read to its end (or to the bound).
-    const qint64 limit = maxBytes >= 0 ? maxBytes : std::numeric_limits<qsizetype>::max() - 1;
+    const qint64 limit = maxBytes;
     qsizetype room = static_cast<qsizetype>(std::min<qint64>(st.st_size, limit)) + 1;
     char* data = resize(room);
     qsizetype used = 0;

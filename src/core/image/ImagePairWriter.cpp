@@ -23,9 +23,11 @@
 // RENAME_EXCHANGE); the old pair, now in .bin.swap, is removed afterwards or
 // by the next write. The very first pair is renamed into place as the folder.
 //
+// A bin that is a link or a mount point is refused: the images stay inside
+// the configuration.
+//
 // Fallback, where bin cannot be exchanged (a system or file system without
-// the exchange, bin being a link or a mount point, or bin holding something
-// that cannot be carried over): the pair is written into bin/.pair.new, which
+// the exchange, or bin holding something that cannot be carried over): the pair is written into bin/.pair.new, which
 // is renamed to bin/.pair.ready once both files are complete and synced; then
 // the two files are renamed into bin. The gap between those two renames is the
 // only moment of a mixed pair; a write interrupted there is completed by the
@@ -109,6 +111,37 @@ public:
     }
 
 private:
+    // The images are written only inside the configuration: a bin that is a
+    // link, or a mount of another file system, would put them somewhere else
+    // (and replace whatever lies there), as Duplicate refuses to follow links.
+    Status binInsideProject() const
+    {
+        struct stat bin {};
+        if (::lstat(encoded(m_bin).constData(), &bin) != 0)
+            return Status::Ok(); // missing: made here; any other fault is reported by the write
+        const auto refuse = [this](const char* what) {
+            return Status::Fail(QStringLiteral("Cannot write %1: it is %2; the images are written only inside the "
+                                               "configuration folder")
+                                    .arg(QDir::toNativeSeparators(m_bin), QLatin1String(what)));
+        };
+        if (S_ISLNK(bin.st_mode))
+            return refuse("a symbolic link");
+        if (S_ISDIR(bin.st_mode) && isMountPoint(bin))
+            return refuse("a mount of another place");
+        return Status::Ok();
+    }
+
+    // Also a bind mount of a folder of the same file system, where the system tells.
+    bool isMountPoint(const struct stat& bin) const
+    {
+        struct statx sx {};
+        if (::statx(AT_FDCWD, encoded(m_bin).constData(), AT_SYMLINK_NOFOLLOW, 0, &sx) == 0
+            && (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0)
+            return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+        struct stat project {};
+        return ::stat(encoded(m_project).constData(), &project) == 0 && project.st_dev != bin.st_dev;
+    }
+
     // Records the fault of one step; the steps after it are skipped and m_failure is returned at the end.
     void noteFailure(const QString& path, int error)
     {
@@ -263,6 +296,8 @@ public:
     // one that an earlier write could not finish).
     Status finishInFolder()
     {
+        if (const Status st = binInsideProject(); !st)
+            return st;
         const QString ready = joinPath(m_bin, ProjectLayout::pairReadyFolderName());
         if (!isEntry(ready))
             return Status::Ok();

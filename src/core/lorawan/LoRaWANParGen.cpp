@@ -6,19 +6,26 @@
 #include "core/common/XmlFile.h"
 
 namespace {
-// Text of `name` under the first top-level node; false when it cannot be read.
-bool readParGenElement(const QString& parGenFile, ParGenElementId id, QString& text)
+Status loadParGen(const QString& parGenFile, pugi::xml_document& doc, bool& present)
 {
-    pugi::xml_document doc;
-    bool present = false;
-    if (parGenFile.isEmpty()
-        || !loadProjectXmlFile(parGenFile, doc, present, pugi::parse_default | pugi::parse_comments) || !present)
-        return false;
+    return loadProjectXmlFile(parGenFile, doc, present, pugi::parse_default | pugi::parse_comments);
+}
+
+bool elementText(const pugi::xml_document& doc, ParGenElementId id, QString& text)
+{
     const pugi::xml_node element = firstElement(doc).child(parGenElementName(id));
     if (!element)
         return false;
     text = xmlText(element);
     return true;
+}
+
+// Text of `name` under the first top-level node; false when it cannot be read.
+bool readParGenElement(const QString& parGenFile, ParGenElementId id, QString& text)
+{
+    pugi::xml_document doc;
+    bool present = false;
+    return !parGenFile.isEmpty() && loadParGen(parGenFile, doc, present) && present && elementText(doc, id, text);
 }
 } // namespace
 
@@ -41,4 +48,18 @@ int Diagnostic_Position(const QString& parGenFile)
 {
     QString text;
     return readParGenElement(parGenFile, ParGenElementId::LoRaWAN_Diagostic_Position, text) ? StrToIntDef(text, 0) : 0;
+}
+
+Status Read_LoRaWAN_Mode(const QString& parGenFile, LoRaWANModeSettings& out)
+{
+    out = LoRaWANModeSettings();
+    pugi::xml_document doc;
+    bool present = false;
+    if (const Status loaded = loadParGen(parGenFile, doc, present); !loaded || !present)
+        return loaded;
+    QString text;
+    out.master = !elementText(doc, ParGenElementId::LoRaWAN_Mode, text) || !isEndNodeMode(text);
+    if (elementText(doc, ParGenElementId::LoRaWAN_Diagostic_Position, text))
+        out.diagnosticPosition = StrToIntDef(text, 0);
+    return Status::Ok();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/Status.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,3 +17,14 @@ QStringList RX2_Choices(const QString& parGenFile);
 // The diagnostic position as the image builder reads it: the integer
 // conversion of LoRaWAN_Diagostic_Position, 0 when it cannot be read.
 int Diagnostic_Position(const QString& parGenFile);
+
+// What the data area map and the device lists take from the file.
+struct LoRaWANModeSettings {
+    bool master = true;
+    int diagnosticPosition = 0;
+};
+// Read as the project checks read the file: a missing file gives gateway
+// mode, but one that cannot be read (a folder, FIFO or device in its place,
+// text that is not XML) is refused with its reason instead of taken for the
+// defaults.
+Status Read_LoRaWAN_Mode(const QString& parGenFile, LoRaWANModeSettings& out);

@@ -32,6 +32,8 @@ bool copyTree(const QString& from, const QString& to)
         const QString source = it.next();
         const QFileInfo info = it.fileInfo();
         const QString target = joinPath(to, QDir(from).relativeFilePath(source));
+        if (isWriteTempName(info.fileName()) && info.isFile() && !info.isSymLink())
+            continue; // the leftover of an interrupted write, not part of the configuration
         if (info.isSymLink()) {
             ok = false; // a link could lead out of the configuration
         } else if (info.isDir()) {

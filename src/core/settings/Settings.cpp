@@ -97,7 +97,7 @@ Settings readSettings(const QString& path, Status* status)
     if (fileKind(path) == FileKind::Missing)
         return {};
     QByteArray bytes;
-    if (const Status read = readRegularFile(path, bytes); !read) {
+    if (const Status read = readRegularFile(path, bytes, kMaxSettingsFileBytes); !read) {
         if (status)
             *status = read;
         return {};

@@ -26,6 +26,8 @@ QString settingsFilePath(const AppState& state);
 // outside its folder is not taken. A file that is there but cannot be read
 // (a folder or FIFO in its place, say) gives the defaults and its error in `status`.
 Settings readSettings(const QString& path, Status* status = nullptr);
+// The file holds a few lines; one larger than this is not ours and is not read.
+inline constexpr qint64 kMaxSettingsFileBytes = 1024 * 1024;
 Settings parseSettings(const QByteArray& bytes);
 
 QByteArray settingsToXml(const Settings& settings);

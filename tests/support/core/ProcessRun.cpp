@@ -2,6 +2,9 @@
 
 #include <QProcess>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 ProcessRun runProcess(const QString& program, const QStringList& args, int timeoutMs)
 {
     QProcess process;
@@ -19,4 +22,13 @@ ProcessRun runProcess(const QString& program, const QStringList& args, int timeo
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+qint64 endedProcessId()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
 }

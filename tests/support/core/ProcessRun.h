@@ -17,3 +17,7 @@ struct ProcessRun {
 // Runs `program` to its end. One that hangs is killed after `timeoutMs`, so
 // that the test fails with a reason instead of running into ctest's time-out.
 ProcessRun runProcess(const QString& program, const QStringList& args, int timeoutMs = 60000);
+
+// The number of a process that has ended and been waited for: no process
+// has it until the system hands it out again.
+qint64 endedProcessId();

@@ -1,0 +1,43 @@
+#include "CliOutput.h"
+
+#include "core/common/CheckedFileOps.h"
+
+#include <unistd.h>
+
+namespace cli {
+
+namespace {
+constexpr qsizetype kBlock = 1 << 16;
+}
+
+Output& Output::operator<<(QByteArrayView bytes)
+{
+    if (!m_error)
+        m_buffer.append(bytes);
+    flushWhenFull();
+    return *this;
+}
+
+void Output::flushWhenFull()
+{
+    if (m_buffer.size() > kBlock)
+        flush();
+}
+
+void Output::flush()
+{
+    if (!m_error && !m_buffer.isEmpty())
+        m_error = CheckedFileOps::writeAll(STDOUT_FILENO, m_buffer.constData(), m_buffer.size());
+    m_buffer.resize(0); // keeps the memory for the next block
+}
+
+int Output::finish(const char* command, int exitCode)
+{
+    flush();
+    if (!m_error)
+        return exitCode;
+    printError(command, QStringLiteral("Cannot write standard output: %1").arg(CheckedFileOps::systemError(m_error)));
+    return kExitFailed;
+}
+
+} // namespace cli
