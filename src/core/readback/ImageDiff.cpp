@@ -32,6 +32,25 @@ Status inspect(const ImagePair& pair, bool withKeys, Inspected& out)
     return Status::Ok();
 }
 
+// Fields that follow from the others (sums, where the next table starts): a
+// change shows in the field that caused it.
+bool derived(const QString& name)
+{
+    static const LayoutField* const fields[] = {
+        &kParamBlockLayout[PF_Checksum],          &kHeaderLayout[HF_Address_DevList],
+        &kHeaderLayout[HF_Address_RuleList],      &kHeaderLayout[HF_Address_ConfFile],
+        &kRuleLayout[RF_data_test_add],
+    };
+    for (const LayoutField* f : fields) {
+        const QLatin1StringView full(f->name);
+        // Inspect names a field by its layout name up to the first comma.
+        const qsizetype comma = full.indexOf(QLatin1Char(','));
+        if (name == full || name == full.left(comma < 0 ? full.size() : comma))
+            return true;
+    }
+    return false;
+}
+
 QString arrow(const QString& from, const QString& to) { return from + QStringLiteral(" → ") + to; }
 
 // Records are matched by their place in the image ("device 3", "rule 12").
@@ -68,7 +87,7 @@ Status diffImagePairs(const ImagePair& from, const ImagePair& to, bool withKeys,
         const NamedRecord& rb = b.compared[*j];
         const QString& title = ra.title;
         for (qsizetype f = 0; f < ra.fields.size() && f < rb.fields.size(); ++f) {
-            if (ra.fields[f].value == rb.fields[f].value)
+            if (ra.fields[f].value == rb.fields[f].value || derived(ra.fields[f].name))
                 continue;
             const QString shownA = a.shown[i].fields[f].value;
             const QString shownB = b.shown[*j].fields[f].value;
