@@ -2,9 +2,9 @@
 #include "Commands.h"
 
 #include "core/common/FileRead.h"
-#include "core/image/ImageBuilder.h"
+#include "core/readback/DeviceComparison.h"
 #include "core/readback/DeviceReadback.h"
-#include "core/readback/ImageDiff.h"
+#include "core/texts/Catalogue.h"
 
 #include <QTextStream>
 
@@ -28,7 +28,8 @@ int cmdDiff(const QStringList& args)
         else
             return cli::usageError(kCommand, QStringLiteral("unexpected \"%1\"").arg(a));
     }
-    // The project, then either an address or the two images.
+    // The project, then either an address or the two images. Exit 2 also when
+    // nothing could be compared: 1 must mean that the device differs.
     if (plain.isEmpty() || (address.isEmpty() ? plain.size() != 3 : plain.size() != 1))
         return cli::usageError(kCommand);
     const QHostAddress host(address);
@@ -38,9 +39,6 @@ int cmdDiff(const QStringList& args)
     if (project.isEmpty())
         return cli::kExitUsage;
 
-    ImageBuilder builder;
-    if (!cli::checkAndBuild(project, builder))
-        return cli::kExitUsage;
     ImagePair device;
     if (address.isEmpty()) {
         for (const auto& [path, bytes] : {std::pair{plain[1], &device.bank1}, std::pair{plain[2], &device.bank2}})
@@ -53,11 +51,11 @@ int cmdDiff(const QStringList& args)
         return cli::kExitUsage;
     }
 
+    // Built in memory: the project's bin folder stays as it is.
+    Catalogue texts;
+    texts.Fill_Default_Texts();
     QStringList lines;
-    if (const Status compared = diffImagePairs(device, {builder.bank1(), builder.bank2()}, withKeys, lines,
-                                               QStringLiteral("only on the device"),
-                                               QStringLiteral("only in the configuration"));
-        !compared) {
+    if (const Status compared = compareProjectWithImages(project, texts, device, withKeys, lines); !compared) {
         cli::printError(kCommand, compared.error);
         return cli::kExitUsage;
     }

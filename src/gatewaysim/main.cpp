@@ -57,9 +57,9 @@ std::optional<QString> readOptions(const QCoreApplication& app, GatewaySim::Opti
                                          QStringLiteral("N"), QStringLiteral("2"));
     const QCommandLineOption dump(QStringLiteral("dump"), QStringLiteral("Folder for the memory regions at the end."),
                                   QStringLiteral("DIR"));
-    const QCommandLineOption load(QStringLiteral("load"),
-                                  QStringLiteral("Folder of memory regions, as --dump writes them, held from the start."),
-                                  QStringLiteral("DIR"));
+    const QCommandLineOption load(
+        QStringLiteral("load"), QStringLiteral("Folder of memory regions, as --dump writes them, held from the start."),
+        QStringLiteral("DIR"));
     const QCommandLineOption appPort(QStringLiteral("app-port"), QStringLiteral("Application port (default 10000)."),
                                      QStringLiteral("N"), QStringLiteral("10000"));
     const QCommandLineOption bootPort(QStringLiteral("boot-port"), QStringLiteral("Boot port (default 2008; 0: none)."),

@@ -130,9 +130,9 @@ GeneratedProject GeneratedProject::make(quint32 seed, int band, int devices)
     octets(f, pg::Sec_DNS, d);
     f.field(pg::RF_Band).select(band);
     f.Change_LoRaWAN_DataRate();
-    f.field(pg::Server_Address).text =
-        d.pick(QStringList{QStringLiteral("eu1.cloud.example.com"), QStringLiteral("10.0.0.7"),
-                           QStringLiteral("lns-2.example.org"), QStringLiteral("localhost")});
+    f.field(pg::Server_Address).text = d.pick(
+        QStringList{QStringLiteral("eu1.cloud.example.com"), QStringLiteral("10.0.0.7"),
+                    QStringLiteral("lns-2.example.org"), QStringLiteral("localhost")});
     f.field(pg::Server_Port_Up).text = QString::number(d.between(1, 65535));
     f.field(pg::Server_Port_Down).text = QString::number(d.between(1, 65535));
     f.field(pg::KeepAlive).text = QString::number(d.between(1, 3600));

@@ -79,7 +79,8 @@ private slots:
         GatewaySimProcess sim;
         QVERIFY(sim.start({QStringLiteral("--load"), f.memory()}));
 
-        const ProcessRun pull = runCli({QStringLiteral("pull"), f.pulled(), QStringLiteral("--address"), sim.address()});
+        const ProcessRun pull = runCli(
+            {QStringLiteral("pull"), f.pulled(), QStringLiteral("--address"), sim.address()});
         QVERIFY2(pull.exitCode == 0, pull.err.constData());
         QVERIFY2(pull.outText().contains(QLatin1String("Not held by the device")), pull.out.constData());
         QVERIFY2(!pull.outText().contains(QLatin1String("do not build the same images")), pull.out.constData());
@@ -97,7 +98,8 @@ private slots:
         QVERIFY(log[0].contains(QStringLiteral("bank2.bin=sha256:") + sha256(f.bank2)));
 
         // The device, asked again, holds what the pulled configuration builds.
-        const ProcessRun diff = runCli({QStringLiteral("diff"), f.pulled(), QStringLiteral("--address"), sim.address()});
+        const ProcessRun diff = runCli(
+            {QStringLiteral("diff"), f.pulled(), QStringLiteral("--address"), sim.address()});
         QVERIFY2(diff.exitCode == 0, diff.err.constData() + diff.out);
 
         // Reading changes nothing on the device, and what --load took is what --dump gives.
@@ -142,14 +144,17 @@ private slots:
         QByteArray b2 = f.bank2;
         switch (fault) {
         case 0: b1[kParamBlockLayout[PF_DeviceIp].offset] = char(b1[kParamBlockLayout[PF_DeviceIp].offset] ^ 1); break;
-        case 1: putHeader(b2, HF_Address_ConfFile, ImageBuilder::kTablesBase + ImageBuilder::kBank2Capacity + 16); break;
+        case 1:
+            putHeader(b2, HF_Address_ConfFile, ImageBuilder::kTablesBase + ImageBuilder::kBank2Capacity + 16);
+            break;
         case 2: putHeader(b2, HF_Num_Devices, 6000); break;
         case 3: putHeader(b2, HF_Address_RuleList, ImageBuilder::kTablesBase + 40); break;
         }
         QVERIFY(f.load(b1, b2));
         GatewaySimProcess sim;
         QVERIFY(sim.start({QStringLiteral("--load"), f.memory()}));
-        const ProcessRun pull = runCli({QStringLiteral("pull"), f.pulled(), QStringLiteral("--address"), sim.address()});
+        const ProcessRun pull = runCli(
+            {QStringLiteral("pull"), f.pulled(), QStringLiteral("--address"), sim.address()});
         QCOMPARE(pull.exitCode, 1);
         QVERIFY2(pull.errText().contains(reason), pull.err.constData());
         QVERIFY(!QFileInfo::exists(f.pulled()));
@@ -160,8 +165,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(writeAll(dir.filePath(QStringLiteral("keep.txt")), "mine"));
         // Refused before any device is asked: no emulator runs here.
-        const ProcessRun pull =
-            runCli({QStringLiteral("pull"), dir.path(), QStringLiteral("--address"), QStringLiteral("127.0.0.1")});
+        const ProcessRun pull = runCli(
+            {QStringLiteral("pull"), dir.path(), QStringLiteral("--address"), QStringLiteral("127.0.0.1")});
         QCOMPARE(pull.exitCode, 1);
         QVERIFY2(pull.errText().contains(QLatin1String("is not empty")), pull.err.constData());
         QCOMPARE(readAll(dir.filePath(QStringLiteral("keep.txt"))), QByteArray("mine"));
@@ -194,7 +199,8 @@ private slots:
         QCOMPARE(differ.exitCode, 1);
         const QString out = differ.outText();
         QVERIFY2(out.contains(QLatin1String("3 field(s) differ")), qPrintable(out));
-        QVERIFY2(out.contains(QLatin1String("parameter block: device IP address, first octet first: ")), qPrintable(out));
+        QVERIFY2(out.contains(QLatin1String("parameter block: device IP address, first octet first: ")),
+                 qPrintable(out));
         QVERIFY2(out.contains(QLatin1String(".77")), qPrintable(out));
         QVERIFY2(out.contains(QRegularExpression(QStringLiteral("device \\d+ \\(%1\\): DL_settings: .* → .*SF12BW500")
                                                      .arg(changed.devices[dev].FDeviceEUI.toUpper()))),
@@ -224,9 +230,44 @@ private slots:
         QVERIFY2(masked.outText().contains(QLatin1String("NwkSKey: ******************************** (differs)")),
                  masked.out.constData());
         QVERIFY(!masked.outText().contains(key));
-        const ProcessRun shown = runCli({QStringLiteral("diff"), f.configuration(), b1, b2, QStringLiteral("--with-keys")});
+        const ProcessRun shown = runCli(
+            {QStringLiteral("diff"), f.configuration(), b1, b2, QStringLiteral("--with-keys")});
         QCOMPARE(shown.exitCode, 1);
         QVERIFY2(shown.outText().contains(QStringLiteral("→ ") + key), shown.out.constData());
+    }
+
+    // The emulator starts only from memory it can hold.
+    void loadRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no folder") << QString() << 0 << QStringLiteral("no folder");
+        QTest::newRow("past its region") << QStringLiteral("0x07000.bin") << 4096
+                                         << QStringLiteral("do not lie inside one memory region");
+        QTest::newRow("boot loader") << QStringLiteral("0x00000.bin") << 16
+                                     << QStringLiteral("do not lie inside one memory region");
+        QTest::newRow("not an address") << QStringLiteral("0xZZ.bin") << 16
+                                        << QStringLiteral("not named by an address");
+    }
+
+    void loadRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, size);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QString memory = dir.filePath(QStringLiteral("memory"));
+        if (!file.isEmpty()) {
+            QVERIFY(QDir().mkpath(memory));
+            QVERIFY(writeAll(QDir(memory).filePath(file), QByteArray(size, '\x5A')));
+        }
+        const ProcessRun run = runProcess(QStringLiteral(KX_GATEWAYSIM_EXE),
+                                          {QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
+                                           QStringLiteral("--dump"), dir.filePath(QStringLiteral("dump")),
+                                           QStringLiteral("--load"), memory});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.errText().contains(reason), run.err.constData());
     }
 
     void usage_data()
@@ -234,14 +275,14 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::newRow("diff alone") << QStringList{QStringLiteral("diff")};
         QTest::newRow("diff without device") << QStringList{QStringLiteral("diff"), QStringLiteral(".")};
-        QTest::newRow("diff with one image") << QStringList{QStringLiteral("diff"), QStringLiteral("."),
-                                                            QStringLiteral("bank1.bin")};
-        QTest::newRow("diff bad address")
-            << QStringList{QStringLiteral("diff"), QStringLiteral("."), QStringLiteral("--address"), QStringLiteral("x")};
+        QTest::newRow("diff with one image")
+            << QStringList{QStringLiteral("diff"), QStringLiteral("."), QStringLiteral("bank1.bin")};
+        QTest::newRow("diff bad address") << QStringList{QStringLiteral("diff"), QStringLiteral("."),
+                                                         QStringLiteral("--address"), QStringLiteral("x")};
         QTest::newRow("pull without address") << QStringList{QStringLiteral("pull"), QStringLiteral("new")};
-        QTest::newRow("pull unknown option") << QStringList{QStringLiteral("pull"), QStringLiteral("new"),
-                                                            QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
-                                                            QStringLiteral("--force")};
+        QTest::newRow("pull unknown option")
+            << QStringList{QStringLiteral("pull"), QStringLiteral("new"), QStringLiteral("--address"),
+                           QStringLiteral("127.0.0.1"), QStringLiteral("--force")};
     }
 
     void usage()

@@ -66,7 +66,7 @@ private slots:
     {
         GeneratedProject p = GeneratedProject::make(3, 0, 1);
         p.devices[0].FEnable = true;
-    p.devices[0].FDeviceName = QStringLiteral("A name of twenty chars");
+        p.devices[0].FDeviceName = QStringLiteral("A name of twenty chars");
         QTemporaryDir dir;
         QVERIFY(p.write(dir.path()));
         ImageBuilder builder;

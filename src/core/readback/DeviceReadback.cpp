@@ -61,7 +61,10 @@ public:
         QString fault;
         const HostLink::BatchResult r = m_link.requestAll(
             m_address, m_boot, MsgType::Read, count,
-            [&](int i) { return Span{address(i), uint16_t(size(i))}.encode(); }, m_window,
+            [&](int i) {
+                return Span{address(i), uint16_t(size(i))}.encode();
+            },
+            m_window,
             [&](int i, const Message& reply) {
                 const auto got = DataBlock::decode(reply.payload);
                 if (reply.status != MsgStatus::Ok || !got || got->address != address(i)
@@ -96,8 +99,8 @@ private:
         QElapsedTimer clock;
         clock.start();
         for (int round = 0; !m_link.cancelled(); ++round) {
-            const HostLink::Result r =
-                m_link.request(m_address, ports, MsgType::Hello, offer, rounds > 0 ? int(ports.size()) * rounds : 0);
+            const HostLink::Result r = m_link.request(m_address, ports, MsgType::Hello, offer,
+                                                      rounds > 0 ? int(ports.size()) * rounds : 0);
             if (!r.answered)
                 return false;
             const auto hello = HelloReply::decode(r.reply.payload);
@@ -182,8 +185,8 @@ Status readTables(Reader& reader, QByteArray& bank2)
         if (zero >= 0)
             return Status::Ok();
     }
-    return Status::Fail(bank2Fault(QStringLiteral("the packet forwarder text does not end before %1")
-                                       .arg(addressText(uint32_t(base + room)))));
+    return Status::Fail(bank2Fault(
+        QStringLiteral("the packet forwarder text does not end before %1").arg(addressText(uint32_t(base + room)))));
 }
 } // namespace
 

@@ -37,9 +37,8 @@ Status inspect(const ImagePair& pair, bool withKeys, Inspected& out)
 bool derived(const QString& name)
 {
     static const LayoutField* const fields[] = {
-        &kParamBlockLayout[PF_Checksum],          &kHeaderLayout[HF_Address_DevList],
-        &kHeaderLayout[HF_Address_RuleList],      &kHeaderLayout[HF_Address_ConfFile],
-        &kRuleLayout[RF_data_test_add],
+        &kParamBlockLayout[PF_Checksum],     &kHeaderLayout[HF_Address_DevList], &kHeaderLayout[HF_Address_RuleList],
+        &kHeaderLayout[HF_Address_ConfFile], &kRuleLayout[RF_data_test_add],
     };
     for (const LayoutField* f : fields) {
         const QLatin1StringView full(f->name);
@@ -92,7 +91,8 @@ Status diffImagePairs(const ImagePair& from, const ImagePair& to, bool withKeys,
             const QString shownA = a.shown[i].fields[f].value;
             const QString shownB = b.shown[*j].fields[f].value;
             // Masked keys look alike; say that they differ all the same.
-            const QString change = shownA == shownB ? QStringLiteral("%1 (differs)").arg(shownA) : arrow(shownA, shownB);
+            const QString change = shownA == shownB ? QStringLiteral("%1 (differs)").arg(shownA)
+                                                    : arrow(shownA, shownB);
             lines << QStringLiteral("%1: %2: %3").arg(title, ra.fields[f].name, change);
         }
     }
@@ -106,7 +106,9 @@ Status diffImagePairs(const ImagePair& from, const ImagePair& to, bool withKeys,
         const QString la = n < confA.size() ? QString::fromLatin1(confA[n]) : QString();
         const QString lb = n < confB.size() ? QString::fromLatin1(confB[n]) : QString();
         if (la != lb)
-            lines << QStringLiteral("packet forwarder text line %1: %2").arg(n + 1).arg(arrow(la.trimmed(), lb.trimmed()));
+            lines << QStringLiteral("packet forwarder text line %1: %2")
+                         .arg(n + 1)
+                         .arg(arrow(la.trimmed(), lb.trimmed()));
     }
     return Status::Ok();
 }

@@ -54,8 +54,8 @@ struct ForwarderValues {
 
 bool forwarderValues(const QByteArray& conf, ForwarderValues& out)
 {
-    static const QRegularExpression line(
-        QStringLiteral(R"re(^\s*"(server_address|serv_port_up|serv_port_down|keepalive_interval|lorawan_public)"\s*:\s*(.*?),\s*$)re"));
+    static const QRegularExpression line(QStringLiteral(
+        R"re(^\s*"(server_address|serv_port_up|serv_port_down|keepalive_interval|lorawan_public)"\s*:\s*(.*?),\s*$)re"));
     int found = 0;
     for (const QByteArray& raw : conf.split('\n')) {
         const QRegularExpressionMatch m = line.match(QString::fromLatin1(raw));
@@ -91,8 +91,8 @@ void readParGen(const ParamBlock& block, const TLoRaWAN_Infos& h, const Forwarde
     using E = ParGenElementId;
     const auto name = [](E id) { return QString::fromLatin1(parGenElementName(id)); };
 
-    form.field(pg::Device_Name).text =
-        latin1Text(block.data() + kParamBlockLayout[PF_HostName].offset, kParamBlockLayout[PF_HostName].width);
+    form.field(pg::Device_Name).text = latin1Text(block.data() + kParamBlockLayout[PF_HostName].offset,
+                                                  kParamBlockLayout[PF_HostName].width);
     form.field(pg::DHCP_Cable).checked = (block.number(PF_DhcpFlags) & 1) != 0;
     // DNS off leaves both addresses zero.
     const bool dns = block.number(PF_PrimaryDns) != 0 || block.number(PF_SecondaryDns) != 0;
@@ -222,9 +222,10 @@ Status readDevices(const TLoRaWAN_Infos& h, ProjectFromImages& out)
             return Status::Fail(
                 QStringLiteral("bank2.bin: rule %1 is out of the order a configuration gives").arg(k + 1));
         if (!downlink && r.options != 0)
-            return Status::Fail(QStringLiteral("bank2.bin: the uplink rule %1 has options %2 that no configuration gives")
-                                    .arg(k + 1)
-                                    .arg(r.options));
+            return Status::Fail(
+                QStringLiteral("bank2.bin: the uplink rule %1 has options %2 that no configuration gives")
+                    .arg(k + 1)
+                    .arg(r.options));
         lastDevice = r.num_device;
         lastDownlink = downlink;
         TDeviceLoRa& d = out.devices[r.num_device];
