@@ -11,3 +11,5 @@ int cmdDevices(const QStringList& args);
 int cmdMap(const QStringList& args);
 int cmdInspect(const QStringList& args);
 int cmdUpdate(const QStringList& args);
+int cmdPull(const QStringList& args);
+int cmdDiff(const QStringList& args);

@@ -30,6 +30,10 @@ const Command kCommands[] = {
     {"inspect", "BANK1 [BANK2] [--json] [--with-keys]", "decode built images back to named fields", cmdInspect},
     {"update", "PROJECT_DIR --address A.B.C.D [--address ...] [--option both|firmware|configuration] [--read-back]",
      "check, build and write the images into each device in turn", cmdUpdate},
+    {"pull", "PROJECT_DIR --address A.B.C.D [--images-only]",
+     "read a gateway's images back into a new configuration folder", cmdPull},
+    {"diff", "PROJECT_DIR (--address A.B.C.D | BANK1 BANK2) [--with-keys]",
+     "list the fields in which a gateway or two images differ from the configuration", cmdDiff},
 };
 
 // One line per command, "  name ARGS  what it does": the man page and the

@@ -265,3 +265,11 @@ Message DeviceSession::endOperation(const Message& req)
     note(QStringLiteral("operation at %1 complete: %2").arg(hex(op.address), statusText(extra)));
     return req.reply(extra, EndReply{crc}.encode());
 }
+
+bool DeviceSession::preload(uint32_t address, QByteArrayView data)
+{
+    if (!insideOneRegion(memoryMap, address, uint64_t(data.size())))
+        return false;
+    m_memory.write(address, data);
+    return true;
+}

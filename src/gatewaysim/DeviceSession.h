@@ -77,6 +77,9 @@ public:
     DeviceMode mode() const { return m_mode; }
     uint8_t version() const { return m_version; }
     const DeviceMemory& memory() const { return m_memory; }
+    // Memory the device holds before any host speaks to it; false when the
+    // bytes do not lie wholly inside one region of the memory map.
+    bool preload(uint32_t address, QByteArrayView data);
     const QList<ControlWrite>& controlWrites() const { return m_controls; }
     const Stats& stats() const { return m_stats; }
 

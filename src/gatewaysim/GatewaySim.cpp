@@ -2,6 +2,7 @@
 
 #include "ParameterBlock.h"
 #include "core/common/AtomicFile.h"
+#include "core/common/FileRead.h"
 #include "core/common/Paths.h"
 
 #include <QDir>
@@ -158,6 +159,31 @@ Status GatewaySim::dump(const QString& folder) const
                                                   it.value());
             !st)
             return st;
+    }
+    return Status::Ok();
+}
+
+Status GatewaySim::load(const QString& folder)
+{
+    const QDir dir(folder);
+    if (!dir.exists())
+        return Status::Fail(QStringLiteral("no folder %1").arg(QDir::toNativeSeparators(folder)));
+    const QStringList names = dir.entryList({QStringLiteral("0x*.bin")}, QDir::Files, QDir::Name);
+    if (names.isEmpty())
+        return Status::Fail(QStringLiteral("no 0x....bin files in %1").arg(QDir::toNativeSeparators(folder)));
+    for (const QString& name : names) {
+        bool ok = false;
+        const uint address = name.chopped(4).toUInt(&ok, 16);
+        if (!ok)
+            return Status::Fail(QStringLiteral("%1: not named by an address").arg(name));
+        QByteArray bytes;
+        if (const Status read = readRegularFile(dir.filePath(name), bytes); !read)
+            return read;
+        if (!m_device.preload(address, bytes))
+            return Status::Fail(QStringLiteral("%1: %2 bytes at %3 do not lie inside one memory region")
+                                    .arg(name)
+                                    .arg(bytes.size())
+                                    .arg(addressText(address)));
     }
     return Status::Ok();
 }

@@ -43,6 +43,9 @@ public:
     bool start(QString* error);
     // One file per contiguous region, named by its start address (0x07000.bin).
     Status dump(const QString& folder) const;
+    // The files dump() writes, read back into memory: a device that already
+    // holds something. Every file must be named by its address and lie in one region.
+    Status load(const QString& folder);
 
     DeviceSession& device() { return m_device; }
     const Options& options() const { return m_options; }

@@ -29,7 +29,8 @@ int usage(const QString& why)
 }
 
 // The emulator's settings from the command line; an error text when they are unusable.
-std::optional<QString> readOptions(const QCoreApplication& app, GatewaySim::Options& o, QString& dumpDir)
+std::optional<QString> readOptions(const QCoreApplication& app, GatewaySim::Options& o, QString& dumpDir,
+                                   QString& loadDir)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Gateway emulator for the Ethernet update."));
@@ -56,6 +57,9 @@ std::optional<QString> readOptions(const QCoreApplication& app, GatewaySim::Opti
                                          QStringLiteral("N"), QStringLiteral("2"));
     const QCommandLineOption dump(QStringLiteral("dump"), QStringLiteral("Folder for the memory regions at the end."),
                                   QStringLiteral("DIR"));
+    const QCommandLineOption load(
+        QStringLiteral("load"), QStringLiteral("Folder of memory regions, as --dump writes them, held from the start."),
+        QStringLiteral("DIR"));
     const QCommandLineOption appPort(QStringLiteral("app-port"), QStringLiteral("Application port (default 10000)."),
                                      QStringLiteral("N"), QStringLiteral("10000"));
     const QCommandLineOption bootPort(QStringLiteral("boot-port"), QStringLiteral("Boot port (default 2008; 0: none)."),
@@ -67,7 +71,7 @@ std::optional<QString> readOptions(const QCoreApplication& app, GatewaySim::Opti
                                         QStringLiteral("Accept only this protection code."), QStringLiteral("CODE"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the fault generator."),
                                   QStringLiteral("N"));
-    parser.addOptions({address, drop, duplicate, delay, jitterOpt, corrupt, corruptAt, protocolOpt, dump, appPort,
+    parser.addOptions({address, drop, duplicate, delay, jitterOpt, corrupt, corruptAt, protocolOpt, dump, load, appPort,
                        bootPort, bootPortSec, protection, seed});
     parser.process(app);
 
@@ -116,6 +120,7 @@ std::optional<QString> readOptions(const QCoreApplication& app, GatewaySim::Opti
     }
     o.corruptReadback = parser.isSet(corrupt);
     dumpDir = parser.value(dump);
+    loadDir = parser.value(load);
     return std::nullopt;
 }
 } // namespace
@@ -126,11 +131,16 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("kx48r21-gateway-sim"));
     GatewaySim::Options o;
     QString dumpDir;
-    if (const auto error = readOptions(app, o, dumpDir))
+    QString loadDir;
+    if (const auto error = readOptions(app, o, dumpDir, loadDir))
         return usage(*error);
 
     GatewaySim sim(o);
     sim.log = print;
+    if (!loadDir.isEmpty()) {
+        if (const Status s = sim.load(loadDir); !s)
+            return usage(s.error);
+    }
     QString error;
     if (!sim.start(&error)) {
         std::fprintf(stderr, "kx48r21-gateway-sim: %s\n", error.toLocal8Bit().constData());

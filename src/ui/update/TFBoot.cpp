@@ -127,17 +127,19 @@ TFBoot::TFBoot(QWidget* parent)
     m_buttonPanel = named<QWidget>(this, "P_Button");
     m_cancel = named<QPushButton>(m_buttonPanel, "Btn_Cancel");
     m_update = named<QPushButton>(m_buttonPanel, "Btn_Update");
+    m_compare = named<QPushButton>(m_buttonPanel, "Btn_Compare");
     // Enter in an address field must not start an update on its own.
-    for (QPushButton* b : {m_cancel, m_update}) {
+    for (QPushButton* b : {m_cancel, m_compare, m_update}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_update, &QPushButton::clicked, this, &TFBoot::Btn_UpdateClick);
+    connect(m_compare, &QPushButton::clicked, this, &TFBoot::Btn_CompareClick);
     // What the update is doing now, or how the last one ended.
     m_status = named<QLabel>(m_buttonPanel, "L_Update_Status");
     m_status->setWordWrap(true);
-    auto* buttonRow = buttonsAtRight({m_cancel, m_update});
+    auto* buttonRow = buttonsAtRight({m_cancel, m_compare, m_update});
     auto* buttonLayout = new QVBoxLayout(m_buttonPanel);
     buttonLayout->setContentsMargins(12, 4, 12, 8);
     buttonLayout->addWidget(m_status);
@@ -167,7 +169,8 @@ TFBoot::TFBoot(QWidget* parent)
     setTabOrder(m_search, m_option);
     setTabOrder(m_option, m_readBack);
     setTabOrder(m_readBack, m_cancel);
-    setTabOrder(m_cancel, m_update);
+    setTabOrder(m_cancel, m_compare);
+    setTabOrder(m_compare, m_update);
     setTabOrder(m_update, m_serialPort);
 
     m_searchPanel->hide();
@@ -207,6 +210,7 @@ void TFBoot::Set_Lang()
     m_update->setText(catalogueText(1620));
     m_cancel->setToolTip(catalogueText(1634));
     m_update->setToolTip(catalogueText(1635));
+    setCompareTexts();
     fitToShownPanels();
 }
 
@@ -316,6 +320,7 @@ Status TFBoot::Compile_XML_Parameter_New_Boot()
 void TFBoot::setButtonsEnabled(bool enabled)
 {
     m_update->setEnabled(enabled);
+    m_compare->setEnabled(enabled);
     m_cancel->setEnabled(enabled);
 }
 

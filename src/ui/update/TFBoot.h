@@ -39,6 +39,9 @@ public:
     void PingReply(int bytesReceived);
     Status Compile_XML_Parameter_New_Boot();
     void Btn_UpdateClick();
+    // Reads the device at the typed address and lists where it differs from
+    // the open configuration, before anything is written to it.
+    void Btn_CompareClick();
 
     // The echo client of the check (not owned); nullptr puts back the ICMP one.
     void setEchoClient(EchoClient* client);
@@ -60,6 +63,7 @@ private:
     void fitToShownPanels();
     void showFirmwareState();
     void setStatus(const QString& text);
+    void setCompareTexts();
     QStringList updaterArguments() const;
 
     std::unique_ptr<EchoClient> m_icmp;
@@ -85,6 +89,7 @@ private:
     QWidget* m_buttonPanel;
     QPushButton* m_cancel;
     QPushButton* m_update;
+    QPushButton* m_compare;
     QLabel* m_status;
     QWidget* m_serialPanel;
     QLabel* m_serialLabel;
