@@ -3,6 +3,7 @@
 #include "core/app/AppState.h"
 #include "core/common/AtomicFile.h"
 #include "core/common/Paths.h"
+#include "core/common/ProjectLayout.h"
 #include "core/projects/ProjectNames.h"
 #include "core/projects/Projects.h"
 
@@ -32,7 +33,9 @@ bool copyTree(const QString& from, const QString& to)
         const QString source = it.next();
         const QFileInfo info = it.fileInfo();
         const QString target = joinPath(to, QDir(from).relativeFilePath(source));
-        if (info.isSymLink()) {
+        if (ProjectLayout::isLockFileName(info.fileName())) {
+            continue; // held by this program, not part of the configuration
+        } else if (info.isSymLink()) {
             ok = false; // a link could lead out of the configuration
         } else if (info.isDir()) {
             ok = QDir().mkdir(target);
@@ -81,8 +84,14 @@ CheckFailure Rename_Project(AppState& state, const QString& from, const QString&
             return f;
     }
     const bool wasOpen = sameName(openConfigurationName(state), from) && state.projectOpen();
-    if (!QDir(state.Projects_Path).rename(from, to))
+    // The open lock is let go first, or it would move along as a stranger's.
+    if (wasOpen)
+        state.openLock.reset();
+    if (!QDir(state.Projects_Path).rename(from, to)) {
+        if (wasOpen)
+            Open_Configuration(state, from);
         return {kErrRenameFailed, {}};
+    }
     if (wasOpen)
         Open_Configuration(state, to);
     return {};
