@@ -319,7 +319,8 @@ private slots:
         addRow(
             "non-ASCII names and mnemonics",
             [](LoRaDeviceList& l) {
-                l[0].FDeviceName = QStringLiteral("Z\u00e4hler \u2116 7 \U0001F321");
+                // The name within Latin-1, which is all the device holds; mnemonics stay here.
+                l[0].FDeviceName = QStringLiteral("Z\u00e4hler \u00b0 7 \u00ff");
                 l[0].FMnemonic = QStringLiteral("\u6e29\u5ea6");
                 l[1].UpLinkRules[0].FMnemonic = QStringLiteral("Pr\u00e9sence");
             },

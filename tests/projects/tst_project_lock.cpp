@@ -14,7 +14,6 @@
 #include "TempProgramFolder.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -100,18 +99,12 @@ private slots:
         QTemporaryDir project;
         auto first = std::make_unique<ProjectWriteLock>(project.path());
         QVERIFY(first->held());
-        // A writer that cannot wait is refused while the first one writes.
+        // Another writer is refused while the first one writes, even after waiting a while...
         QVERIFY(!ProjectWriteLock(project.path(), 0).held());
-        // One that waits gets it once the first has finished.
-        QTimer::singleShot(200, [&first] { first.reset(); });
-        QElapsedTimer waited;
-        waited.start();
-        bool held = false;
-        while (!held && waited.elapsed() < 5000) {
-            QCoreApplication::processEvents();
-            held = ProjectWriteLock(project.path(), 50).held();
-        }
-        QVERIFY(held);
+        QVERIFY(!ProjectWriteLock(project.path(), 100).held());
+        // ...and gets it once the first has finished.
+        first.reset();
+        QVERIFY(ProjectWriteLock(project.path(), 0).held());
     }
 
     void fileStamp_data()

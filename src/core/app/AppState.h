@@ -9,10 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
-class QLockFile;
-
 // State shared by every window for the whole run. One instance: appState().
 // The kept choices (language, last address, ...) are its base.
 struct AppState : KeptChoices {
@@ -30,8 +26,6 @@ struct AppState : KeptChoices {
     // The open configuration: open while Project_Path is not empty.
     QString Project_Name;
     QString Project_Path;
-    // Held while the configuration is open here (see takeOpenLock).
-    std::shared_ptr<QLockFile> openLock;
 
     // Last choices of the update dialog, for this run only.
     int Update_Option = 0;

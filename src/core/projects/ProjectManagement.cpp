@@ -86,7 +86,7 @@ CheckFailure Rename_Project(AppState& state, const QString& from, const QString&
     const bool wasOpen = sameName(openConfigurationName(state), from) && state.projectOpen();
     // The open lock is let go first, or it would move along as a stranger's.
     if (wasOpen)
-        state.openLock.reset();
+        releaseOpenLock();
     if (!QDir(state.Projects_Path).rename(from, to)) {
         if (wasOpen)
             Open_Configuration(state, from);

@@ -19,17 +19,24 @@ bool folderExistsIgnoringCase(const QString& projectsPath, const QString& name)
     return Search_Open_Conf(Load_Existing_Configuration(projectsPath), name) >= 0;
 }
 
+// The lock of the configuration open here; a program has one open at a time.
+std::unique_ptr<QLockFile>& openLock()
+{
+    static std::unique_ptr<QLockFile> lock;
+    return lock;
+}
+
 // Makes `path` the open configuration if no other configurator has it open;
 // the lock of the one open before is let go either way.
 bool openFolder(AppState& state, const QString& path)
 {
-    state.openLock.reset();
+    openLock().reset();
     std::unique_ptr<QLockFile> lock;
     if (!path.isEmpty())
         lock = takeOpenLock(path);
     const bool taken = path.isEmpty() || lock;
     state.Project_Path = taken ? path : QString();
-    state.openLock = std::move(lock);
+    openLock() = std::move(lock);
     state.Set_Files();
     return taken;
 }
@@ -87,6 +94,8 @@ bool Open_Configuration(AppState& state, const QString& name)
     state.Project_Name = name;
     return openFolder(state, isSafeProjectName(name) ? joinPath(state.Projects_Path, name) : QString());
 }
+
+void releaseOpenLock() { openLock().reset(); }
 
 bool Restore_Configuration(AppState& state)
 {

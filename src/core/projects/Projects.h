@@ -30,6 +30,10 @@ QString openConfigurationName(const AppState& state);
 // file paths. False, with none open, when another configurator has it open.
 bool Open_Configuration(AppState& state, const QString& name);
 
+// Lets go of the open configuration's lock, which Open_Configuration takes
+// again; before its folder is renamed, so that the lock does not move along.
+void releaseOpenLock();
+
 // Start-up: reopens Project_Name when its folder still exists, else none is
 // open. Project_Name itself is kept so that it is written back on close.
 // False, with none open, when another configurator has it open.
