@@ -9,6 +9,7 @@
 #include "core/lorawan/LoRaWANParGen.h"
 #include "core/lorawan/bulk/DeviceImport.h"
 #include "core/lorawan/bulk/DeviceListFile.h"
+#include "core/projects/ProjectLock.h"
 #include "core/texts/Catalogue.h"
 
 #include <QDir>
@@ -136,6 +137,14 @@ int importDevices(const QStringList& args)
 
     const QString projectDir = QDir::toNativeSeparators(o.positional.at(0));
     const QString file = QDir::toNativeSeparators(o.positional.at(1));
+    // Held from reading the list to writing it, so that a second import waits
+    // and adds to this one's result instead of writing over it.
+    const ProjectWriteLock lock(projectDir);
+    if (!lock.held()) {
+        Catalogue busy;
+        busy.Fill_Default_Texts();
+        return failure(busy.text(kErrConfigurationBusy));
+    }
     LoRaDeviceList current;
     QString gatewayFile;
     if (const int rc = loadProject(projectDir, current, gatewayFile); rc != 0)

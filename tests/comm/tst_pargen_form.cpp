@@ -20,6 +20,15 @@ QString faultyField(int entry)
         if (entry >= first && entry < first + 4)
             return QString::fromLatin1((*names)[entry - first]);
     switch (entry) {
+    case 1704: return QString::fromLatin1(pg::Ethernet_IP[0]);
+    case 1705: return QString::fromLatin1(pg::Ethernet_SM[0]);
+    case 1706: return QString::fromLatin1(pg::Ethernet_GAT[0]);
+    case 1707:
+    case 1708: return QString::fromLatin1(pg::Device_Name);
+    case 5436: return QString::fromLatin1(pg::Server_Address);
+    case 5437: return QString::fromLatin1(pg::Server_Port_Up);
+    case 5438: return QString::fromLatin1(pg::Server_Port_Down);
+    case 5439: return QString::fromLatin1(pg::KeepAlive);
     case 1396: return QString::fromLatin1(pg::RF_Band);
     case 1397: return QString::fromLatin1(pg::Network_Type);
     case 1408: return QString::fromLatin1(pg::Diag_Pos);
@@ -102,8 +111,9 @@ private slots:
         QTest::newRow("IP octet empty") << QStringList{"E_Ethernet_IP3="} << 1144 << none
                                         << QStringLiteral("Error Ethernet!! IP Address 3 must be between 0 and 255");
         QTest::newRow("IP octet negative") << QStringList{"E_Ethernet_IP1=-1"} << 1142 << none << ip1;
-        QTest::newRow("IP octets 0 and 255")
-            << QStringList{"E_Ethernet_IP1=0", "E_Ethernet_IP4=255"} << -1 << none << QString();
+        QTest::newRow("IP octets 0 and 255, DHCP: only ranges count")
+            << QStringList{"E_Ethernet_IP1=0", "E_Ethernet_IP4=255", "CB_EthConn_En_DHCP_Cable=1"} << -1 << none
+            << QString();
         QTest::newRow("IP octet in hex") << QStringList{"E_Ethernet_IP2=$FF"} << -1 << none << QString();
         QTest::newRow("IP octet with a blank after")
             << QStringList{"E_Ethernet_IP2=12 "} << 1143 << none
@@ -136,6 +146,69 @@ private slots:
             << QStringList{"CB_Serial_StopBits=0", "Cb_Serial_Parity=2"} << -1 << none << QString();
         QTest::newRow("serial reported before IP")
             << QStringList{"CB_Serial_StopBits=1", "Cb_Serial_Parity=1", "E_Ethernet_IP1="} << 1059 << none << stop;
+
+        // What a network needs of the gateway's own addresses (defaults:
+        // 192.168.0.5, mask 255.255.255.0, gateway 192.168.0.1 unticked).
+        const QString unusable = QStringLiteral(
+            "Error Ethernet!! IP Address cannot be 0.0.0.0, a broadcast or a multicast address");
+        const QString mask = QStringLiteral("Error Ethernet!! SubNet Mask must be contiguous (as 255.255.255.0)");
+        const QString outside = QStringLiteral(
+            "Error Ethernet!! GATEWAY IP must lie in the subnet of IP Address and SubNet Mask");
+        const auto ip = [](const char* a, const char* b, const char* c, const char* d) {
+            return QStringList{QStringLiteral("E_Ethernet_IP1=") + a, QStringLiteral("E_Ethernet_IP2=") + b,
+                               QStringLiteral("E_Ethernet_IP3=") + c, QStringLiteral("E_Ethernet_IP4=") + d};
+        };
+        const auto sm = [](const char* a, const char* b, const char* c, const char* d) {
+            return QStringList{QStringLiteral("E_Ethernet_SM1=") + a, QStringLiteral("E_Ethernet_SM2=") + b,
+                               QStringLiteral("E_Ethernet_SM3=") + c, QStringLiteral("E_Ethernet_SM4=") + d};
+        };
+        const QStringList gatewayOn{"CB_Ethernet_En_GAT=1"};
+        QTest::newRow("address 0.0.0.0") << ip("0", "0", "0", "0") << 1704 << none << unusable;
+        QTest::newRow("address 255.255.255.255") << ip("255", "255", "255", "255") << 1704 << none << unusable;
+        QTest::newRow("address multicast") << ip("224", "0", "0", "1") << 1704 << none << unusable;
+        QTest::newRow("address 239.255.255.254") << ip("239", "255", "255", "254") << 1704 << none << unusable;
+        QTest::newRow("address the subnet's broadcast") << ip("192", "168", "0", "255") << 1704 << none << unusable;
+        QTest::newRow("address x.x.x.255 in a /16")
+            << ip("10", "1", "2", "255") + sm("255", "255", "0", "0") << -1 << none << QString();
+        QTest::newRow("address 223.255.255.1 in a /8")
+            << ip("223", "255", "255", "1") + sm("255", "0", "0", "0") << -1 << none << QString();
+        QTest::newRow("point-to-point /31 has no broadcast")
+            << ip("10", "0", "0", "1") + sm("255", "255", "255", "254") << -1 << none << QString();
+        QTest::newRow("mask with a hole") << sm("255", "0", "255", "0") << 1705 << none << mask;
+        QTest::newRow("mask 255.255.255.1") << sm("255", "255", "255", "1") << 1705 << none << mask;
+        QTest::newRow("mask 0.0.0.0") << sm("0", "0", "0", "0") << 1705 << none << mask;
+        QTest::newRow("mask /32") << sm("255", "255", "255", "255") << -1 << none << QString();
+        QTest::newRow("mask /23") << ip("10", "0", "1", "255") + sm("255", "255", "254", "0") << 1704 << none
+                                  << unusable;
+        QTest::newRow("mask reported before address")
+            << ip("0", "0", "0", "0") + sm("255", "0", "255", "0") << 1705 << none << mask;
+        QTest::newRow("gateway in the subnet") << gatewayOn << -1 << none << QString();
+        QTest::newRow("gateway outside the subnet")
+            << gatewayOn + QStringList{"E_Ethernet_GAT3=1"} << 1706 << none << outside;
+        QTest::newRow("gateway unticked: outside passes")
+            << QStringList{"E_Ethernet_GAT1=10"} << -1 << none << QString();
+        QTest::newRow("gateway in a wider subnet")
+            << gatewayOn + sm("255", "255", "0", "0") + QStringList{"E_Ethernet_GAT3=7"} << -1 << none << QString();
+        QTest::newRow("DHCP: typed addresses not judged")
+            << QStringList{"CB_EthConn_En_DHCP_Cable=1"} + ip("0", "0", "0", "0") + sm("255", "0", "255", "0")
+                   + gatewayOn + QStringList{"E_Ethernet_GAT1=10"}
+            << -1 << none << QString();
+
+        const QString hostChars = QStringLiteral("Error Ethernet Connection!! Device Name (Hostname) may hold only "
+                                                 "letters, digits and hyphens, and cannot begin or end with a hyphen");
+        const auto host = [](const QString& v) { return QStringList{"E_EthConn_Device_Name=" + v}; };
+        QTest::newRow("host name empty") << host("") << -1 << none << QString();
+        QTest::newRow("host name plain") << host("north-Gate-7") << -1 << none << QString();
+        QTest::newRow("host name of 31") << host(QString(31, 'a')) << -1 << none << QString();
+        QTest::newRow("host name of 32") << host(QString(32, 'a')) << 1708 << QList<qint64>{31}
+                                         << QStringLiteral("Error Ethernet Connection!! Device Name (Hostname) must "
+                                                           "have at most 31 characters");
+        QTest::newRow("host name with blank and #") << host("gate #1") << 1707 << none << hostChars;
+        QTest::newRow("host name with a dot") << host("gate.local") << 1707 << none << hostChars;
+        QTest::newRow("host name with underscore") << host("gate_1") << 1707 << none << hostChars;
+        QTest::newRow("host name accented") << host(QStringLiteral("gäte")) << 1707 << none << hostChars;
+        QTest::newRow("host name leading hyphen") << host("-gate") << 1707 << none << hostChars;
+        QTest::newRow("host name trailing hyphen") << host("gate-") << 1707 << none << hostChars;
 
         // Network server, checked after everything else.
         const QString address = QStringLiteral("Error LoRaWAN!! Network Server must be a host name or an IPv4 address");

@@ -11,6 +11,7 @@
 #include "core/projects/ProjectBuild.h"
 #include "ui/comm/CategoryPanel.h"
 #include "ui/comm/TFParGen.h"
+#include "ui/common/CatalogueText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -550,6 +551,95 @@ private slots:
         QCOMPARE(m_boxes->lastText(), message);
         QVERIFY(m_dlg->isVisible());
         QVERIFY(!QFile::exists(file()));
+    }
+
+    // Each network fault leads to its field, so that what is typed next goes there.
+    void networkFaultsLeadToTheirField_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("entry");
+        QTest::newRow("address 0.0.0.0") << QStringList{"E_Ethernet_IP1=0", "E_Ethernet_IP2=0", "E_Ethernet_IP3=0",
+                                                        "E_Ethernet_IP4=0"}
+                                         << "E_Ethernet_IP1" << 1704;
+        QTest::newRow("mask with a hole") << QStringList{"E_Ethernet_SM2=0"} << "E_Ethernet_SM1" << 1705;
+        QTest::newRow("gateway outside the subnet")
+            << QStringList{"CB_Ethernet_En_GAT=1", "E_Ethernet_GAT1=10"} << "E_Ethernet_GAT1" << 1706;
+        QTest::newRow("host name") << QStringList{"E_EthConn_Device_Name=gate #1"} << "E_EthConn_Device_Name" << 1707;
+        QTest::newRow("network server") << QStringList{"E_LoRaWAN_Server_Address=lns..example"}
+                                        << "E_LoRaWAN_Server_Address" << 5436;
+        QTest::newRow("port up") << QStringList{"E_LoRaWAN_Server_Port_Up=0"} << "E_LoRaWAN_Server_Port_Up" << 5437;
+        QTest::newRow("port down") << QStringList{"E_LoRaWAN_Server_Port_Down=x"} << "E_LoRaWAN_Server_Port_Down"
+                                   << 5438;
+        QTest::newRow("keep-alive") << QStringList{"E_LoRaWAN_KeepAlive_Interval=3601"}
+                                    << "E_LoRaWAN_KeepAlive_Interval" << 5439;
+    }
+    void networkFaultsLeadToTheirField()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(QString, field);
+        QFETCH(int, entry);
+        open();
+        m_dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+        for (const QString& setting : settings) {
+            const QString name = setting.section(QLatin1Char('='), 0, 0);
+            const QString value = setting.section(QLatin1Char('='), 1);
+            if (auto* box = m_dlg->findChild<QCheckBox*>(name))
+                box->setChecked(value == QLatin1String("1"));
+            else
+                m_dlg->findChild<QLineEdit*>(name)->setText(value);
+        }
+        w<QPushButton>("Btn_OK")->setFocus();
+        QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        QCOMPARE(m_boxes->lastText(), appState().catalogue.format(CheckFailure{entry, {}}));
+        QTRY_COMPARE(QApplication::focusWidget(), w(qPrintable(field)));
+        QVERIFY(!QFile::exists(file()));
+    }
+
+    // Another program wrote the file while the dialog was open: OK asks first.
+    void fileChangedOnDiskIsAsked_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("onDisk"); // Device name in the file afterwards
+        QTest::addColumn<QString>("shown");  // in the field afterwards
+        QTest::addColumn<bool>("stillOpen");
+        QTest::newRow("reload") << int(MessageService::Answer::Yes) << "other"
+                                << "other" << true;
+        QTest::newRow("overwrite") << int(MessageService::Answer::No) << "mine"
+                                   << "mine" << false;
+        QTest::newRow("cancel") << int(MessageService::Answer::Cancel) << "other"
+                                << "mine" << true;
+    }
+    void fileChangedOnDiskIsAsked()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, onDisk);
+        QFETCH(QString, shown);
+        QFETCH(bool, stillOpen);
+        open();
+        ParGenForm other;
+        other.field(pg::Device_Name).text = QStringLiteral("other");
+        QVERIFY(ParGenFile::write(file(), other).ok);
+        w<QLineEdit>("E_EthConn_Device_Name")->setText(QStringLiteral("mine"));
+        m_boxes->answers = {MessageService::Answer(answer)};
+        QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
+
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        QCOMPARE(m_boxes->boxes.first().kind, MessageService::Kind::Question);
+        QCOMPARE(m_boxes->lastText(), catalogueText(1711));
+        ParGenForm saved;
+        QVERIFY(ParGenFile::read(file(), saved).ok);
+        QCOMPARE(saved.field(pg::Device_Name).text, onDisk);
+        QCOMPARE(m_dlg->isVisible(), stillOpen);
+        QCOMPARE(w<QLineEdit>("E_EthConn_Device_Name")->text(), shown);
+        // Unchanged since it was loaded again, the next OK writes without asking.
+        if (answer == int(MessageService::Answer::Yes)) {
+            QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
+            QCOMPARE(m_boxes->boxes.size(), 1);
+            QVERIFY(!m_dlg->isVisible());
+        }
     }
 
     void okSavesAndTheCheckCommandAgrees()

@@ -1,3 +1,5 @@
+#include "core/comm/ParGenFile.h"
+#include "core/comm/ParGenForm.h"
 #include "core/common/AtomicFile.h"
 #include "core/common/IntConv.h"
 #include "core/common/ProjectLayout.h"
@@ -140,7 +142,8 @@ class TestGatewayCheckPaths : public QObject {
         const QByteArray text = edit ? edit(f.readAll()) : f.readAll();
         f.close();
         QVERIFY(writeFileAtomically(gatewayFile(), text));
-        QFile::remove(ProjectLayout::parGenFile(m_dir.path()));
+        // Settings saved as the dialog saves them, so that the devices decide.
+        QVERIFY(ParGenFile::write(ProjectLayout::parGenFile(m_dir.path()), ParGenForm()).ok);
         if (!modeMaster)
             QVERIFY(writeFileAtomically(ProjectLayout::parGenFile(m_dir.path()),
                                         "<ParGen><LoRaWAN_Mode>End Node</LoRaWAN_Mode></ParGen>"));
@@ -209,6 +212,7 @@ private slots:
         QCOMPARE(stored.isBlank(), typed.isBlank());
         QCOMPARE(stored.length(), typed.length());
         QCOMPARE(stored.is(kActMethodABP), typed.is(kActMethodABP));
+        QCOMPARE(stored.firstBeyondLatin1(), typed.firstBeyondLatin1());
         for (int n : {0, 1, 2, 3, 8, 16, 32, 100})
             QCOMPARE(stored.hex(n), typed.hex(n));
         // The typed side is what the editor always judged.
@@ -276,6 +280,12 @@ private slots:
             replace("</LoRaWAN_Devices_List>", "<LoRaWAN_Device/></LoRaWAN_Devices_List>"), false);
 
         // Device fields, each at and past its limits.
+        addRow("name of 16", device(1, [](TDeviceLoRa& d) { d.FDeviceName = QString(16, 'n'); }), noText(), true);
+        addRow("name of 17", device(1, [](TDeviceLoRa& d) { d.FDeviceName = QString(17, 'n'); }), noText(), false);
+        addRow("name Latin-1", device(1, [](TDeviceLoRa& d) { d.FDeviceName = QStringLiteral("Caf\u00e9"); }), noText(),
+               true);
+        addRow("name with euro sign", device(1, [](TDeviceLoRa& d) { d.FDeviceName = QStringLiteral("\u20ac"); }),
+               noText(), false);
         addRow("EUI short", device(1, [](TDeviceLoRa& d) { d.FDeviceEUI.chop(1); }), noText(), false);
         addRow("EUI long", device(1, [](TDeviceLoRa& d) { d.FDeviceEUI += '0'; }), noText(), false);
         addRow("EUI padded, lower case",
@@ -309,7 +319,8 @@ private slots:
         addRow(
             "non-ASCII names and mnemonics",
             [](LoRaDeviceList& l) {
-                l[0].FDeviceName = QStringLiteral("Z\u00e4hler \u2116 7 \U0001F321");
+                // The name within Latin-1, which is all the device holds; mnemonics stay here.
+                l[0].FDeviceName = QStringLiteral("Z\u00e4hler \u00b0 7 \u00ff");
                 l[0].FMnemonic = QStringLiteral("\u6e29\u5ea6");
                 l[1].UpLinkRules[0].FMnemonic = QStringLiteral("Pr\u00e9sence");
             },

@@ -125,6 +125,21 @@ private slots:
         QTest::newRow("Join EUI chars") << Edit([](TDeviceLoRa& d) { d.FJoinEUI[0] = 'Z'; }) << fail(5488, {2});
         QTest::newRow("no method") << Edit([](TDeviceLoRa& d) { d.FActMethod = QStringLiteral("  "); })
                                    << fail(5489, {2});
+        // The device keeps 16 Latin-1 bytes of a name.
+        QTest::newRow("name of 16") << Edit([](TDeviceLoRa& d) { d.FDeviceName = QString(16, 'n'); }) << none();
+        QTest::newRow("name of 17") << Edit([](TDeviceLoRa& d) { d.FDeviceName = QString(17, 'n'); })
+                                    << fail(1702, {2, 16});
+        QTest::newRow("name Latin-1") << Edit([](TDeviceLoRa& d) {
+            d.FDeviceName = QStringLiteral("Caf\u00e9 \u00ff\u00a9");
+        }) << none();
+        QTest::newRow("name with euro sign")
+            << Edit([](TDeviceLoRa& d) { d.FDeviceName = QStringLiteral("Meter \u20ac"); }) << fail(1703, {2, 7});
+        QTest::newRow("name beyond the basic plane")
+            << Edit([](TDeviceLoRa& d) { d.FDeviceName = QStringLiteral("a\U0001F600"); }) << fail(1703, {2, 2});
+        QTest::newRow("name after Join EUI") << Edit([](TDeviceLoRa& d) {
+            d.FJoinEUI.clear();
+            d.FDeviceName = QString(20, 'n');
+        }) << fail(5487, {2});
         QTest::newRow("ABP valid, no app key") << Edit([](TDeviceLoRa& d) {
             d.FActMethod = QLatin1String(kActMethodABP);
             d.FNetSessKey = QStringLiteral("00112233445566778899aabbccddeeff");
@@ -336,6 +351,8 @@ private slots:
             d.FActMethod = QLatin1String(kActMethodABP);
             d.FNetSessKey = QStringLiteral("00");
         }) << device(DeviceTable::ColNetSessKey);
+        QTest::newRow("name") << Edit([](TDeviceLoRa& d) { d.FDeviceName = QStringLiteral("\u0159"); })
+                              << device(DeviceTable::ColDeviceName);
         QTest::newRow("ABP session key") << Edit([](TDeviceLoRa& d) {
             d.FActMethod = QLatin1String(kActMethodABP);
             d.FNetSessKey = QString(32, '1');
@@ -416,6 +433,11 @@ private slots:
                  QStringLiteral("Error Device 3, UpLink Rule 2!! Value Test must have 2 bytes (4 characters)"));
         QCOMPARE(c.format(fail(5497, {7})),
                  QStringLiteral("Error Device 7!! Diag. TimeOut must be between 0 and 4294967295 milliseconds"));
+        QCOMPARE(c.format(fail(1702, {4, 16})),
+                 QStringLiteral("Error Device 4!! Device Name must have at most 16 characters"));
+        QCOMPARE(c.format(fail(1703, {4, 7})),
+                 QStringLiteral("Error Device 4!! Device Name character 7 cannot be stored by the device (only Latin-1 "
+                                "characters)"));
     }
 };
 

@@ -101,6 +101,10 @@ private slots:
     void checkBoxCells();
     void copyAndPasteRows();
     void okWithFailingCheck();
+    void deviceNamesTheDeviceCannotHold_data();
+    void deviceNamesTheDeviceCannotHold();
+    void fileChangedOnDiskIsAsked_data();
+    void fileChangedOnDiskIsAsked();
     void okAfterFailedReading();
     void failedSaveKeepsDialogOpen();
     void cancelDiscardsEdits();
@@ -436,6 +440,90 @@ void TstGatewayWindow::okWithFailingCheck()
     QVERIFY(dlg.isVisible());
     QCOMPARE(p.bytes(), before);
     QCOMPARE(cell(table(dlg, "ASG_LoRaWAN_Device_List"), 1, kEui), QString("123"));
+}
+
+void TstGatewayWindow::deviceNamesTheDeviceCannotHold_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("17 characters") << QString(17, 'n')
+                                   << QString("Error Device 1!! Device Name must have at most 16 characters");
+    QTest::newRow("euro sign") << QStringLiteral("Meter \u20ac")
+                               << QString("Error Device 1!! Device Name character 7 cannot be stored by the device "
+                                          "(only Latin-1 characters)");
+}
+
+// A name from the file that the device cannot hold leads to its cell, and
+// the cell takes no more than the device holds.
+void TstGatewayWindow::deviceNamesTheDeviceCannotHold()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    Project p;
+    TDeviceLoRa d = validDevice("0000000000000001");
+    d.FDeviceName = name;
+    p.write({d});
+    const QByteArray before = p.bytes();
+    MessageRecorder rec;
+    TFLoRaWAN_Gateway dlg;
+    open(dlg);
+    click(dlg, "Btn_OK");
+    QCOMPARE(rec.boxes.size(), 1);
+    QCOMPARE(rec.boxes[0].text, message);
+    QCOMPARE(p.bytes(), before);
+    QTableView* dev = table(dlg, "ASG_LoRaWAN_Device_List");
+    QCOMPARE(dev->currentIndex().row(), 0);
+    QCOMPARE(dev->currentIndex().column(), kName);
+
+    typeInto(dev, 1, kName, QString(20, 'x'));
+    auto* editor = qobject_cast<QLineEdit*>(dev->indexWidget(dev->model()->index(0, kName)));
+    QVERIFY(editor);
+    QCOMPARE(editor->maxLength(), 16);
+    click(dlg, "Btn_OK");
+    QCOMPARE(rec.boxes.size(), 1);
+    QCOMPARE(p.read()[0].FDeviceName, QString(16, 'x'));
+}
+
+void TstGatewayWindow::fileChangedOnDiskIsAsked_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("savedName"); // of device 1 in the file afterwards
+    QTest::addColumn<bool>("stillOpen");
+    QTest::newRow("reload") << int(MessageService::Answer::Yes) << "imported" << true;
+    QTest::newRow("overwrite") << int(MessageService::Answer::No) << "mine" << false;
+    QTest::newRow("cancel") << int(MessageService::Answer::Cancel) << "imported" << true;
+}
+
+// A command-line import while the window is open: OK no longer writes the
+// window's old list over it unasked.
+void TstGatewayWindow::fileChangedOnDiskIsAsked()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, savedName);
+    QFETCH(bool, stillOpen);
+    Project p;
+    p.write({validDevice("0000000000000001")});
+    MessageRecorder rec;
+    TFLoRaWAN_Gateway dlg;
+    open(dlg);
+    QTableView* dev = table(dlg, "ASG_LoRaWAN_Device_List");
+    typeInto(dev, 1, kName, "mine");
+    TDeviceLoRa imported = validDevice("0000000000000001");
+    imported.FDeviceName = QStringLiteral("imported");
+    p.write({imported, validDevice("0000000000000002")});
+
+    rec.answers = {MessageService::Answer(answer)};
+    click(dlg, "Btn_OK");
+    QCOMPARE(rec.boxes.size(), 1);
+    QCOMPARE(rec.boxes[0].kind, MessageService::Kind::Question);
+    QCOMPARE(rec.boxes[0].text, appState().catalogue.text(1711));
+    QCOMPARE(p.read()[0].FDeviceName, savedName);
+    QCOMPARE(dlg.isVisible(), stillOpen);
+    if (answer == int(MessageService::Answer::Yes)) {
+        // The window shows the file as it is now.
+        QCOMPARE(cell(dev, 1, kName), QString("imported"));
+        QCOMPARE(cell(dev, 2, kEui), QString("0000000000000002"));
+    }
 }
 
 void TstGatewayWindow::okAfterFailedReading()

@@ -36,7 +36,10 @@ QString overlapsText(const DataAreaMap& map)
         QStringList rules;
         for (int i : o.rules)
             rules << QString::number(i);
-        parts << QStringLiteral("%1..%2:%3").arg(o.first).arg(o.last).arg(rules.join(QLatin1Char(',')));
+        parts << QStringLiteral("%1..%2:%3%4")
+                     .arg(o.first)
+                     .arg(o.last)
+                     .arg(rules.join(QLatin1Char(',')), o.diagnostic ? QStringLiteral("+diag") : QString());
     }
     return parts.join(QLatin1Char(';'));
 }
@@ -82,6 +85,63 @@ private slots:
             bytes += map.writers(b).size() > 1;
         QCOMPARE(map.overlapBytes(), bytes);
         QCOMPARE(map.summary().overlap, bytes);
+    }
+
+    // The gateway writes its diagnostic block itself: an uplink writing there
+    // is an overlap, a downlink reading it is what the block is for. Rules as
+    // "device:pos:num[:down|:off]"; two devices on, so the block is 100..101.
+    void diagnosticBlockOverlaps_data()
+    {
+        QTest::addColumn<QStringList>("rules");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("into the block") << QStringList{"0:101:4"} << QStringLiteral("101..101:0+diag") << 1;
+        QTest::newRow("over the whole block") << QStringList{"0:99:4"} << QStringLiteral("100..101:0+diag") << 2;
+        QTest::newRow("just after it") << QStringList{"0:102:2"} << QString() << 0;
+        QTest::newRow("just before it") << QStringList{"0:98:2"} << QString() << 0;
+        QTest::newRow("disabled rule") << QStringList{"0:100:2:off"} << QString() << 0;
+        QTest::newRow("downlink reading it") << QStringList{"1:100:2:down"} << QString() << 0;
+        QTest::newRow("two rules and the block")
+            << QStringList{"0:100:2", "1:100:1"} << QStringLiteral("100..100:0,1+diag;101..101:0+diag") << 2;
+    }
+    void diagnosticBlockOverlaps()
+    {
+        QFETCH(QStringList, rules);
+        QFETCH(QString, expected);
+        QFETCH(int, bytes);
+        LoRaDeviceList devices;
+        device(devices, 0, QStringLiteral("A"));
+        device(devices, 1, QStringLiteral("B"));
+        for (const QString& u : rules) {
+            const QStringList f = u.split(QLatin1Char(':'));
+            TDeviceLoRa& d = devices[f[0].toInt()];
+            const QString kind = f.value(3);
+            (kind == QLatin1String("down") ? d.DownLinkRules : d.UpLinkRules)
+                << rule(f[1], f[2], kind != QLatin1String("off"));
+        }
+        const DataAreaMap map = DataAreaMap::build(devices, true, 100);
+        QCOMPARE(overlapsText(map), expected);
+        QCOMPARE(map.overlapBytes(), bytes);
+        QCOMPARE(map.summary().overlap, bytes);
+        int counted = 0;
+        for (int b = 0; b < DataAreaMap::kSize; ++b)
+            counted += map.overlap(b);
+        QCOMPARE(counted, bytes);
+    }
+
+    void diagnosticOverlapReported()
+    {
+        LoRaDeviceList devices;
+        device(devices, 0, QStringLiteral("Boiler")).UpLinkRules << rule(QStringLiteral("10"), QStringLiteral("2"));
+        const DataAreaMap map = DataAreaMap::build(devices, true, 11);
+        QCOMPARE(overlapLines(map),
+                 QStringList{QStringLiteral("byte 11: device 1 \"Boiler\" uplink rule 1, diagnostic block")});
+        const QJsonObject json = QJsonDocument::fromJson(mapToJson(map)).object();
+        const QJsonArray overlaps = json[QStringLiteral("overlaps")].toArray();
+        QCOMPARE(overlaps.size(), 1);
+        QCOMPARE(overlaps[0][QStringLiteral("first")].toInt(), 11);
+        QCOMPARE(overlaps[0][QStringLiteral("diagnostic")].toBool(), true);
+        QCOMPARE(json[QStringLiteral("summary")][QStringLiteral("overlap")].toInt(), 1);
     }
 
     // Where a rule lands, from the texts as typed.
@@ -225,8 +285,8 @@ private slots:
                  QStringList{QStringLiteral(
                      "bytes 6..7: device 1 \"Boiler\" uplink rule 1, device 1 \"Boiler\" uplink rule 2 \"alarm\"")});
         QCOMPARE(describeRule(map.rules()[2]), QStringLiteral("device 3 downlink rule 1"));
-        QCOMPARE(summaryLine(map), QStringLiteral("9 of 1536 bytes used: 6 written, 1 read, 0 both, 2 written by more "
-                                                  "than one rule, 2 diagnostic"));
+        QCOMPARE(summaryLine(map),
+                 QStringLiteral("9 of 1536 bytes used: 6 written, 1 read, 0 both, 2 overlap, 2 diagnostic"));
 
         QJsonParseError error;
         const QJsonObject json = QJsonDocument::fromJson(mapToJson(map), &error).object();

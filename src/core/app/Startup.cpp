@@ -3,6 +3,7 @@
 #include "core/app/AppState.h"
 #include "core/app/DataLocations.h"
 #include "core/common/AtomicFile.h"
+#include "core/projects/ProjectLock.h"
 #include "core/projects/Projects.h"
 #include "core/settings/Settings.h"
 
@@ -64,7 +65,8 @@ QStringList Start_Up(AppState& state, const DataLocations& locations)
     if (const Status st = state.catalogue.Load_Language(state.languageFolders(), state.Language); !st)
         problems << st.error;
 
-    Restore_Configuration(state);
+    if (!Restore_Configuration(state))
+        problems << state.catalogue.text(kErrOpenElsewhere);
     state.rowClipboard.clear();
     return problems;
 }

@@ -18,6 +18,48 @@ constexpr int kErrServerAddress = 5436;
 constexpr int kErrServerPortUp = 5437;
 constexpr int kErrServerPortDown = 5438;
 constexpr int kErrKeepAlive = 5439;
+constexpr int kErrAddressUnusable = 1704;
+constexpr int kErrMaskNotContiguous = 1705;
+constexpr int kErrGatewayOutsideSubnet = 1706;
+constexpr int kErrHostNameCharacters = 1707;
+constexpr int kErrHostNameLength = 1708;
+// bank1 keeps the host name in 32 bytes with its terminator.
+constexpr int kMaxHostNameLength = 31;
+
+// Four octets that each passed their 0..255 check, as one number.
+quint32 octetsValue(const ParGenForm& form, const std::array<pg::Name, 4>& names)
+{
+    quint32 v = 0;
+    for (const char* n : names)
+        v = (v << 8) | static_cast<quint32>(StrToIntDef(form.field(n).text, 0));
+    return v;
+}
+
+// Ones from the top, then zeros, with at least one network bit.
+bool maskContiguous(quint32 mask) { return mask != 0 && (~mask & (~mask + 1)) == 0; }
+
+// What no interface may be given: no address, a broadcast, a multicast group.
+bool addressUsable(quint32 address, quint32 mask)
+{
+    if (address == 0 || address == 0xFFFFFFFFu || (address >> 28) == 0xE)
+        return false;
+    // The subnet's own broadcast, where the subnet has room for hosts.
+    const quint32 host = ~mask;
+    return host < 3 || (address & host) != host;
+}
+
+// A single host-name label: letters, digits and hyphens, no hyphen at either end.
+bool hostNameLabel(const QString& name)
+{
+    if (name.startsWith(QLatin1Char('-')) || name.endsWith(QLatin1Char('-')))
+        return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'-'))
+            return false;
+    }
+    return true;
+}
 
 QStringList list(std::initializer_list<const char*> texts)
 {
@@ -51,7 +93,7 @@ const QList<QStringList>& octetChains()
 
 ParGenForm::ParGenForm()
 {
-    add(pg::Device_Name, K::Text, {}, 31);
+    add(pg::Device_Name, K::Text, {}, kMaxHostNameLength);
     add(pg::DHCP_Cable, K::Check);
     add(pg::DHCP_WiFi, K::Check);
     add(pg::Enable_DNS, K::Check);
@@ -198,22 +240,39 @@ std::optional<CheckFailure> ParGenForm::Controllo_Dati() const
         return f;
     if (auto f = octetsFail(pg::Ethernet_SM, 1146))
         return f;
-    if (field(pg::Ethernet_En_GAT).checked)
+    const bool gatewayOn = field(pg::Ethernet_En_GAT).checked;
+    if (gatewayOn)
         if (auto f = octetsFail(pg::Ethernet_GAT, 1150))
             return f;
+    // With DHCP the typed addresses are not used, so only their ranges count.
+    if (!field(pg::DHCP_Cable).checked) {
+        const quint32 address = octetsValue(*this, pg::Ethernet_IP);
+        const quint32 mask = octetsValue(*this, pg::Ethernet_SM);
+        if (!maskContiguous(mask))
+            return at(CheckFailure{kErrMaskNotContiguous, {}}, pg::Ethernet_SM[0]);
+        if (!addressUsable(address, mask))
+            return at(CheckFailure{kErrAddressUnusable, {}}, pg::Ethernet_IP[0]);
+        if (gatewayOn && (octetsValue(*this, pg::Ethernet_GAT) & mask) != (address & mask))
+            return at(CheckFailure{kErrGatewayOutsideSubnet, {}}, pg::Ethernet_GAT[0]);
+    }
     if (field(pg::Server_Address).visible) {
         if (!isHostNameOrIPv4(field(pg::Server_Address).text))
-            return CheckFailure{kErrServerAddress, {}};
+            return at(CheckFailure{kErrServerAddress, {}}, pg::Server_Address);
         const int up = number(pg::Server_Port_Up);
         if (up < 1 || up > kMaxPort)
-            return CheckFailure{kErrServerPortUp, {}};
+            return at(CheckFailure{kErrServerPortUp, {}}, pg::Server_Port_Up);
         const int down = number(pg::Server_Port_Down);
         if (down < 1 || down > kMaxPort)
-            return CheckFailure{kErrServerPortDown, {}};
+            return at(CheckFailure{kErrServerPortDown, {}}, pg::Server_Port_Down);
         const int keepAlive = number(pg::KeepAlive);
         if (keepAlive < 1 || keepAlive > kMaxKeepAliveSeconds)
-            return CheckFailure{kErrKeepAlive, {}};
+            return at(CheckFailure{kErrKeepAlive, {}}, pg::KeepAlive);
     }
+    const QString& hostName = field(pg::Device_Name).text;
+    if (hostName.size() > kMaxHostNameLength)
+        return at(CheckFailure{kErrHostNameLength, {kMaxHostNameLength}}, pg::Device_Name);
+    if (!hostNameLabel(hostName))
+        return at(CheckFailure{kErrHostNameCharacters, {}}, pg::Device_Name);
     return std::nullopt;
 }
 

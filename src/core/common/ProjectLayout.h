@@ -37,6 +37,12 @@ inline QString binSwapFolderName() { return QStringLiteral(".bin.swap"); }
 inline QString pairStagingFolderName() { return QStringLiteral(".pair.new"); }
 inline QString pairReadyFolderName() { return QStringLiteral(".pair.ready"); }
 
+// Locks: held while a configurator has the configuration open, and while one
+// writer reads and writes its files.
+inline QString openLockFileName() { return QStringLiteral(".kx48r21.open.lock"); }
+inline QString writeLockFileName() { return QStringLiteral(".kx48r21.write.lock"); }
+inline bool isLockFileName(const QString& name) { return name == openLockFileName() || name == writeLockFileName(); }
+
 inline QString parGenFile(const QString& projectPath) { return joinPath(projectPath, parGenFileName()); }
 inline QString loRaWANGatewayFile(const QString& projectPath)
 {
@@ -47,6 +53,8 @@ inline QString bank1File(const QString& projectPath) { return joinPath(binFolder
 inline QString bank2File(const QString& projectPath) { return joinPath(binFolder(projectPath), bank2FileName()); }
 inline QString binSwapFolder(const QString& projectPath) { return joinPath(projectPath, binSwapFolderName()); }
 inline QString updateLogFile(const QString& projectPath) { return joinPath(projectPath, updateLogFileName()); }
+inline QString openLockFile(const QString& projectPath) { return joinPath(projectPath, openLockFileName()); }
+inline QString writeLockFile(const QString& projectPath) { return joinPath(projectPath, writeLockFileName()); }
 
 inline QString firmwareFile(const QString& masterPath) { return joinPath(masterPath, firmwareFileName()); }
 

@@ -17,6 +17,8 @@ constexpr int kMaxStartByte = 500;
 constexpr int kMaxPort = 65535;
 constexpr int kMaxTime = 100000000;
 constexpr qint64 kMaxDiagTimeOut = 4294967295LL;
+constexpr int kErrDeviceNameLength = 1702;
+constexpr int kErrDeviceNameCharacter = 1703;
 
 // Columns of the rule tables that a fault points at.
 enum UplinkColumn { UpPort = 2, UpStartTest, UpLenTest, UpHexTest, UpValueTest, UpStartBit, UpNumBits, UpPosBit };
@@ -36,7 +38,8 @@ int hexFault(const CheckText& text, int n, int lengthEntry, int charEntry)
 
 DeviceCheckFields fieldsOf(const TDeviceLoRa& d)
 {
-    return {d.FDeviceEUI, d.FJoinEUI, d.FActMethod, d.FNetSessKey, d.FAppSessKey, d.FAppKey, d.FDevAdd, d.FDiagTimeOut};
+    return {d.FDeviceEUI, d.FJoinEUI, d.FActMethod,   d.FNetSessKey, d.FAppSessKey,
+            d.FAppKey,    d.FDevAdd,  d.FDiagTimeOut, d.FDeviceName};
 }
 
 RuleCheckFields fieldsOf(const TRuleLoRa& r)
@@ -117,6 +120,24 @@ qsizetype CheckText::length() const
     return asText([](const QString& t) { return t.size(); });
 }
 
+qsizetype CheckText::firstBeyondLatin1() const
+{
+    if (!m_text) {
+        // Plain ASCII is Latin-1.
+        qsizetype len = 0;
+        while (static_cast<unsigned char>(m_utf8[len]) - 1u < 0x7Fu)
+            ++len;
+        if (m_utf8[len] == 0)
+            return 0;
+    }
+    return asText([](const QString& t) -> qsizetype {
+        for (qsizetype i = 0; i < t.size(); ++i)
+            if (t.at(i).unicode() > 0xFF)
+                return i + 1;
+        return 0;
+    });
+}
+
 bool CheckText::is(const char* ascii) const
 {
     return m_text ? *m_text == QLatin1String(ascii) : std::strcmp(m_utf8, ascii) == 0;
@@ -134,6 +155,17 @@ std::optional<CheckFailure> checkDeviceFields(const DeviceCheckFields& d, qint64
         return fail(e, T::ColDeviceEUI);
     if (int e = hexFault(d.joinEui, 16, 5487, 5488); e >= 0)
         return fail(e, T::ColJoinEUI);
+    // A longer name would be cut in the image, and two names could become one.
+    if (d.name.length() > kMaxDeviceNameLength) {
+        auto f = fail(kErrDeviceNameLength, T::ColDeviceName);
+        f->args << kMaxDeviceNameLength;
+        return f;
+    }
+    if (const qsizetype at = d.name.firstBeyondLatin1()) {
+        auto f = fail(kErrDeviceNameCharacter, T::ColDeviceName);
+        f->args << at;
+        return f;
+    }
     if (d.actMethod.isBlank())
         return fail(5489, T::ColActMethod);
     if (d.actMethod.is(kActMethodABP)) {

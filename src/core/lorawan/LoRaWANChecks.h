@@ -39,6 +39,8 @@ public:
     bool isBlank() const;
     // Length in the editor's characters (UTF-16 code units).
     qsizetype length() const;
+    // 1-based place of the first character outside Latin-1, 0 when there is none.
+    qsizetype firstBeyondLatin1() const;
     // Equal to an ASCII text.
     bool is(const char* ascii) const;
 
@@ -53,8 +55,11 @@ private:
 // The fields of a device and of a rule that the checks look at; missing ones
 // are empty, as the editor holds them.
 struct DeviceCheckFields {
-    CheckText eui, joinEui, actMethod, netSessKey, appSessKey, appKey, devAdd, diagTimeOut;
+    CheckText eui, joinEui, actMethod, netSessKey, appSessKey, appKey, devAdd, diagTimeOut, name;
 };
+
+// The device keeps a name in this many bytes, one Latin-1 byte per character.
+inline constexpr int kMaxDeviceNameLength = 16;
 struct RuleCheckFields {
     CheckText port, startTest, lenTest, valueTest, startBit, numBits, time, posBit;
     bool hexTest = false;

@@ -96,14 +96,16 @@ DataAreaMap DataAreaMap::fromRules(QList<MapRule> rules, int devices, int diagno
 void DataAreaMap::findOverlaps()
 {
     for (int b = 0; b < kSize; ++b) {
-        const std::span<const int> w = writers(b);
-        if (w.size() < 2)
+        if (!overlap(b))
             continue;
+        const std::span<const int> w = writers(b);
         const QList<int> rules(w.begin(), w.end());
-        if (!m_overlaps.isEmpty() && m_overlaps.last().last == b - 1 && m_overlaps.last().rules == rules)
+        const bool diag = diagnostic(b);
+        if (!m_overlaps.isEmpty() && m_overlaps.last().last == b - 1 && m_overlaps.last().rules == rules
+            && m_overlaps.last().diagnostic == diag)
             m_overlaps.last().last = b;
         else
-            m_overlaps.append({b, b, rules});
+            m_overlaps.append({b, b, rules, diag});
     }
 }
 
@@ -124,7 +126,7 @@ DataAreaMap::Summary DataAreaMap::summary() const
         s.written += w;
         s.read += r;
         s.both += w && r;
-        s.overlap += writers(b).size() > 1;
+        s.overlap += overlap(b);
         s.diagnostic += diagnostic(b);
         s.used += w || r || diagnostic(b);
     }

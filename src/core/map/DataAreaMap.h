@@ -28,11 +28,13 @@ struct MapRule {
     bool operator==(const MapRule&) const = default;
 };
 
-// Bytes written by more than one active uplink rule, with the same rules all along.
+// Bytes written by more than one active uplink rule, or by one inside the
+// diagnostic block (the gateway writes there too), with the same rules all along.
 struct MapOverlap {
     int first = 0;
     int last = 0;
     QList<int> rules; // indexes into DataAreaMap::rules()
+    bool diagnostic = false;
 
     bool operator==(const MapOverlap&) const = default;
 };
@@ -76,6 +78,12 @@ public:
     std::span<const int> readers(int byte) const { return byRule(kReaders, byte); }
     std::span<const int> inactive(int byte) const { return byRule(kInactive, byte); }
     bool diagnostic(int byte) const { return byte >= m_diagFirst && byte < m_diagFirst + m_diagCount; }
+    // Two writers of one byte: rules, or a rule and the diagnostic block.
+    bool overlap(int byte) const
+    {
+        const size_t n = writers(byte).size();
+        return n > 1 || (n == 1 && diagnostic(byte));
+    }
     int diagnosticFirst() const { return m_diagFirst; }
     int diagnosticCount() const { return m_diagCount; }
 

@@ -154,6 +154,8 @@ void forEachOverlapLine(const DataAreaMap& map, std::string& text, F done)
             line << names.name(o.rules[k]);
         }
         line.finish();
+        if (o.diagnostic)
+            text += ", diagnostic block";
         done();
     }
 }
@@ -189,7 +191,7 @@ QStringList overlapLines(const DataAreaMap& map)
 QString summaryLine(const DataAreaMap& map)
 {
     const DataAreaMap::Summary s = map.summary();
-    return QStringLiteral("%1 of %2 bytes used: %3 written, %4 read, %5 both, %6 written by more than one rule, "
+    return QStringLiteral("%1 of %2 bytes used: %3 written, %4 read, %5 both, %6 overlap, "
                           "%7 diagnostic")
         .arg(s.used)
         .arg(DataAreaMap::kSize)
@@ -280,6 +282,8 @@ void writeMapJson(const DataAreaMap& map, const MapTextSink& sink)
         out += ",\"last\":";
         number(o.last);
         numbers("rules", o.rules);
+        if (o.diagnostic)
+            out += ",\"diagnostic\":true";
         out += '}';
         pieces.mayFlush();
     }

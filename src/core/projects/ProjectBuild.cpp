@@ -2,9 +2,15 @@
 
 #include "core/image/ImageBuilder.h"
 #include "core/projects/ProjectChecks.h"
+#include "core/projects/ProjectLock.h"
+#include "core/texts/Catalogue.h"
 
 Status checkAndBuildProject(const QString& projectDir, const Catalogue& texts, ImageBuilder& builder)
 {
+    // The files checked are the files built: no other writer in between.
+    const ProjectWriteLock lock(projectDir);
+    if (!lock.held())
+        return Status::Fail(texts.text(kErrConfigurationBusy));
     if (const auto fault = checkProjectFiles(projectDir))
         return Status::Fail(fault->text(texts));
     Status st = builder.Build(projectDir);

@@ -41,7 +41,8 @@ private:
                                   text(v[V::ApplicationSessionKey]),
                                   text(v[V::ApplicationKey]),
                                   text(v[V::DeviceAddress]),
-                                  text(v[V::DiagTimeOut])};
+                                  text(v[V::DiagTimeOut]),
+                                  text(v[V::DeviceName])};
         m_device = number;
         // An end node's device is always in use (the editor gives it an EUI),
         // but its own fields cannot be edited there.
@@ -134,8 +135,21 @@ std::optional<ProjectFault> checkGatewayFileModel(const QString& gateway, bool m
     return std::nullopt;
 }
 
+std::optional<ProjectFault> checkProjectComplete(const QString& projectDir)
+{
+    const QString parGen = ProjectLayout::parGenFile(projectDir);
+    if (fileKind(parGen) != FileKind::Missing)
+        return std::nullopt;
+    const bool gatewayThere = fileKind(ProjectLayout::loRaWANGatewayFile(projectDir)) != FileKind::Missing;
+    return ProjectFault{gatewayThere ? parGen : projectDir,
+                        CheckFailure{gatewayThere ? kErrSetCommunicationNotSaved : kErrNotAConfiguration, {}},
+                        {}};
+}
+
 std::optional<ProjectFault> checkProjectFiles(const QString& projectDir)
 {
+    if (auto incomplete = checkProjectComplete(projectDir))
+        return incomplete;
     const QString parGen = ProjectLayout::parGenFile(projectDir);
     ParGenForm form;
     if (const Status loaded = ParGenFile::read(parGen, form); !loaded)

@@ -22,9 +22,16 @@ struct ProjectFault {
     QString text(const Catalogue& texts, bool oneLine = false) const;
 };
 
+// Whether the folder is a configuration that can be built: Set Communication
+// must have been saved, since the gateway cannot work on the defaults of a
+// missing ParGen.xml. The fault names what to do; nothing when complete.
+std::optional<ProjectFault> checkProjectComplete(const QString& projectDir);
+inline constexpr int kErrSetCommunicationNotSaved = 1700;
+inline constexpr int kErrNotAConfiguration = 1701;
+
 // Runs the checks the two editors run on OK, on the files as they are on disk:
-// ParGen.xml first, then LoRaWAN_Gateway.xml (in the mode ParGen.xml sets). A
-// missing file is checked as the editor would show it (defaults, or nothing).
+// ParGen.xml first, then LoRaWAN_Gateway.xml (in the mode ParGen.xml sets),
+// after checkProjectComplete. A missing LoRaWAN_Gateway.xml holds no devices.
 // Returns the first fault, or nothing when the project may be built.
 std::optional<ProjectFault> checkProjectFiles(const QString& projectDir);
 

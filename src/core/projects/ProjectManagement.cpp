@@ -3,6 +3,7 @@
 #include "core/app/AppState.h"
 #include "core/common/AtomicFile.h"
 #include "core/common/Paths.h"
+#include "core/common/ProjectLayout.h"
 #include "core/projects/ProjectNames.h"
 #include "core/projects/Projects.h"
 
@@ -34,7 +35,9 @@ bool copyTree(const QString& from, const QString& to)
         const QString target = joinPath(to, QDir(from).relativeFilePath(source));
         if (isWriteTempName(info.fileName()) && info.isFile() && !info.isSymLink())
             continue; // the leftover of an interrupted write, not part of the configuration
-        if (info.isSymLink()) {
+        if (ProjectLayout::isLockFileName(info.fileName())) {
+            continue; // held by this program, not part of the configuration
+        } else if (info.isSymLink()) {
             ok = false; // a link could lead out of the configuration
         } else if (info.isDir()) {
             ok = QDir().mkdir(target);
@@ -83,8 +86,14 @@ CheckFailure Rename_Project(AppState& state, const QString& from, const QString&
             return f;
     }
     const bool wasOpen = sameName(openConfigurationName(state), from) && state.projectOpen();
-    if (!QDir(state.Projects_Path).rename(from, to))
+    // The open lock is let go first, or it would move along as a stranger's.
+    if (wasOpen)
+        releaseOpenLock();
+    if (!QDir(state.Projects_Path).rename(from, to)) {
+        if (wasOpen)
+            Open_Configuration(state, from);
         return {kErrRenameFailed, {}};
+    }
     if (wasOpen)
         Open_Configuration(state, to);
     return {};

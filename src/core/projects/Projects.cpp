@@ -3,6 +3,7 @@
 
 #include "core/app/AppState.h"
 #include "core/common/Paths.h"
+#include "core/projects/ProjectLock.h"
 #include "core/projects/ProjectNames.h"
 
 #include <QDir>
@@ -16,6 +17,28 @@ bool folderExistsIgnoringCase(const QString& projectsPath, const QString& name)
     if (QFileInfo(joinPath(projectsPath, name)).exists())
         return true;
     return Search_Open_Conf(Load_Existing_Configuration(projectsPath), name) >= 0;
+}
+
+// The lock of the configuration open here; a program has one open at a time.
+std::unique_ptr<QLockFile>& openLock()
+{
+    static std::unique_ptr<QLockFile> lock;
+    return lock;
+}
+
+// Makes `path` the open configuration if no other configurator has it open;
+// the lock of the one open before is let go either way.
+bool openFolder(AppState& state, const QString& path)
+{
+    openLock().reset();
+    std::unique_ptr<QLockFile> lock;
+    if (!path.isEmpty())
+        lock = takeOpenLock(path);
+    const bool taken = path.isEmpty() || lock;
+    state.Project_Path = taken ? path : QString();
+    openLock() = std::move(lock);
+    state.Set_Files();
+    return taken;
 }
 } // namespace
 
@@ -36,8 +59,7 @@ CheckFailure Create_Project(AppState& state, const QString& name)
     // A bin folder that cannot be made only shows later, when the images are written.
     QDir().mkpath(ProjectLayout::binFolder(path));
     state.Project_Name = name;
-    state.Project_Path = path;
-    state.Set_Files();
+    openFolder(state, path);
     return {};
 }
 
@@ -67,22 +89,17 @@ QString openConfigurationName(const AppState& state)
     return {};
 }
 
-void Open_Configuration(AppState& state, const QString& name)
+bool Open_Configuration(AppState& state, const QString& name)
 {
     state.Project_Name = name;
-    if (isSafeProjectName(name))
-        state.Project_Path = joinPath(state.Projects_Path, name);
-    else
-        state.Project_Path.clear();
-    state.Set_Files();
+    return openFolder(state, isSafeProjectName(name) ? joinPath(state.Projects_Path, name) : QString());
 }
 
-void Restore_Configuration(AppState& state)
+void releaseOpenLock() { openLock().reset(); }
+
+bool Restore_Configuration(AppState& state)
 {
     const QString folder = joinPath(state.Projects_Path, state.Project_Name);
-    if (isSafeProjectName(state.Project_Name) && QFileInfo(folder).isDir())
-        state.Project_Path = folder;
-    else
-        state.Project_Path.clear();
-    state.Set_Files();
+    const bool there = isSafeProjectName(state.Project_Name) && QFileInfo(folder).isDir();
+    return openFolder(state, there ? folder : QString());
 }

@@ -26,9 +26,15 @@ int Search_Open_Conf(const QStringList& list, const QString& snc);
 // The open configuration's folder name as it stands in Project_Path; empty when none is open.
 QString openConfigurationName(const AppState& state);
 
-// Makes `name` the open configuration; an empty name closes it. Rebuilds the file paths.
-void Open_Configuration(AppState& state, const QString& name);
+// Makes `name` the open configuration; an empty name closes it. Rebuilds the
+// file paths. False, with none open, when another configurator has it open.
+bool Open_Configuration(AppState& state, const QString& name);
+
+// Lets go of the open configuration's lock, which Open_Configuration takes
+// again; before its folder is renamed, so that the lock does not move along.
+void releaseOpenLock();
 
 // Start-up: reopens Project_Name when its folder still exists, else none is
 // open. Project_Name itself is kept so that it is written back on close.
-void Restore_Configuration(AppState& state);
+// False, with none open, when another configurator has it open.
+bool Restore_Configuration(AppState& state);

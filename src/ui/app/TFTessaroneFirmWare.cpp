@@ -6,6 +6,7 @@
 #include "core/app/Startup.h"
 #include "core/image/ImageBuilder.h"
 #include "core/projects/ProjectBuild.h"
+#include "core/projects/ProjectLock.h"
 #include "core/projects/Projects.h"
 #include "core/settings/Settings.h"
 #include "core/version/UpdateCheckTimer.h"
@@ -325,8 +326,8 @@ void TFTessaroneFirmWare::Open_Project()
 {
     if (!m_openConf)
         return;
-    if (m_openConf->exec() == QDialog::Accepted)
-        Open_Configuration(appState(), m_openConf->Name_Conf);
+    if (m_openConf->exec() == QDialog::Accepted && !Open_Configuration(appState(), m_openConf->Name_Conf))
+        showError(this, catalogueText(kErrOpenElsewhere));
     // The dialog may have renamed the open configuration, even when cancelled.
     Set_Lang();
 }

@@ -6,6 +6,7 @@
 #include "core/comm/ParGenFile.h"
 #include "ui/comm/CategoryPanel.h"
 #include "ui/comm/CategoryPanelGroup.h"
+#include "ui/common/ConfigurationWrite.h"
 #include "ui/common/MessageService.h"
 #include "ui/common/TitlePanel.h"
 #include "ui/common/WidgetSetup.h"
@@ -510,6 +511,7 @@ void TFParGen::centreOnScreen()
 void TFParGen::FormShow()
 {
     const Status loaded = ParGenFile::read(appState().ParGen_File, m_form);
+    m_loaded.take(appState().ParGen_File);
     if (!loaded)
         showError(this, loaded.error);
     markRow(m_markedField, false);
@@ -682,12 +684,10 @@ void TFParGen::Btn_OKClick()
         goToField(failure->place.field);
         return;
     }
-    const Status saved = ParGenFile::write(appState().ParGen_File, m_form);
-    if (!saved) {
-        showError(this, saved.error);
-        return;
-    }
-    accept();
+    const QString& file = appState().ParGen_File;
+    if (writeConfigurationFile(
+            this, file, m_loaded, [this] { FormShow(); }, [this, &file] { return ParGenFile::write(file, m_form); }))
+        accept();
 }
 
 void TFParGen::Btn_CancelClick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/comm/ParGenForm.h"
+#include "core/projects/FileStamp.h"
 #include "ui/common/Translatable.h"
 
 #include <QDialog>
@@ -98,6 +99,8 @@ private:
     void applyStates();
 
     ParGenForm m_form;
+    // ParGen.xml as this showing loaded it, to notice another writer before OK.
+    FileStamp m_loaded;
     bool Is_Change = false;
     bool m_pushing = false;
 

@@ -2,6 +2,7 @@
 #include "ui/common/WidgetSetup.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 ChoiceDelegate::ChoiceDelegate(ChoicesOf choices, QObject* parent)
     : QStyledItemDelegate(parent)
@@ -13,8 +14,14 @@ QWidget* ChoiceDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
                                       const QModelIndex& index) const
 {
     const QStringList* items = m_choices(index.column());
-    if (!items)
-        return QStyledItemDelegate::createEditor(parent, option, index);
+    if (!items) {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (line && m_maxLengths)
+            if (const int most = m_maxLengths(index.column()); most > 0)
+                line->setMaxLength(most);
+        return editor;
+    }
     auto* combo = named<QComboBox>(parent, "CB_Cell_Choice");
     combo->setEditable(false);
     combo->addItems(*items);

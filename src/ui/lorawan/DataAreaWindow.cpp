@@ -97,7 +97,7 @@ QColor DataAreaWindow::colourOf(int byte) const
 {
     const size_t writers = m_map.writers(byte).size();
     const bool read = !m_map.readers(byte).empty();
-    if (writers > 1)
+    if (m_map.overlap(byte))
         return kOverlap;
     if (writers && read)
         return kBoth;
@@ -140,7 +140,7 @@ QString DataAreaWindow::byteToolTip(int byte) const
         (m_map.rules()[i].uplink ? up : down).push_back(i);
     section(catalogueText(kMsgUplinks), up);
     section(catalogueText(kMsgDownlinks), down);
-    if (m_map.writers(byte).size() > 1)
+    if (m_map.overlap(byte))
         lines << catalogueText(kMsgOverlap);
     if (m_map.diagnostic(byte))
         lines << catalogueText(kMsgDiagnostic);

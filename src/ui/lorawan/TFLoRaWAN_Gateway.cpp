@@ -3,10 +3,12 @@
 
 #include "core/app/AppState.h"
 #include "core/common/AtomicFile.h"
+#include "core/lorawan/LoRaWANChecks.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
 #include "core/lorawan/LoRaWANParGen.h"
 #include "core/lorawan/bulk/DeviceListFile.h"
 #include "core/map/DataAreaMap.h"
+#include "ui/common/ConfigurationWrite.h"
 #include "ui/common/FitToTexts.h"
 #include "ui/common/MessageService.h"
 #include "ui/common/TitlePanel.h"
@@ -37,6 +39,7 @@
 
 namespace {
 using Kind = GridTableModel::Kind;
+constexpr int kOverlapQuestion = 1709;
 
 QStringList texts(std::initializer_list<int> indexes)
 {
@@ -242,6 +245,7 @@ void TFLoRaWAN_Gateway::Init_Table()
     m_deviceModel->setRowInUse([this](int row) { return m_editor.Devices.rowUsed(row); });
     ASG_LoRaWAN_Device_List->setModel(m_deviceModel);
     m_choices = new ChoiceDelegate([this](int col) { return ASG_LoRaWAN_Device_ListGetEditorType(col); }, this);
+    m_choices->setMaxLengths([](int col) { return col == DeviceTable::ColDeviceName ? kMaxDeviceNameLength : 0; });
     ASG_LoRaWAN_Device_List->setItemDelegate(m_choices);
     setColumnWidths(ASG_LoRaWAN_Device_List, {30, 50, 130, 130, 120, 230, 240, 240, 240, 90, 50, 90, 100, 150});
     fitHexColumns(ASG_LoRaWAN_Device_List, {{DeviceTable::ColDeviceEUI, 16},
@@ -349,6 +353,7 @@ void TFLoRaWAN_Gateway::FormShow()
     m_overlapAsked = false;
     m_diagnosticPosition = Diagnostic_Position(appState().ParGen_File);
     const Status loaded = m_editor.Show(appState().ParGen_File, appState().LoRaWAN_Gateway_File);
+    m_loaded.take(appState().LoRaWAN_Gateway_File);
     P_Devices->setVisible(m_editor.ModeMaster);
     // An end node has no device list to bring in or write out.
     Btn_Import->setVisible(m_editor.ModeMaster);
@@ -527,11 +532,11 @@ void TFLoRaWAN_Gateway::Btn_OKClick()
     }
     if (!acceptOverlaps())
         return;
-    if (const Status saved = Save_Configuration(appState().LoRaWAN_Gateway_File, m_editor.DeviceList); !saved) {
-        showError(this, saved.error);
-        return;
-    }
-    accept();
+    const QString& file = appState().LoRaWAN_Gateway_File;
+    if (writeConfigurationFile(
+            this, file, m_loaded, [this] { FormShow(); },
+            [this, &file] { return Save_Configuration(file, m_editor.DeviceList); }))
+        accept();
 }
 
 namespace {
@@ -736,7 +741,7 @@ bool TFLoRaWAN_Gateway::acceptOverlaps()
     if (bytes == 0)
         return true;
     m_overlapAsked = true;
-    if (askYesNo(this, appState().catalogue.format(CheckFailure{5577, {bytes}})))
+    if (askYesNo(this, appState().catalogue.format(CheckFailure{kOverlapQuestion, {bytes}})))
         return true;
     if (askYesNo(this, catalogueText(5578)))
         Btn_Data_AreaClick();

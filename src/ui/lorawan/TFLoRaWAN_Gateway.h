@@ -2,6 +2,7 @@
 
 #include "core/lorawan/table/GatewayEditor.h"
 #include "core/lorawan/table/TableEditing.h"
+#include "core/projects/FileStamp.h"
 #include "ui/common/Translatable.h"
 
 #include <QDialog>
@@ -123,6 +124,8 @@ private:
     QTimer* m_mapTimer = nullptr;
     int m_diagnosticPosition = 0;
     bool m_overlapAsked = false;
+    // The file as this showing loaded it, to notice another writer before OK.
+    FileStamp m_loaded;
 
     GridTableModel* m_deviceModel = nullptr;
     GridTableModel* m_uplinkModel = nullptr;

@@ -56,6 +56,7 @@ TRuleLoRa uplinkRule(int port)
     up.FPort = QString::number(port);
     up.FStartBit = QStringLiteral("0");
     up.FNumBits = QStringLiteral("2");
-    up.FPosBit = QStringLiteral("0");
+    // At the end of the data area, away from the diagnostic block at its start.
+    up.FPosBit = QStringLiteral("1534");
     return up;
 }

@@ -31,5 +31,6 @@ private:
 // A device the editor's checks accept: ABP with both session keys, address
 // 01020304, Join EUI 0102030405060708, no rules.
 TDeviceLoRa abpDevice(const QString& eui, const QString& name);
-// An uplink rule the checks accept: two bits from bit 0 of frame byte 0.
+// An uplink rule the checks accept: two bytes from frame byte 0 into the last
+// two bytes of the data area.
 TRuleLoRa uplinkRule(int port);
