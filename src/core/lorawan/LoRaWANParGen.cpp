@@ -42,3 +42,13 @@ int Diagnostic_Position(const QString& parGenFile)
     QString text;
     return readParGenElement(parGenFile, ParGenElementId::LoRaWAN_Diagostic_Position, text) ? StrToIntDef(text, 0) : 0;
 }
+
+QString RF_Band(const QString& parGenFile, QString* subBand)
+{
+    QString band;
+    if (!readParGenElement(parGenFile, ParGenElementId::LoRaWAN_RF_Band, band))
+        band.clear();
+    if (subBand && !readParGenElement(parGenFile, ParGenElementId::LoRaWAN_Frequency_Sub_Band, *subBand))
+        subBand->clear();
+    return band;
+}

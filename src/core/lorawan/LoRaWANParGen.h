@@ -15,3 +15,7 @@ QStringList RX2_Choices(const QString& parGenFile);
 // The diagnostic position as the image builder reads it: the integer
 // conversion of LoRaWAN_Diagostic_Position, 0 when it cannot be read.
 int Diagnostic_Position(const QString& parGenFile);
+
+// The RF band as stored ("EU868", ...), and the US915 sub-band into `subBand`;
+// empty when they cannot be read.
+QString RF_Band(const QString& parGenFile, QString* subBand = nullptr);
