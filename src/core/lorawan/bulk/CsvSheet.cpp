@@ -118,7 +118,7 @@ Status readCsvSheet(const QByteArray& bytes, DeviceSheet& sheet)
             break;
         }
         // The heading is a record too.
-        if (c.records.size() > SheetLimits::kMaxRows) {
+        if (c.records.size() > SheetLimits::kMaxRows + 1) {
             result = Status::Fail(QStringLiteral("more than %1 rows").arg(SheetLimits::kMaxRows));
             break;
         }

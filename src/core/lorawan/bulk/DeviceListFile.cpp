@@ -8,7 +8,6 @@
 #include "core/comm/BandLists.h"
 #include "core/common/FileRead.h"
 #include "core/lorawan/LoRaWANParGen.h"
-#include "core/lorawan/bulk/NameFitting.h"
 #include "core/lorawan/bulk/SheetEncoding.h"
 
 #include <QCryptographicHash>
@@ -49,7 +48,10 @@ public:
     {
         QString id;
         bool dash = false;
-        for (QChar c : fitDeviceName(d.FDeviceName).toLower()) {
+        // Accents dropped: "č" and "é" become "c" and "e", not a dash.
+        QString plainName = d.FDeviceName.normalized(QString::NormalizationForm_D);
+        plainName.removeIf([](QChar c) { return c.isMark(); });
+        for (QChar c : plainName.toLower()) {
             const bool plain = (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
             if (plain) {
                 if (dash && !id.isEmpty())

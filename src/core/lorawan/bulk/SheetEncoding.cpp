@@ -4,6 +4,7 @@
 
 #include <uchardet/uchardet.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -22,6 +23,24 @@ QString detected(const QByteArray& bytes)
         return {};
     uchardet_data_end(detector.get());
     return QString::fromLatin1(uchardet_get_charset(detector.get()));
+}
+
+// Bytes 0x80-0x9F are controls in the ISO sets but letters in the Windows
+// code pages spreadsheets save in ("Ž", "š", "ť" in Windows-1250).
+QString windowsPageFor(const QString& name, const QByteArray& bytes)
+{
+    const bool c1 = std::any_of(bytes.begin(), bytes.end(), [](char b) {
+        const auto u = static_cast<unsigned char>(b);
+        return u >= 0x80 && u <= 0x9F;
+    });
+    if (!c1)
+        return name;
+    if (name.compare(QLatin1String("ISO-8859-2"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("WINDOWS-1250");
+    if (name.compare(QLatin1String("ISO-8859-1"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("ISO-8859-15"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("WINDOWS-1252");
+    return name;
 }
 
 bool isUtf8Name(const QString& name)
@@ -43,7 +62,7 @@ Status decodeSheetText(const QByteArray& bytes, const QString& encoding, QByteAr
         if (given)
             return Status::Fail(QStringLiteral("the text is not valid UTF-8"));
     }
-    QString name = given ? encoding.trimmed() : detected(bytes);
+    QString name = given ? encoding.trimmed() : windowsPageFor(detected(bytes), bytes);
     // Plain ASCII or UTF-8 cannot be the answer for bytes that are not UTF-8.
     if (name.isEmpty() || isUtf8Name(name) || name.compare(QLatin1String("ASCII"), Qt::CaseInsensitive) == 0)
         return Status::Fail(QStringLiteral("the text is not UTF-8 and its character set could not be told; give it "
