@@ -184,7 +184,11 @@ int main(int argc, char** argv)
     g_xml = dir.filePath(QStringLiteral("LoRaWAN_Gateway.xml"));
     g_out = dir.filePath(QStringLiteral("plain.xml"));
     QFile csv(g_csv);
-    if (!csv.open(QIODevice::WriteOnly) || csv.write(exportDeviceList(makeList(), DeviceListFormat::Csv, true)) < 0)
+    ExportSettings withKeys;
+    withKeys.withKeys = true;
+    QByteArray data;
+    if (!exportDeviceList(makeList(), DeviceListFormat::Csv, withKeys, data) || !csv.open(QIODevice::WriteOnly)
+        || csv.write(data) < 0)
         return 1;
     csv.close();
     if (!importOnce()) { // also leaves the file the plain save starts from

@@ -1,31 +1,23 @@
-// A device list read as CSV, its plain lines split where they lie, against the
-// same text given line by line to the CSV parser: both must give the same
-// headings, cells and lines, or the same error. A difference would import
-// other devices than the file holds.
+// A device list read as CSV: whatever the bytes, the reader ends with a sheet
+// or a message, within its bounds, and every row's line lies in the text.
 #include "FuzzCheck.h"
 
 #include "core/lorawan/bulk/CsvSheet.h"
 
-namespace {
-bool same(const DeviceSheet& a, const DeviceSheet& b)
-{
-    if (a.columns != b.columns || a.rows.size() != b.rows.size())
-        return false;
-    for (qsizetype i = 0; i < a.rows.size(); ++i)
-        if (a.rows[i].line != b.rows[i].line || a.rows[i].cells != b.rows[i].cells)
-            return false;
-    return true;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    DeviceSheet quick;
-    DeviceSheet parsed;
-    const Status a = readCsvSheet(text, quick, CsvSplitting::Quick);
-    const Status b = readCsvSheet(text, parsed, CsvSplitting::ParserOnly);
-    fuzzCheck(a.ok == b.ok && a.error == b.error, "the quick split and the parser end differently");
-    fuzzCheck(!a.ok || same(quick, parsed), "the quick split and the parser give different cells");
+    DeviceSheet sheet;
+    if (!readCsvSheet(text, sheet).ok)
+        return 0;
+    fuzzCheck(sheet.columns.size() <= SheetLimits::kMaxColumns, "more columns than allowed");
+    fuzzCheck(sheet.rows.size() <= SheetLimits::kMaxRows, "more rows than allowed");
+    const qsizetype lines = text.count('\n') + 1;
+    int last = 0;
+    for (const SheetRow& r : sheet.rows) {
+        fuzzCheck(r.line > last && r.line <= lines, "a row's line out of order or past the text");
+        fuzzCheck(r.cells.size() <= SheetLimits::kMaxColumns, "a row wider than allowed");
+        last = r.line;
+    }
     return 0;
 }

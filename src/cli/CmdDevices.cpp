@@ -104,7 +104,7 @@ int importDevices(const QStringList& args)
     QString error;
     if (!parseOptions(args,
                       {QStringLiteral("--format"), QStringLiteral("--map"), QStringLiteral("--default"),
-                       QStringLiteral("--mode")},
+                       QStringLiteral("--mode"), QStringLiteral("--address-from"), QStringLiteral("--encoding")},
                       {QStringLiteral("--skip-bad"), QStringLiteral("--dry-run")}, o, error))
         return usageError(error);
     if (o.positional.size() != 2)
@@ -123,6 +123,15 @@ int importDevices(const QStringList& args)
     else
         return usageError(QStringLiteral("unknown mode %1").arg(mode));
     request.skipBad = o.flags.contains(QStringLiteral("--skip-bad"));
+    request.addressFrom = o.last(QStringLiteral("--address-from"), {});
+    {
+        LoRaDeviceList probe;
+        bool ok = true;
+        assignDeviceAddresses(probe, {}, request.addressFrom, ok);
+        if (!ok)
+            return usageError(QStringLiteral("--address-from takes a Device Address of 8 hexadecimal digits: %1")
+                                  .arg(request.addressFrom));
+    }
     for (const auto& [name, value] : o.valued) {
         if (name != QLatin1String("--default"))
             continue;
@@ -150,7 +159,7 @@ int importDevices(const QStringList& args)
     if (const int rc = loadProject(projectDir, current, gatewayFile); rc != 0)
         return rc;
     DeviceSheet sheet;
-    if (const Status read = readDeviceSheet(file, format, sheet); !read)
+    if (const Status read = readDeviceSheet(file, format, sheet, o.last(QStringLiteral("--encoding"), {})); !read)
         return failure(read.error);
     request.mapping = ColumnMapping::recognise(sheet);
     for (const auto& [name, value] : o.valued) {
@@ -168,9 +177,24 @@ int importDevices(const QStringList& args)
     texts.Fill_Default_Texts();
     QTextStream err(stderr);
     const ImportPlan plan = planImport(current, sheet, request);
-    for (const ImportRow& row : plan.rows)
+    if (!plan.refusal) {
+        QStringList unused;
+        for (qsizetype c : request.mapping.unused())
+            unused << sheet.columns.at(c);
+        if (!unused.isEmpty())
+            err << file << ": " << texts.text(ImportText::kUnusedColumns) << " " << unused.join(QStringLiteral(", "))
+                << "\n";
+    }
+    const auto print = [&](const ImportRow& row, const ImportProblem& p) {
+        err << file << ":" << row.line << ": " << p.column << ": "
+            << cli::oneLine(importMessageText(texts.format(p.failure), p)) << "\n";
+    };
+    for (const ImportRow& row : plan.rows) {
         for (const ImportProblem& p : row.problems)
-            err << file << ":" << row.line << ": " << p.column << ": " << cli::oneLine(texts.format(p.failure)) << "\n";
+            print(row, p);
+        for (const ImportProblem& p : row.notes)
+            print(row, p);
+    }
     err.flush();
     if (plan.refusal)
         return failure(file + QStringLiteral(": ") + texts.format(*plan.refusal));
@@ -194,8 +218,8 @@ int exportDevices(const QStringList& args)
 {
     Options o;
     QString error;
-    if (!parseOptions(args, {QStringLiteral("--format"), QStringLiteral("--output")}, {QStringLiteral("--with-keys")},
-                      o, error))
+    if (!parseOptions(args, {QStringLiteral("--format"), QStringLiteral("--output"), QStringLiteral("--default")},
+                      {QStringLiteral("--with-keys")}, o, error))
         return usageError(error);
     if (o.positional.size() != 1)
         return usageError(QStringLiteral("export takes PROJECT_DIR"));
@@ -204,11 +228,33 @@ int exportDevices(const QStringList& args)
         || format == DeviceListFormat::Auto)
         return usageError(QStringLiteral("unknown format %1").arg(o.last(QStringLiteral("--format"), {})));
 
+    ExportSettings settings;
+    settings.withKeys = o.flags.contains(QStringLiteral("--with-keys"));
+    for (const auto& [name, value] : o.valued) {
+        if (name != QLatin1String("--default"))
+            continue;
+        QString field, v;
+        if (!splitPair(value, field, v) || v.isEmpty())
+            return usageError(QStringLiteral("--default takes lorawan_version or lorawan_phy_version, then = and the "
+                                             "value: %1")
+                                  .arg(value));
+        if (headingKey(field) == QLatin1String("lorawanversion"))
+            settings.macVersion = v;
+        else if (headingKey(field) == QLatin1String("lorawanphyversion"))
+            settings.phyVersion = v;
+        else
+            return usageError(QStringLiteral("--default takes lorawan_version or lorawan_phy_version: %1").arg(value));
+    }
+
     LoRaDeviceList list;
     QString gatewayFile;
-    if (const int rc = loadProject(QDir::toNativeSeparators(o.positional.at(0)), list, gatewayFile); rc != 0)
+    const QString projectDir = QDir::toNativeSeparators(o.positional.at(0));
+    if (const int rc = loadProject(projectDir, list, gatewayFile); rc != 0)
         return rc;
-    const QByteArray data = exportDeviceList(list, format, o.flags.contains(QStringLiteral("--with-keys")));
+    settings.frequencyPlanId = frequencyPlanIdOf(ProjectLayout::parGenFile(projectDir));
+    QByteArray data;
+    if (const Status made = exportDeviceList(list, format, settings, data); !made)
+        return failure(made.error);
     const QString output = o.last(QStringLiteral("--output"), {});
     if (!output.isEmpty()) {
         if (const Status written = writeFileAtomically(output, data); !written)

@@ -22,9 +22,11 @@ const Command kCommands[] = {
     {"build", "PROJECT_DIR", "check the project, then build bin/bank1.bin and bin/bank2.bin", cmdBuild},
     {"devices",
      "import PROJECT_DIR FILE [--format auto|csv|tts-csv|tts-json] [--map COLUMN=FIELD]... [--default FIELD=VALUE]..."
-     " [--mode append|update|replace] [--skip-bad] [--dry-run]",
+     " [--mode append|update|replace] [--address-from HEX] [--encoding NAME] [--skip-bad] [--dry-run]",
      "bring devices from a CSV or JSON list into LoRaWAN_Gateway.xml", cmdDevices},
-    {"devices", "export PROJECT_DIR [--format csv|tts-csv|tts-json] [--with-keys] [--output FILE]",
+    {"devices",
+     "export PROJECT_DIR [--format csv|tts-csv|tts-json] [--with-keys] [--default lorawan_version=V]..."
+     " [--output FILE]",
      "write the devices in use as a list", cmdDevices},
     {"map", "PROJECT_DIR [--json]", "show which rules write and read the data area, and their overlaps", cmdMap},
     {"inspect", "BANK1 [BANK2] [--json] [--with-keys]", "decode built images back to named fields", cmdInspect},

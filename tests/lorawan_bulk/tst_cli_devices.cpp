@@ -39,7 +39,7 @@ TDeviceLoRa device(const QString& eui, const QString& address)
 // A server CSV of two devices, the second one's address too short.
 const QByteArray kServerCsv = "dev_eui,join_eui,name,app_key,dev_addr\n"
                               "70b3d57ed0000001,0000000000000000,n 01,00112233445566778899aabbccddeeff,26011BDA\n"
-                              "70B3D57ED0000002,0000000000000000,n 02,00112233445566778899AABBCCDDEEFF,26011B\n";
+                              "70B3D57ED0000002,0000000000000000,n 02,00112233445566778899AABBCCDDEEFF,26011BDA01\n";
 } // namespace
 
 class TestCliDevices : public QObject {
@@ -168,7 +168,10 @@ private slots:
         LoRaDeviceList list;
         list[2] = device("70B3D57ED0000001", "26011BDA");
         QVERIFY(Save_Configuration(gatewayFile(), list).ok);
-        const QByteArray expected = exportDeviceList(list, DeviceListFormat(format), keys);
+        ExportSettings settings;
+        settings.withKeys = keys;
+        QByteArray expected;
+        QVERIFY(exportDeviceList(list, DeviceListFormat(format), settings, expected).ok);
 
         const ProcessRun r = runCli(QStringList{"devices", "export", project()} + options);
         QCOMPARE(r.exitCode, 0);

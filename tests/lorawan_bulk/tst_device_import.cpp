@@ -11,6 +11,18 @@ const QByteArray kOwnHeading =
     "Enable;DeviceEUI;JoinEUI;DeviceName;ActivationMethod;NetworkSessionKey;"
     "ApplicationSessionKey;ApplicationKey;DeviceAddress;Class;DiagTimeOut;RX2_Datarate;Mnemonic\n";
 
+QByteArray exported(const LoRaDeviceList& list, DeviceListFormat format, bool withKeys)
+{
+    ExportSettings settings;
+    settings.withKeys = withKeys;
+    settings.frequencyPlanId = QStringLiteral("EU_863_870");
+    QByteArray out;
+    const Status made = exportDeviceList(list, format, settings, out);
+    if (!made)
+        qWarning("%s", qPrintable(made.error));
+    return out;
+}
+
 QString fixture(const char* name)
 {
     return QDir(qEnvironmentVariable("KX_TEST_DATA")).filePath(QStringLiteral("fixtures/") + QLatin1String(name));
@@ -250,7 +262,7 @@ private slots:
         QTest::addColumn<QStringList>("rowNames");  // each row's device
         QTest::addColumn<QStringList>("slotNames"); // slots 1..3 afterwards
         const QByteArray a1 = "00000000000000A1;a1;26011BDA\n", a2 = "00000000000000a1;a2;26011BDB\n";
-        const QByteArray bad = "00000000000000C3;c;123\n", d = "00000000000000D4;d;26011BDD\n";
+        const QByteArray bad = "00000000000000C3;c;12G\n", d = "00000000000000D4;d;26011BDD\n";
         QTest::newRow("update, known device twice: refused")
             << int(ImportMode::Update) << false << a1 + a2 << QStringList{"a1", "a2"} << QStringList{"old", "", ""};
         QTest::newRow("update, known device twice: second left out")
@@ -317,7 +329,7 @@ private slots:
         QTest::newRow("Diag. TimeOut") << with([](TDeviceLoRa& d) { d.FDiagTimeOut = "-1"; })
                                        << QStringList{"2 DiagTimeOut 5497 2"};
         QTest::newRow("Enable neither Y nor N")
-            << with([](TDeviceLoRa& d) { d.FEnable = true; }).replace("Y;", "yes;") << QStringList{"2 Enable 5552 "};
+            << with([](TDeviceLoRa& d) { d.FEnable = true; }).replace("Y;", "maybe;") << QStringList{"2 Enable 5552 "};
         QTest::newRow("unknown method") << with([](TDeviceLoRa& d) { d.FActMethod = "LoRa"; })
                                         << QStringList{"2 ActivationMethod 5553 "};
         QTest::newRow("unknown class") << with([](TDeviceLoRa& d) { d.FClassLoRa = "B"; })
@@ -397,7 +409,7 @@ private slots:
     {
         const TDeviceLoRa good = otaa("70B3D57ED0000001");
         TDeviceLoRa bad = otaa("70B3D57ED0000002");
-        bad.FDevAdd = "123";
+        bad.FDevAdd = "12G";
         const QByteArray text = kOwnHeading + ownRow(bad) + ownRow(good);
         const ImportPlan refused = importText(LoRaDeviceList(), text);
         QVERIFY(!refused.canApply());
@@ -489,18 +501,22 @@ private slots:
     {
         QFETCH(int, format);
         LoRaDeviceList list;
-        list[0] = withRules(otaa("70B3D57ED0000001", "Meter; \"north\"\n2nd"));
+        list[0] = withRules(otaa("70B3D57ED0000001", "Meter; \"north\""));
         list[0].FClassLoRa = "C";
         list[0].FMnemonic = " with blanks ";
         list[3] = abp("70B3D57ED0000002", "26011BDB", "0F0E0D0C0B0A09080706050403020100");
         list[3].FDeviceName = "Ventil \u00FC";
         const bool own = DeviceListFormat(format) == DeviceListFormat::Csv;
+        // A server's CSV holds OTAA or ABP devices, not both.
+        const bool serverCsv = DeviceListFormat(format) == DeviceListFormat::TtsCsv;
+        if (serverCsv)
+            list[3] = TDeviceLoRa();
         if (own) { // fields only our own list carries
             list[0].FRX2Datarate = "SF9BW125";
             list[3].FEnable = false;
             list[3].FDiagTimeOut = "4294967295";
         }
-        const QByteArray data = exportDeviceList(list, DeviceListFormat(format), true);
+        const QByteArray data = exported(list, DeviceListFormat(format), true);
         DeviceSheet sheet;
         QVERIFY(readDeviceSheet(data, DeviceListFormat::Auto, sheet).ok);
         ImportRequest request;
@@ -511,7 +527,12 @@ private slots:
         QCOMPARE(problems(plan), QStringList());
         list[0].UpLinkRules.clear();
         list[0].DownLinkRules.clear();
-        QCOMPARE(inUse(plan.result), (QList<TDeviceLoRa>{list[0], list[3]}));
+        // A server makes an OTAA device's address at the join: it comes back new.
+        if (!own)
+            list[0].FDevAdd = serverCsv ? "02000001" : "26011BDC";
+        const QList<TDeviceLoRa> expected =
+            serverCsv ? QList<TDeviceLoRa>{list[0]} : QList<TDeviceLoRa>{list[0], list[3]};
+        QCOMPARE(inUse(plan.result), expected);
     }
 
     void exportWithoutKeys_data()
@@ -526,10 +547,12 @@ private slots:
         QFETCH(int, format);
         LoRaDeviceList list;
         list[0] = otaa("70B3D57ED0000001");
-        list[1] = abp("70B3D57ED0000002", "26011BDB", "0F0E0D0C0B0A09080706050403020100");
-        const QByteArray data = exportDeviceList(list, DeviceListFormat(format), false);
+        if (DeviceListFormat(format) != DeviceListFormat::TtsCsv) // OTAA and ABP in one file are refused there
+            list[1] = abp("70B3D57ED0000002", "26011BDB", "0F0E0D0C0B0A09080706050403020100");
+        else
+            list[1] = otaa("70B3D57ED0000002");
+        const QByteArray data = exported(list, DeviceListFormat(format), false);
         QVERIFY(data.contains("70B3D57ED0000002"));
-        QVERIFY(data.contains("26011BDB"));
         for (const char* key : {"00112233445566778899AABBCCDDEEFF", "0F0E0D0C0B0A09080706050403020100",
                                 "000102030405060708090A0B0C0D0E0F"})
             QVERIFY2(!data.contains(key), key);

@@ -2,17 +2,43 @@
 #include "core/lorawan/bulk/CsvSheet.h"
 #include "core/lorawan/bulk/DeviceListFile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 using Rows = QList<QStringList>;
 
+// Every row as one cell per column (or more, where a line has more cells).
 Rows cellsOf(const DeviceSheet& s)
 {
     Rows out;
-    for (const SheetRow& r : s.rows)
-        out << r.cells;
+    for (const SheetRow& r : s.rows) {
+        const qsizetype n = r.columnOf.isEmpty() ? std::max(s.columns.size(), r.cells.size()) : s.columns.size();
+        QStringList cells;
+        for (qsizetype c = 0; c < n; ++c)
+            cells << r.cell(c);
+        out << cells;
+    }
     return out;
+}
+
+QString writeTemp(QTemporaryDir& dir, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(QStringLiteral("list.csv"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qWarning("cannot write %s", qPrintable(path));
+    return path;
 }
 
 QList<int> linesOf(const DeviceSheet& s)
@@ -58,7 +84,6 @@ private slots:
             << QByteArray("a;b\n1;x\n1;xy\n2;x\n12;x\n;x\n1;\n1;\xC3\xA8\n") << ab
             << Rows{{"1", "x"}, {"1", "xy"}, {"2", "x"}, {"12", "x"}, {"", "x"}, {"1", ""}, {"1", "\u00E8"}}
             << QList<int>{2, 3, 4, 5, 6, 7, 8};
-        // Plain lines (no quote) are split without the CSV parser: they must come out as it gives them.
         QTest::newRow("tabs and blanks around values, inner blank kept")
             << QByteArray("a;b;c\n\t1\t; 2 x ;\t \n") << QStringList{"a", "b", "c"} << Rows{{"1", "2 x", ""}}
             << QList<int>{2};
@@ -106,12 +131,6 @@ private slots:
         QCOMPARE(s.columns, columns);
         QCOMPARE(cellsOf(s), rows);
         QCOMPARE(linesOf(s), lines);
-        // Lines split where they lie must read as the parser reads them.
-        DeviceSheet parsed;
-        QVERIFY(readCsvSheet(text, parsed, CsvSplitting::ParserOnly).ok);
-        QCOMPARE(parsed.columns, s.columns);
-        QCOMPARE(cellsOf(parsed), cellsOf(s));
-        QCOMPARE(linesOf(parsed), linesOf(s));
     }
 
     void csvErrors_data()
@@ -122,6 +141,10 @@ private slots:
         QTest::newRow("text after a closing quote") << QByteArray("a;b\n\"1\"x;2\n") << "line 2: not valid CSV";
         QTest::newRow("quote never closed") << QByteArray("a;b\n1;2\n\"x;3\n4;5\n") << "line 3: not valid CSV";
         QTest::newRow("nothing but blanks") << QByteArray("\n \n") << "no heading row";
+        QTest::newRow("too many columns") << QByteArray("a").append(QByteArray(";a").repeated(1000)) + "\n1\n"
+                                          << "line 1: more than 1000 columns";
+        QTest::newRow("too many rows") << QByteArray("a\n").append(QByteArray("1\n").repeated(100001))
+                                       << "more than 100000 rows";
     }
     void csvErrors()
     {
@@ -131,7 +154,6 @@ private slots:
         const Status st = readCsvSheet(text, s);
         QVERIFY(!st.ok);
         QVERIFY2(st.error.startsWith(error), qPrintable(st.error));
-        QCOMPARE(readCsvSheet(text, s, CsvSplitting::ParserOnly).error, st.error);
     }
 
     void csvWriting_data()
@@ -171,21 +193,164 @@ private slots:
         QCOMPARE(s.columns, (QStringList{"ids.dev_eui", "supports_class_c", "n", "name"}));
         QCOMPARE(cellsOf(s), (Rows{{"01", "true", "", ""}, {"02", "", "5", "b"}}));
         QCOMPARE(linesOf(s), (QList<int>{1, 4}));
+        // Only the values present are held.
+        QCOMPARE(s.rows.at(0).cells.size(), 2);
     }
 
-    void jsonArrayTaken()
+    void jsonForms_data()
     {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<QList<int>>("lines");
+        QTest::newRow("array: each object its own line")
+            << QByteArray(" [\n{\"a\":\"1\"},\n\n {\"a\":\"2\"}\n]") << Rows{{"1"}, {"2"}} << QList<int>{2, 4};
+        QTest::newRow("console template wrapper")
+            << QByteArray("{\"end_device\": {\"a\": \"1\"}}\n{\"end_device\": {\"a\": \"}{\"}}")
+            << Rows{{"1"}, {"}{"}} << QList<int>{1, 2};
+        QTest::newRow("listing answer") << QByteArray("{\"end_devices\": [{\"a\":\"1\"},{\"a\":\"2\"}]}")
+                                        << Rows{{"1"}, {"2"}} << QList<int>{1, 1};
+        QTest::newRow("braces and escaped quotes inside strings")
+            << QByteArray("{\"a\":\"{\\\"[\"}\n{\"a\":\"x\"}") << Rows{{"{\"["}, {"x"}} << QList<int>{1, 2};
+    }
+    void jsonForms()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(Rows, rows);
+        QFETCH(QList<int>, lines);
         DeviceSheet s;
-        QVERIFY(readDeviceSheet(QByteArray(" [{\"a\":\"1\"},{\"a\":\"2\"}]"), DeviceListFormat::Auto, s).ok);
-        QCOMPARE(cellsOf(s), (Rows{{"1"}, {"2"}}));
+        const Status st = readDeviceSheet(text, DeviceListFormat::Auto, s);
+        QVERIFY2(st.ok, qPrintable(st.error));
+        QCOMPARE(s.columns, QStringList{"a"});
+        QCOMPARE(cellsOf(s), rows);
+        QCOMPARE(linesOf(s), lines);
     }
 
-    void jsonErrorNamesLine()
+    void jsonErrors_data()
     {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("bad object names its line") << QByteArray("{\"a\":\"1\"}\n{\"a\":\n\"2\",,}")
+                                                   << "line 3: not valid JSON";
+        QTest::newRow("object not closed") << QByteArray("{\"a\":\"1\"}\n{\"a\":\"2\"") << "line 2: not valid JSON";
+        QTest::newRow("array not closed") << QByteArray("[{\"a\":\"1\"},\n") << "line 2: not valid JSON";
+        QTest::newRow("array of numbers") << QByteArray("[1]") << "line 1: not a device object";
+        QByteArray wide = "{";
+        for (int i = 0; i <= 1000; ++i)
+            wide += (i ? "," : "") + QByteArray("\"k") + QByteArray::number(i) + "\":\"1\"";
+        QTest::newRow("too many fields") << wide + "}" << "line 1: more than 1000 different fields";
+        QTest::newRow("too many objects") << QByteArray("{\"a\":\"1\"}\n").repeated(100001)
+                                          << "line 100001: more than 100000 devices";
+    }
+    void jsonErrors()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
         DeviceSheet s;
-        const Status st = readDeviceSheet(QByteArray("{\"a\":\"1\"}\n{\"a\":\n\"2\",,}"), DeviceListFormat::Auto, s);
+        const Status st = readDeviceSheet(text, DeviceListFormat::Auto, s);
         QVERIFY(!st.ok);
-        QVERIFY2(st.error.startsWith("line 3: not valid JSON"), qPrintable(st.error));
+        QVERIFY2(st.error.startsWith(error), qPrintable(st.error));
+    }
+
+    // Spreadsheets save CSV in their code page: read in the set detected or given.
+    void characterSets_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("name"); // expected; "!" for a refusal
+        QTest::addColumn<QString>("used");
+        // "Žluťoučký kůň; Šárka Černá" in Windows-1250.
+        const QByteArray czech = "dev_eui;name\n70B3D57ED0000001;\x8Elu\x9Dou\xE8k\xFD k\xF9\xF2\n"
+                                 "70B3D57ED0000002;\x8A\xE1"
+                                 "rka \xC8"
+                                 "ern\xE1\n";
+        QTest::newRow("Windows-1250 detected") << czech << "" << QString::fromUtf8("Žluťoučký kůň") << "WINDOWS-1250";
+        QTest::newRow("Windows-1250 given") << czech << "windows-1250" << QString::fromUtf8("Žluťoučký kůň")
+                                            << "windows-1250";
+        QTest::newRow("UTF-8 as it stands") << QByteArray("a;name\n1;\xC5\xBDluv\n") << "" << QString::fromUtf8("Žluv")
+                                            << "";
+        QTest::newRow("Latin-1 given") << QByteArray("a;name\n1;Gr\xFC\xDF\n") << "ISO-8859-1"
+                                       << QString::fromUtf8("Grüß") << "ISO-8859-1";
+        QTest::newRow("UTF-8 given, text is not") << czech << "UTF-8" << "!" << "";
+        QTest::newRow("unknown set given") << czech << "klingon-7" << "!" << "";
+    }
+    void characterSets()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, given);
+        QFETCH(QString, name);
+        QFETCH(QString, used);
+        DeviceSheet s;
+        const Status st = readDeviceSheet(text, DeviceListFormat::Auto, s, given);
+        if (name == "!") {
+            QVERIFY(!st.ok);
+            return;
+        }
+        QVERIFY2(st.ok, qPrintable(st.error));
+        QCOMPARE(s.rows.at(0).cell(1), name);
+        QCOMPARE(s.encoding.toUpper(), used.toUpper());
+    }
+
+    // Only a regular file of a sane size is read; nothing else may block or fill memory.
+    void fileReading_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("FIFO") << "fifo" << "not a file";
+        QTest::newRow("device") << "/dev/zero" << "not a file";
+        QTest::newRow("larger than allowed") << "big" << "more than the 67108864 allowed";
+        QTest::newRow("folder") << "dir" << "not a file";
+    }
+    void fileReading()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QString path = dir.filePath("x");
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == "dir")
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == "big")
+            QVERIFY(QFile(path = writeTemp(dir, "DeviceEUI\n")).resize(SheetLimits::kMaxFileBytes + 1));
+        else
+            path = kind;
+        DeviceSheet s;
+        const Status st = readDeviceSheet(path, DeviceListFormat::Auto, s);
+        QVERIFY(!st.ok);
+        QVERIFY2(st.error.contains(error), qPrintable(st.error));
+    }
+
+    // A wide heading over many short rows: memory for the cells present, not
+    // rows times columns (that would be 100 million cells here).
+    void wideSparseCsvUnderMemoryLimit()
+    {
+        QTemporaryDir dir;
+        QByteArray text = "DeviceEUI";
+        for (int i = 1; i < SheetLimits::kMaxColumns; ++i)
+            text += ";c" + QByteArray::number(i);
+        text += "\n" + QByteArray("1\n").repeated(SheetLimits::kMaxRows);
+        const QString path = writeTemp(dir, text);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // 512 MB more than the test already maps.
+            long pages = 0;
+            if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(f, "%ld", &pages) != 1)
+                    pages = 0;
+                std::fclose(f);
+            }
+            const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (512u << 20);
+            const rlimit r{limit, limit};
+            ::setrlimit(RLIMIT_AS, &r);
+            DeviceSheet s;
+            const Status st = readDeviceSheet(path, DeviceListFormat::Auto, s);
+            ::_exit(st.ok && s.rows.size() == SheetLimits::kMaxRows ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFEXITED(status), "the reading died: out of memory");
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     void formatDecided_data()
@@ -201,8 +366,9 @@ private slots:
         QTest::newRow("server headings") << QByteArray("id,dev_eui\n") << autoF << tts << "dev_eui";
         QTest::newRow("JSON") << QByteArray("\xEF\xBB\xBF {\"ids\":{\"dev_eui\":\"1\"}}") << autoF << json
                               << "ids.dev_eui";
-        QTest::newRow("forced own CSV ignores server headings") << QByteArray("dev_eui\n") << csv << csv << "";
-        QTest::newRow("unknown headings") << QByteArray("serial;key\n") << autoF << csv << "";
+        QTest::newRow("forced own CSV still knows server headings")
+            << QByteArray("dev_eui\n") << csv << csv << "dev_eui";
+        QTest::newRow("unknown headings") << QByteArray("serial;key\n") << autoF << tts << "";
     }
     void formatDecided()
     {
@@ -216,6 +382,45 @@ private slots:
         QCOMPARE(int(s.format), format);
         const QList<qsizetype> cols = m.columnsOf(DeviceField::DeviceEUI);
         QCOMPARE(cols.isEmpty() ? QString() : s.columns.at(cols.first()), deviceEuiColumn);
+    }
+
+    // Servers' headings, in any case and with or without '_', '-' and blanks.
+    void headingAliases_data()
+    {
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("field"); // empty: unused
+        const QList<std::pair<const char*, const char*>> table = {
+            {"devEui", "DeviceEUI"},
+            {"DEVEUI", "DeviceEUI"},
+            {"Dev EUI", "DeviceEUI"},
+            {"appEui", "JoinEUI"},
+            {"join-eui", "JoinEUI"},
+            {"appKey", "ApplicationKey"},
+            {"rootKeys.appKey.key", "ApplicationKey"},
+            {"nwk_key", "ApplicationKey"},
+            {"NwkSKey", "NetworkSessionKey"},
+            {"NWKSKEY", "NetworkSessionKey"},
+            {"pending_session.keys.f_nwk_s_int_key.key", "NetworkSessionKey"},
+            {"AppSKey", "ApplicationSessionKey"},
+            {"DEVADDR", "DeviceAddress"},
+            {"ids.dev_addr", "DeviceAddress"},
+            {"supportsClassC", "Class"},
+            {"supports_join", "ActivationMethod"},
+            {"device_id", "DeviceName"},
+            {"frequency_plan_id", ""},
+        };
+        for (const auto& [heading, field] : table)
+            QTest::newRow(heading) << QString(heading) << QString(field);
+    }
+    void headingAliases()
+    {
+        QFETCH(QString, heading);
+        QFETCH(QString, field);
+        DeviceSheet s;
+        s.columns = QStringList{heading};
+        const ColumnMapping m = ColumnMapping::recognise(s);
+        QCOMPARE(m.target(0).field, field.isEmpty() ? std::nullopt : deviceFieldByName(field));
+        QCOMPARE(m.unused(), field.isEmpty() ? QList<qsizetype>{0} : QList<qsizetype>());
     }
 
     void mappingByName_data()

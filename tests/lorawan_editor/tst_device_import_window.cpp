@@ -236,7 +236,12 @@ private slots:
         LoRaDeviceList list;
         list[0] = ruledDevice();
         const DeviceListFormat formats[] = {DeviceListFormat::Csv, DeviceListFormat::TtsCsv, DeviceListFormat::TtsJson};
-        QCOMPARE(fileBytes(out), exportDeviceList(list, formats[filter], keys));
+        ExportSettings settings;
+        settings.withKeys = keys;
+        settings.frequencyPlanId = frequencyPlanIdOf(appState().ParGen_File);
+        QByteArray expected;
+        QVERIFY(exportDeviceList(list, formats[filter], settings, expected).ok);
+        QCOMPARE(fileBytes(out), expected);
     }
 };
 

@@ -63,3 +63,13 @@ Status Read_LoRaWAN_Mode(const QString& parGenFile, LoRaWANModeSettings& out)
         out.diagnosticPosition = StrToIntDef(text, 0);
     return Status::Ok();
 }
+
+QString RF_Band(const QString& parGenFile, QString* subBand)
+{
+    QString band;
+    if (!readParGenElement(parGenFile, ParGenElementId::LoRaWAN_RF_Band, band))
+        band.clear();
+    if (subBand && !readParGenElement(parGenFile, ParGenElementId::LoRaWAN_Frequency_Sub_Band, *subBand))
+        subBand->clear();
+    return band;
+}

@@ -28,3 +28,6 @@ struct LoRaWANModeSettings {
 // text that is not XML) is refused with its reason instead of taken for the
 // defaults.
 Status Read_LoRaWAN_Mode(const QString& parGenFile, LoRaWANModeSettings& out);
+// The RF band as stored ("EU868", ...), and the US915 sub-band into `subBand`;
+// empty when they cannot be read.
+QString RF_Band(const QString& parGenFile, QString* subBand = nullptr);

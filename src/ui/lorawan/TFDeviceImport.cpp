@@ -2,6 +2,7 @@
 #include "ui/common/CatalogueText.h"
 
 #include "core/app/AppState.h"
+#include "core/lorawan/bulk/DeviceListFile.h"
 #include "ui/common/MessageService.h"
 #include "ui/common/WidgetSetup.h"
 
@@ -42,10 +43,12 @@ QTableWidgetItem* fixedItem(const QString& s)
 }
 } // namespace
 
-TFDeviceImport::TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet& sheet, QWidget* parent)
+TFDeviceImport::TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet& sheet, QWidget* parent,
+                               const QString& sourceFile)
     : QDialog(parent)
     , m_current(current)
     , m_sheet(sheet)
+    , m_sourceFile(sourceFile)
 {
     setObjectName(QStringLiteral("FDeviceImport"));
     setWindowTitle(catalogueText(5479));
@@ -74,11 +77,28 @@ TFDeviceImport::TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet&
                 refresh();
         });
     }
+    // A spreadsheet's CSV may be in its code page: detected, or chosen here.
+    L_Encoding = new QLabel(this);
+    L_Encoding->setObjectName(QStringLiteral("L_Encoding"));
+    CB_Encoding = new QComboBox(this);
+    CB_Encoding->setObjectName(QStringLiteral("CB_Encoding"));
+    CB_Encoding->setEditable(true);
+    CB_Encoding->addItems({QString(), QStringLiteral("UTF-8"), QStringLiteral("windows-1250"),
+                           QStringLiteral("windows-1252"), QStringLiteral("ISO-8859-1"), QStringLiteral("ISO-8859-2")});
+    CB_Encoding->setEnabled(!m_sourceFile.isEmpty() && m_sheet.format != DeviceListFormat::TtsJson);
+    connect(CB_Encoding, &QComboBox::currentTextChanged, this, &TFDeviceImport::rereadSource);
+    ED_AddressFrom = new QLineEdit(this);
+    ED_AddressFrom->setObjectName(QStringLiteral("ED_AddressFrom"));
+    ED_AddressFrom->setPlaceholderText(QStringLiteral("%1").arg(kFirstAssignedAddress, 8, 16, QLatin1Char('0')).toUpper());
+    connect(ED_AddressFrom, &QLineEdit::textChanged, this, &TFDeviceImport::refresh);
+    L_Unused = named<QLabel>(this, "L_Unused");
+    L_Unused->setWordWrap(true);
+    L_Unused->setTextFormat(Qt::PlainText);
     CB_SkipBad = new QCheckBox(catalogueText(5543), this);
     CB_SkipBad->setObjectName(QStringLiteral("CB_SkipBad"));
     connect(CB_SkipBad, &QCheckBox::toggled, this, &TFDeviceImport::refresh);
 
-    Grid_Preview = table(this, QStringLiteral("Grid_Preview"), {5483, 5418, 5420, 5422, 5423, 5427, 5484});
+    Grid_Preview = table(this, QStringLiteral("Grid_Preview"), {5483, 5418, 5420, 5422, 5423, 5427, 5484, 1815});
     L_Summary = named<QLabel>(this, "L_Summary");
     L_Summary->setWordWrap(true);
 
@@ -93,6 +113,11 @@ TFDeviceImport::TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet&
     side->addWidget(Grid_Mapping, 2);
     side->addWidget(Grid_Defaults, 1);
     side->addWidget(GB_Mode);
+    side->addWidget(L_Encoding);
+    side->addWidget(CB_Encoding);
+    side->addWidget(new QLabel(catalogueText(1811), this));
+    side->addWidget(ED_AddressFrom);
+    side->addWidget(L_Unused);
     side->addWidget(CB_SkipBad);
     auto* top = new QHBoxLayout;
     top->addLayout(side, 1);
@@ -106,6 +131,22 @@ TFDeviceImport::TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet&
     layout->addLayout(buttons);
     resize(1100, 600);
 
+    refresh();
+}
+
+void TFDeviceImport::rereadSource()
+{
+    DeviceSheet sheet;
+    if (const Status read = readDeviceSheet(m_sourceFile, m_sheet.format, sheet, CB_Encoding->currentText()); !read) {
+        L_Summary->setText(read.error);
+        Btn_OK->setEnabled(false);
+        return;
+    }
+    m_sheet = std::move(sheet);
+    m_request.mapping = ColumnMapping::recognise(m_sheet);
+    m_fieldChoices.clear();
+    Grid_Mapping->clearContents();
+    buildMapping();
     refresh();
 }
 
@@ -144,6 +185,7 @@ void TFDeviceImport::buildDefaults()
         Grid_Defaults->setItem(r, 0, fixedItem(catalogueText(info.heading)));
         auto* edit = new QLineEdit(Grid_Defaults);
         edit->setObjectName(QStringLiteral("ED_Default_%1").arg(QLatin1String(info.name)));
+        edit->setPlaceholderText(documentedDefault(fields.at(r)));
         connect(edit, &QLineEdit::textChanged, this, &TFDeviceImport::refresh);
         Grid_Defaults->setCellWidget(r, 1, edit);
         m_defaultEdits.insert(fields.at(r), edit);
@@ -170,6 +212,7 @@ void TFDeviceImport::refresh()
     for (auto it = m_defaultEdits.cbegin(); it != m_defaultEdits.cend(); ++it)
         if (!it.value()->text().trimmed().isEmpty())
             m_request.defaults.insert(it.key(), it.value()->text());
+    m_request.addressFrom = ED_AddressFrom->text();
     m_plan = planImport(m_current, m_sheet, m_request);
     showPreview();
     Btn_OK->setEnabled(m_plan.canApply());
@@ -181,16 +224,23 @@ void TFDeviceImport::showPreview()
     Grid_Preview->setRowCount(static_cast<int>(m_plan.rows.size()));
     for (int i = 0; i < m_plan.rows.size(); ++i) {
         const ImportRow& row = m_plan.rows.at(i);
-        QStringList problems;
-        for (const ImportProblem& p : row.problems)
-            problems << p.column + QStringLiteral(": ") + texts.format(p.failure);
+        const auto lines = [&texts](const QList<ImportProblem>& list) {
+            QStringList out;
+            for (const ImportProblem& p : list)
+                out << p.column + QStringLiteral(": ") + importMessageText(texts.format(p.failure), p);
+            return out.join(QLatin1Char('\n'));
+        };
+        const QString problems = lines(row.problems);
+        const QString notes = lines(row.notes);
         const QStringList cells{
-            QString::number(row.line),       row.slot >= 0 ? QString::number(row.slot + 1) : QString(),
-            m_plan.device(i).FDeviceEUI,     m_plan.device(i).FDeviceName,
-            m_plan.device(i).FActMethod,     m_plan.device(i).FDevAdd,
-            problems.join(QLatin1Char('\n'))};
+            QString::number(row.line),   row.slot >= 0 ? QString::number(row.slot + 1) : QString(),
+            m_plan.device(i).FDeviceEUI, m_plan.device(i).FDeviceName,
+            m_plan.device(i).FActMethod, m_plan.device(i).FDevAdd,
+            problems,                    notes};
+        const QString tip = notes.isEmpty() ? problems : problems.isEmpty() ? notes : problems + u'\n' + notes;
         for (int c = 0; c < cells.size(); ++c) {
             QTableWidgetItem* item = fixedItem(cells.at(c));
+            item->setToolTip(tip);
             if (!row.problems.isEmpty())
                 item->setForeground(row.leftOut ? Qt::gray : Qt::red);
             Grid_Preview->setItem(i, c, item);
@@ -198,6 +248,12 @@ void TFDeviceImport::showPreview()
     }
     Grid_Preview->resizeColumnsToContents();
     Grid_Preview->resizeRowsToContents();
+    QStringList unused;
+    for (qsizetype c : m_request.mapping.unused())
+        unused << m_sheet.columns.at(c);
+    L_Unused->setText(unused.isEmpty() ? QString() : catalogueText(1808) + u' ' + unused.join(QStringLiteral(", ")));
+    L_Encoding->setText(catalogueText(1809)
+                        + (m_sheet.encoding.isEmpty() ? QString() : u' ' + m_sheet.encoding + u' ' + catalogueText(1810)));
     L_Summary->setText(m_plan.refusal ? texts.format(*m_plan.refusal)
                                       : texts.format({5558, {m_plan.imported, m_plan.updated, m_plan.skipped}}));
 }

@@ -20,7 +20,9 @@ class QTableWidget;
 class TFDeviceImport : public QDialog {
     Q_OBJECT
 public:
-    TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet& sheet, QWidget* parent = nullptr);
+    // `sourceFile`, when given, is read again in the character set chosen.
+    TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet& sheet, QWidget* parent = nullptr,
+                   const QString& sourceFile = {});
 
     const ImportPlan& plan() const { return m_plan; }
 
@@ -30,6 +32,7 @@ public:
 
 private:
     void buildMapping();
+    void rereadSource();
     void buildDefaults();
     void showPreview();
     ImportMode mode() const;
@@ -38,6 +41,7 @@ private:
     DeviceSheet m_sheet;
     ImportRequest m_request;
     ImportPlan m_plan;
+    QString m_sourceFile;
 
     QTableWidget* Grid_Mapping = nullptr;
     QTableWidget* Grid_Defaults = nullptr;
@@ -48,6 +52,10 @@ private:
     QCheckBox* CB_SkipBad = nullptr;
     QTableWidget* Grid_Preview = nullptr;
     QLabel* L_Summary = nullptr;
+    QComboBox* CB_Encoding = nullptr;
+    QLabel* L_Encoding = nullptr;
+    QLineEdit* ED_AddressFrom = nullptr;
+    QLabel* L_Unused = nullptr;
     QPushButton* Btn_OK = nullptr;
     QPushButton* Btn_Cancel = nullptr;
     QList<QComboBox*> m_fieldChoices;             // per file column

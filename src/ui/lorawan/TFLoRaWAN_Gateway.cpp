@@ -567,7 +567,7 @@ void TFLoRaWAN_Gateway::Btn_ImportClick()
         showError(this, read.error);
         return;
     }
-    TFDeviceImport dialog(m_editor.DeviceList, sheet, this);
+    TFDeviceImport dialog(m_editor.DeviceList, sheet, this, path);
     if (dialog.exec() != QDialog::Accepted)
         return;
     // Like typed data: only OK writes it.
@@ -584,7 +584,15 @@ void TFLoRaWAN_Gateway::Btn_ExportClick()
     if (path.isEmpty())
         return;
     const bool withKeys = askYesNo(this, catalogueText(5557));
-    const QByteArray data = exportDeviceList(m_editor.DeviceList, kFileFormats[std::clamp(filter, 0, 2)], withKeys);
+    ExportSettings settings;
+    settings.withKeys = withKeys;
+    settings.frequencyPlanId = frequencyPlanIdOf(appState().ParGen_File);
+    QByteArray data;
+    if (const Status made = exportDeviceList(m_editor.DeviceList, kFileFormats[std::clamp(filter, 0, 2)], settings, data);
+        !made) {
+        showError(this, made.error);
+        return;
+    }
     if (const Status written = writeFileAtomically(path, data); !written)
         showError(this, written.error);
 }

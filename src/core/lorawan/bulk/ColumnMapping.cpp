@@ -4,63 +4,96 @@
 
 namespace {
 struct KnownHeading {
-    DeviceListFormat format;
-    const char* heading;
+    const char* heading; // as compared: lower case, without '_', '-' and blanks
     DeviceField field;
     int rank;
 };
 
-// Our own list uses the attribute names (added below from the field table).
+// The headings and JSON paths of network servers' exports, compared as
+// headingKey() gives them, so that "dev_eui", "devEui" and "DEVEUI" are one.
+// Our own list's attribute names are taken from the field table first.
 constexpr KnownHeading kKnownHeadings[] = {
-    {DeviceListFormat::TtsCsv, "dev_eui", DeviceField::DeviceEUI, 0},
-    {DeviceListFormat::TtsCsv, "join_eui", DeviceField::JoinEUI, 0},
-    {DeviceListFormat::TtsCsv, "app_eui", DeviceField::JoinEUI, 1},
-    {DeviceListFormat::TtsCsv, "name", DeviceField::DeviceName, 0},
-    {DeviceListFormat::TtsCsv, "id", DeviceField::DeviceName, 1},
-    {DeviceListFormat::TtsCsv, "description", DeviceField::Mnemonic, 0},
-    {DeviceListFormat::TtsCsv, "app_key", DeviceField::ApplicationKey, 0},
-    {DeviceListFormat::TtsCsv, "dev_addr", DeviceField::DeviceAddress, 0},
-    {DeviceListFormat::TtsCsv, "app_s_key", DeviceField::ApplicationSessionKey, 0},
-    {DeviceListFormat::TtsCsv, "f_nwk_s_int_key", DeviceField::NetworkSessionKey, 0},
-    {DeviceListFormat::TtsCsv, "nwk_s_key", DeviceField::NetworkSessionKey, 1},
-    {DeviceListFormat::TtsCsv, "supports_class_c", DeviceField::Class, 0},
-    {DeviceListFormat::TtsJson, "ids.dev_eui", DeviceField::DeviceEUI, 0},
-    {DeviceListFormat::TtsJson, "ids.join_eui", DeviceField::JoinEUI, 0},
-    {DeviceListFormat::TtsJson, "ids.app_eui", DeviceField::JoinEUI, 1},
-    {DeviceListFormat::TtsJson, "name", DeviceField::DeviceName, 0},
-    {DeviceListFormat::TtsJson, "ids.device_id", DeviceField::DeviceName, 1},
-    {DeviceListFormat::TtsJson, "description", DeviceField::Mnemonic, 0},
-    {DeviceListFormat::TtsJson, "root_keys.app_key.key", DeviceField::ApplicationKey, 0},
-    {DeviceListFormat::TtsJson, "session.dev_addr", DeviceField::DeviceAddress, 0},
-    {DeviceListFormat::TtsJson, "session.keys.app_s_key.key", DeviceField::ApplicationSessionKey, 0},
-    {DeviceListFormat::TtsJson, "session.keys.f_nwk_s_int_key.key", DeviceField::NetworkSessionKey, 0},
-    {DeviceListFormat::TtsJson, "session.keys.nwk_s_key.key", DeviceField::NetworkSessionKey, 1},
-    {DeviceListFormat::TtsJson, "supports_class_c", DeviceField::Class, 0},
+    {"deveui", DeviceField::DeviceEUI, 0},
+    {"ids.deveui", DeviceField::DeviceEUI, 0},
+    {"deui", DeviceField::DeviceEUI, 1},
+    {"joineui", DeviceField::JoinEUI, 0},
+    {"ids.joineui", DeviceField::JoinEUI, 0},
+    {"appeui", DeviceField::JoinEUI, 1},
+    {"ids.appeui", DeviceField::JoinEUI, 1},
+    {"name", DeviceField::DeviceName, 0},
+    {"id", DeviceField::DeviceName, 1},
+    {"deviceid", DeviceField::DeviceName, 1},
+    {"ids.deviceid", DeviceField::DeviceName, 1},
+    {"description", DeviceField::Mnemonic, 0},
+    {"supportsjoin", DeviceField::ActivationMethod, 0},
+    {"activation", DeviceField::ActivationMethod, 1},
+    {"activationmode", DeviceField::ActivationMethod, 1},
+    {"appkey", DeviceField::ApplicationKey, 0},
+    {"rootkeys.appkey.key", DeviceField::ApplicationKey, 0},
+    {"nwkkey", DeviceField::ApplicationKey, 1}, // a LoRaWAN 1.0.x AppKey in some servers
+    {"rootkeys.nwkkey.key", DeviceField::ApplicationKey, 1},
+    {"devaddr", DeviceField::DeviceAddress, 0},
+    {"session.devaddr", DeviceField::DeviceAddress, 0},
+    {"daddr", DeviceField::DeviceAddress, 1},
+    {"ids.devaddr", DeviceField::DeviceAddress, 1},
+    {"pendingsession.devaddr", DeviceField::DeviceAddress, 2},
+    {"appskey", DeviceField::ApplicationSessionKey, 0},
+    {"session.keys.appskey.key", DeviceField::ApplicationSessionKey, 0},
+    {"pendingsession.keys.appskey.key", DeviceField::ApplicationSessionKey, 2},
+    {"fnwksintkey", DeviceField::NetworkSessionKey, 0},
+    {"session.keys.fnwksintkey.key", DeviceField::NetworkSessionKey, 0},
+    {"nwkskey", DeviceField::NetworkSessionKey, 1},
+    {"session.keys.nwkskey.key", DeviceField::NetworkSessionKey, 1},
+    {"pendingsession.keys.fnwksintkey.key", DeviceField::NetworkSessionKey, 2},
+    {"pendingsession.keys.nwkskey.key", DeviceField::NetworkSessionKey, 3},
+    {"supportsclassc", DeviceField::Class, 0},
+    {"deviceclass", DeviceField::Class, 1},
 };
 
-std::optional<ColumnMapping::Target> known(DeviceListFormat format, const QString& heading)
+std::optional<ColumnMapping::Target> known(const QString& heading)
 {
-    if (format == DeviceListFormat::Csv) {
-        if (const auto f = deviceFieldByName(heading))
-            return ColumnMapping::Target{*f, 0};
-        return std::nullopt;
+    const QString key = headingKey(heading);
+    for (int i = 0; i < kDeviceFieldCount; ++i) {
+        const DeviceField f = deviceFieldAt(i);
+        if (key == headingKey(QLatin1String(deviceFieldInfo(f).name)))
+            return ColumnMapping::Target{f, 0};
     }
     for (const KnownHeading& k : kKnownHeadings)
-        if (k.format == format && heading.compare(QLatin1String(k.heading), Qt::CaseInsensitive) == 0)
+        if (key == QLatin1String(k.heading))
             return ColumnMapping::Target{k.field, k.rank};
     return std::nullopt;
 }
 } // namespace
 
+QString headingKey(const QString& heading)
+{
+    QString key = heading.toLower();
+    key.removeIf([](QChar c) { return c == u'_' || c == u'-' || c.isSpace(); });
+    return key;
+}
+
 ColumnMapping ColumnMapping::recognise(DeviceSheet& sheet)
 {
-    if (sheet.format == DeviceListFormat::Auto)
-        sheet.format = sheet.column(QStringLiteral("dev_eui")) >= 0 ? DeviceListFormat::TtsCsv : DeviceListFormat::Csv;
+    if (sheet.format == DeviceListFormat::Auto) {
+        const bool own = std::any_of(sheet.columns.begin(), sheet.columns.end(), [](const QString& h) {
+            return h.compare(QLatin1String(deviceFieldInfo(DeviceField::DeviceEUI).name), Qt::CaseInsensitive) == 0;
+        });
+        sheet.format = own ? DeviceListFormat::Csv : DeviceListFormat::TtsCsv;
+    }
     ColumnMapping m(sheet.columns.size());
     for (qsizetype c = 0; c < sheet.columns.size(); ++c)
-        if (const auto t = known(sheet.format, sheet.columns.at(c)))
+        if (const auto t = known(sheet.columns.at(c)))
             m.m_targets[c] = *t;
     return m;
+}
+
+QList<qsizetype> ColumnMapping::unused() const
+{
+    QList<qsizetype> out;
+    for (qsizetype c = 0; c < m_targets.size(); ++c)
+        if (!m_targets.at(c).field)
+            out << c;
+    return out;
 }
 
 void ColumnMapping::set(qsizetype column, std::optional<DeviceField> field)

@@ -8,6 +8,9 @@
 
 #include <optional>
 
+// A heading as headings are compared: lower case, without '_', '-' and blanks.
+QString headingKey(const QString& heading);
+
 // Which device field each column of a sheet fills. Several columns may fill
 // the same field (a network server's "name", else its "id"): the one with the
 // lowest rank that holds a value wins, ties going to the leftmost column.
@@ -24,9 +27,10 @@ public:
     {
     }
 
-    // The mapping the headings of `sheet` give. With DeviceListFormat::Auto
-    // the sheet's format is decided here from its headings (JSON is decided
-    // by the reader); headings of other formats are then ignored.
+    // The mapping the headings of `sheet` give: our own list's names and the
+    // network servers' headings and JSON paths, whatever the format. With
+    // DeviceListFormat::Auto the sheet's format is decided here from its
+    // headings (JSON is decided by the reader).
     static ColumnMapping recognise(DeviceSheet& sheet);
 
     qsizetype size() const { return m_targets.size(); }
@@ -36,6 +40,8 @@ public:
     // or empty or "none" for no field. Fails with a text naming the wrong part.
     Status set(const DeviceSheet& sheet, const QString& column, const QString& field);
 
+    // The columns that fill no field, in file order.
+    QList<qsizetype> unused() const;
     // The columns that fill `field`, best first.
     QList<qsizetype> columnsOf(DeviceField field) const;
 

@@ -37,13 +37,17 @@ struct Collector {
     // a cell equal to the one above shares its text instead of a new copy.
     // Per column, the bytes of the cell in the last record that had it.
     std::vector<std::string> above;
-    std::vector<QByteArrayView> split; // the values of one line; its room serves every line
+    bool tooWide = false; // a record with more fields than a sheet may have
 
     static void onField(void* data, size_t len, void* self)
     {
         auto* c = static_cast<Collector*>(self);
         const char* bytes = static_cast<const char*>(data);
         const size_t column = static_cast<size_t>(c->fields.size());
+        if (column >= static_cast<size_t>(SheetLimits::kMaxColumns)) {
+            c->tooWide = true;
+            return;
+        }
         if (column >= c->above.size())
             c->above.resize(column + 1);
         std::string& raw = c->above[column];
@@ -61,7 +65,7 @@ struct Collector {
     static void onRecord(int, void* self)
     {
         auto* c = static_cast<Collector*>(self);
-        c->records.append({c->recordLine, std::move(c->fields)});
+        c->records.append({c->recordLine, std::move(c->fields), {}});
         c->fields = QStringList();
         c->fields.reserve(c->records.last().cells.size());
         c->inRecord = false;
@@ -75,68 +79,13 @@ bool blankLine(QByteArrayView line, char separator)
     });
 }
 
-// A line begun outside a quoted value, split as the CSV parser splits it but
-// without its byte-at-a-time copying: blanks and tabs around values dropped,
-// a quoted value taken as it stands between its quotes, a final CR dropped.
-// False, with nothing taken, for a line this does not cover (a quote doubled
-// or out of place, a quoted value going on past the line, a CR inside it):
-// the parser then reads it.
-bool splitLine(QByteArrayView line, char separator, Collector& c)
-{
-    if (line.endsWith('\n'))
-        line.chop(1);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    if (line.contains('\r'))
-        return false;
-    const auto blank = [separator](char ch) { return ch == ' ' || (ch == '\t' && separator != '\t'); };
-    if (std::all_of(line.begin(), line.end(), blank))
-        return true; // the parser skips it too
-    std::vector<QByteArrayView>& fields = c.split;
-    fields.clear();
-    const char* at = line.data();
-    const char* const end = at + line.size();
-    for (;;) {
-        while (at < end && blank(*at))
-            ++at;
-        const char* fieldEnd = nullptr;
-        if (at < end && *at == '"') {
-            const auto* close = static_cast<const char*>(std::memchr(at + 1, '"', static_cast<size_t>(end - at - 1)));
-            if (!close)
-                return false;
-            fields.emplace_back(at + 1, close - at - 1);
-            fieldEnd = close + 1;
-            while (fieldEnd < end && blank(*fieldEnd))
-                ++fieldEnd;
-            if (fieldEnd < end && *fieldEnd != separator)
-                return false;
-        } else {
-            const auto* sep = static_cast<const char*>(std::memchr(at, separator, static_cast<size_t>(end - at)));
-            fieldEnd = sep ? sep : end;
-            if (std::memchr(at, '"', static_cast<size_t>(fieldEnd - at)))
-                return false;
-            const char* last = fieldEnd;
-            while (last > at && blank(last[-1]))
-                --last;
-            fields.emplace_back(at, last - at);
-        }
-        if (fieldEnd == end)
-            break;
-        at = fieldEnd + 1;
-    }
-    for (QByteArrayView f : fields)
-        Collector::onField(const_cast<char*>(f.data()), static_cast<size_t>(f.size()), &c);
-    Collector::onRecord(0, &c);
-    return true;
-}
-
 bool emptyRecord(const QStringList& cells)
 {
     return std::all_of(cells.begin(), cells.end(), [](const QString& s) { return QStringView(s).trimmed().isEmpty(); });
 }
 } // namespace
 
-Status readCsvSheet(const QByteArray& bytes, DeviceSheet& sheet, CsvSplitting splitting)
+Status readCsvSheet(const QByteArray& bytes, DeviceSheet& sheet)
 {
     const QByteArray text = bytes.startsWith(kBom) ? bytes.mid(3) : bytes;
     const char separator = detectSeparator(text);
@@ -148,7 +97,6 @@ Status readCsvSheet(const QByteArray& bytes, DeviceSheet& sheet, CsvSplitting sp
     Collector c;
     Status result;
     int line = 0;
-    bool inQuotes = false; // the next line begins inside a quoted value
     // Fed one line at a time, so that a parse error and each record know their line.
     for (qsizetype from = 0; from < text.size();) {
         qsizetype end = text.indexOf('\n', from);
@@ -160,17 +108,22 @@ Status readCsvSheet(const QByteArray& bytes, DeviceSheet& sheet, CsvSplitting sp
             c.inRecord = true;
             c.recordLine = line;
         }
-        if (!inQuotes && splitting == CsvSplitting::Quick && splitLine(chunk, separator, c))
-            continue;
-        // Quotes pair up in a line the parser accepts, except where a value spans lines.
-        inQuotes ^= chunk.count('"') % 2 != 0;
         const size_t len = static_cast<size_t>(chunk.size());
         if (csv_parse(&parser, chunk.data(), len, Collector::onField, Collector::onRecord, &c) != len) {
             result = Status::Fail(QStringLiteral("line %1: not valid CSV (a quote out of place)").arg(line));
             break;
         }
+        if (c.tooWide) {
+            result = Status::Fail(QStringLiteral("line %1: more than %2 columns").arg(c.recordLine).arg(SheetLimits::kMaxColumns));
+            break;
+        }
+        // The heading is a record too.
+        if (c.records.size() > SheetLimits::kMaxRows + 1) {
+            result = Status::Fail(QStringLiteral("more than %1 rows").arg(SheetLimits::kMaxRows));
+            break;
+        }
     }
-    if (result && csv_fini(&parser, Collector::onField, Collector::onRecord, &c) != 0)
+    if (result && !c.tooWide && csv_fini(&parser, Collector::onField, Collector::onRecord, &c) != 0)
         result = Status::Fail(
             QStringLiteral("line %1: not valid CSV (a quoted value is not closed)").arg(c.recordLine));
     csv_free(&parser);
@@ -183,9 +136,6 @@ Status readCsvSheet(const QByteArray& bytes, DeviceSheet& sheet, CsvSplitting sp
     sheet.columns = c.records.takeFirst().cells;
     for (QString& h : sheet.columns)
         h = h.trimmed();
-    for (SheetRow& r : c.records)
-        while (r.cells.size() < sheet.columns.size())
-            r.cells << QString();
     sheet.rows = std::move(c.records);
     return Status::Ok();
 }

@@ -28,13 +28,25 @@ inline constexpr int kBadEnable = 5552;
 inline constexpr int kBadMethod = 5553;
 inline constexpr int kBadClass = 5554;
 inline constexpr int kTooMany = 5555; // devices to add, free slots
+inline constexpr int kMissing = 1800;
+inline constexpr int kAppKeyNotPlain = 1801;
+inline constexpr int kControlCharacter = 1802; // its code
+inline constexpr int kNoDeviceEuiColumn = 1803;
+// Notes: the row imports, changed as they say; the new value follows the text.
+inline constexpr int kAddressAssigned = 1804;
+inline constexpr int kAddressTaken = 1805;
+inline constexpr int kAddressPadded = 1806;
+inline constexpr int kNameFitted = 1807;
+inline constexpr int kUnusedColumns = 1808; // the headings follow
 } // namespace ImportText
 
 // A problem of one row: the check that failed and the column it concerns (the
 // file's heading, or the field's name when the value came from elsewhere).
+// A note has the same form: a change the import made to a row's value.
 struct ImportProblem {
     QString column;
     CheckFailure failure;
+    QString detail = {}; // shown after the text: the value a note speaks of
 };
 
 // One row of the file; its device is ImportPlan::device(row).
@@ -44,6 +56,7 @@ struct ImportRow {
     bool updates = false; // it replaces a device of the table with the same Device EUI
     bool leftOut = false; // a row with problems, left out on request
     QList<ImportProblem> problems;
+    QList<ImportProblem> notes; // the row imports; the user sees what was changed
 };
 
 struct ImportRequest {
@@ -53,9 +66,20 @@ struct ImportRequest {
     QMap<DeviceField, QString> defaults;
     ImportMode mode = ImportMode::Append;
     bool skipBad = false; // leave out rows with problems instead of refusing
+    // First Device Address given to OTAA devices that need one (hexadecimal);
+    // empty: the one after the highest in use, or kFirstAssignedAddress.
+    QString addressFrom;
 };
 
+inline constexpr quint32 kFirstAssignedAddress = 0x02000001;
+
+// The text of a problem or note as shown: the catalogue text, then its detail.
+QString importMessageText(const QString& catalogueText, const ImportProblem& problem);
+
 bool acceptsDefault(DeviceField field);
+// The value a field takes when neither the file nor the request gives one;
+// empty for none. The Join EUI's is for ABP devices only.
+QString documentedDefault(DeviceField field);
 
 struct ImportPlan {
     QList<ImportRow> rows;
@@ -84,6 +108,11 @@ private:
 
 // What importing `sheet` into `current` gives. Changes nothing.
 ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, const ImportRequest& request);
+
+// Gives the OTAA devices of `list` in the slots `which` new Device Addresses, unique
+// in the list, from `from` (hexadecimal; empty: after the highest in use).
+// Returns how many were changed; false in `ok` when `from` is not an address.
+int assignDeviceAddresses(LoRaDeviceList& list, const QList<int>& which, const QString& from, bool& ok);
 
 // A hexadecimal value as imported: blanks, '-', ':' and a leading "0x" removed, upper case.
 QString normalizeHex(const QString& text);

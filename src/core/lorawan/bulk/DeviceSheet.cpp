@@ -1,5 +1,7 @@
 #include "core/lorawan/bulk/DeviceSheet.h"
 
+#include <algorithm>
+
 namespace {
 struct FormatName {
     DeviceListFormat format;
@@ -37,4 +39,13 @@ int DeviceSheet::column(const QString& heading) const
         if (columns.at(c).compare(heading, Qt::CaseInsensitive) == 0)
             return c;
     return -1;
+}
+
+const QString& SheetRow::cell(qsizetype column) const
+{
+    static const QString none;
+    if (columnOf.isEmpty())
+        return column >= 0 && column < cells.size() ? cells.at(column) : none;
+    const auto at = std::lower_bound(columnOf.begin(), columnOf.end(), column);
+    return at != columnOf.end() && *at == column ? cells.at(at - columnOf.begin()) : none;
 }
