@@ -1,4 +1,5 @@
 #include "ui/lorawan/TFDeviceImport.h"
+#include "ui/common/WindowSize.h"
 #include "ui/common/CatalogueText.h"
 
 #include "core/app/AppState.h"
@@ -80,6 +81,7 @@ TFDeviceImport::TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet&
 
     Grid_Preview = table(this, QStringLiteral("Grid_Preview"), {5483, 5418, 5420, 5422, 5423, 5427, 5484});
     L_Summary = named<QLabel>(this, "L_Summary");
+    L_Summary->setTextFormat(Qt::PlainText);
     L_Summary->setWordWrap(true);
 
     Btn_OK = new QPushButton(catalogueText(5402), this);
@@ -104,7 +106,7 @@ TFDeviceImport::TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet&
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
-    resize(1100, 600);
+    rememberWindowSize(this, QSize(1100, 600));
 
     refresh();
 }

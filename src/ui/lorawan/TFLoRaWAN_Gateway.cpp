@@ -1,4 +1,5 @@
 #include "ui/lorawan/TFLoRaWAN_Gateway.h"
+#include "ui/common/WindowSize.h"
 #include "ui/common/CatalogueText.h"
 
 #include "core/app/AppState.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -126,6 +128,7 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
 
     P_Rules = titledPanel(this, QStringLiteral("P_Rules"), L_Rules_List, PC_Rules);
     L_Rules_List->setObjectName(QStringLiteral("L_Rules_List"));
+    L_Rules_List->setTextFormat(Qt::PlainText); // carries the device name as typed
 
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->setObjectName(QStringLiteral("SP_Rules"));
@@ -133,8 +136,8 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     m_splitter->addWidget(P_Devices);
     m_splitter->addWidget(P_Rules);
     m_splitter->handle(1)->setObjectName(QStringLiteral("Splitter1"));
-    // The rules panel takes the remaining height.
-    m_splitter->setStretchFactor(0, 0);
+    // Extra height goes to both lists: more devices in view as well as more rules.
+    m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({260, 300});
 
@@ -144,7 +147,7 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
         b->setObjectName(name);
         // Enter in a table must not run OK.
         b->setAutoDefault(false);
-        b->setMinimumWidth(110);
+        b->setMinimumWidth(90);
         return b;
     };
     Btn_DelRow = button(QStringLiteral("Btn_DelRow"));
@@ -197,7 +200,7 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
 
     connect(qApp, &QApplication::focusChanged, this, &TFLoRaWAN_Gateway::onFocusChanged);
 
-    resize(1150, 660);
+    rememberWindowSize(this, QSize(1150, 660));
     initRuleTables();
     Set_Lang();
     Init_Table();
@@ -206,6 +209,11 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
         new GridKeys(view(g), {[this, g] { clearSelectedCells(g); }, [this, g] { copySelectedCells(g); },
                                [this, g] { pasteCells(g); }, [this] { undo(); }});
     }
+    // Undo wherever the focus is, e.g. on Delete Row just pressed; a text
+    // field being typed in keeps Ctrl+Z for its own text.
+    auto* undoKey = new QShortcut(QKeySequence::Undo, this);
+    undoKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undoKey, &QShortcut::activated, this, &TFLoRaWAN_Gateway::undo);
     // The map follows the typing, a moment after it pauses.
     m_mapTimer = new QTimer(this);
     m_mapTimer->setSingleShot(true);
