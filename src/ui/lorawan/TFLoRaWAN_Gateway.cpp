@@ -147,7 +147,6 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
         b->setObjectName(name);
         // Enter in a table must not run OK.
         b->setAutoDefault(false);
-        b->setMinimumWidth(90);
         return b;
     };
     Btn_DelRow = button(QStringLiteral("Btn_DelRow"));
@@ -629,8 +628,11 @@ QList<TableEditing::Cell> selectedCells(GridView* v)
     QModelIndexList indexes = v->selectionModel()->selectedIndexes();
     if (indexes.isEmpty() && v->currentIndex().isValid())
         indexes.append(v->currentIndex());
+    // A row picked by its heading selects the hidden row-number column as well;
+    // counted, it would move a pasted row one column to the left.
     for (const QModelIndex& i : indexes)
-        cells.append({i.row() + 1, i.column()});
+        if (!v->isColumnHidden(i.column()))
+            cells.append({i.row() + 1, i.column()});
     return cells;
 }
 } // namespace
