@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,6 +21,9 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr int kMsgWouldImport = 1908;
+constexpr int kMsgMappedTwice = 1909;
+
 QTableWidget* table(QWidget* parent, const QString& name, std::initializer_list<int> headings)
 {
     auto* t = new QTableWidget(parent);
@@ -132,6 +136,8 @@ void TFDeviceImport::buildMapping()
         m_fieldChoices << choice;
     }
     Grid_Mapping->resizeColumnToContents(0);
+    // The drop-downs show their longest field name whole.
+    Grid_Mapping->resizeColumnToContents(1);
 }
 
 void TFDeviceImport::buildDefaults()
@@ -174,7 +180,9 @@ void TFDeviceImport::refresh()
             m_request.defaults.insert(it.key(), it.value()->text());
     m_plan = planImport(m_current, m_sheet, m_request);
     showPreview();
-    Btn_OK->setEnabled(m_plan.canApply());
+    const bool twice = markFieldsMappedTwice();
+    // OK must change something: a plan that imports nothing is no import.
+    Btn_OK->setEnabled(m_plan.canApply() && !twice && m_plan.imported + m_plan.updated > 0);
 }
 
 void TFDeviceImport::showPreview()
@@ -193,6 +201,7 @@ void TFDeviceImport::showPreview()
             problems.join(QLatin1Char('\n'))};
         for (int c = 0; c < cells.size(); ++c) {
             QTableWidgetItem* item = fixedItem(cells.at(c));
+            item->setToolTip(cells.at(c)); // a long problem text is cut in its column
             if (!row.problems.isEmpty())
                 item->setForeground(row.leftOut ? Qt::gray : Qt::red);
             Grid_Preview->setItem(i, c, item);
@@ -200,14 +209,33 @@ void TFDeviceImport::showPreview()
     }
     Grid_Preview->resizeColumnsToContents();
     Grid_Preview->resizeRowsToContents();
+    // Nothing is imported yet: the line says what OK would do.
     L_Summary->setText(m_plan.refusal ? texts.format(*m_plan.refusal)
-                                      : texts.format({5558, {m_plan.imported, m_plan.updated, m_plan.skipped}}));
+                                      : texts.format({kMsgWouldImport, {m_plan.imported, m_plan.updated, m_plan.skipped}}));
+}
+
+bool TFDeviceImport::markFieldsMappedTwice()
+{
+    QHash<int, int> uses;
+    for (const QComboBox* choice : std::as_const(m_fieldChoices))
+        if (choice->currentData().toInt() >= 0)
+            ++uses[choice->currentData().toInt()];
+    bool any = false;
+    for (QComboBox* choice : std::as_const(m_fieldChoices)) {
+        const bool twice = choice->currentData().toInt() >= 0 && uses.value(choice->currentData().toInt()) > 1;
+        choice->setStyleSheet(twice ? QStringLiteral("QComboBox { color: red; }") : QString());
+        choice->setToolTip(twice ? catalogueText(kMsgMappedTwice) : QString());
+        any = any || twice;
+    }
+    if (any)
+        L_Summary->setText(catalogueText(kMsgMappedTwice));
+    return any;
 }
 
 void TFDeviceImport::Btn_OKClick()
 {
     refresh();
-    if (!m_plan.canApply())
+    if (!Btn_OK->isEnabled())
         return;
     // Replace drops the devices the file lacks, rules and all: only when the user agrees.
     if (m_plan.removed > 0 && !askYesNo(this, appState().catalogue.format({5556, {m_plan.removed}})))

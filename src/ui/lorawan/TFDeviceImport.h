@@ -32,6 +32,8 @@ private:
     void buildMapping();
     void buildDefaults();
     void showPreview();
+    // Marks the columns that fill one field between them; true when there are any.
+    bool markFieldsMappedTwice();
     ImportMode mode() const;
 
     LoRaDeviceList m_current;

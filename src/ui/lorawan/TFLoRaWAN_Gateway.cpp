@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -188,11 +189,14 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     connect(Btn_Export, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_ExportClick);
     m_chooseFile = [this](bool save, const QStringList& filters, int& filter) {
         QString chosen = filters.value(filter);
-        const QString name = save
-                                 ? QFileDialog::getSaveFileName(this, QString(), QString(), filters.join(";;"), &chosen)
-                                 : QFileDialog::getOpenFileName(this, QString(), QString(), filters.join(";;"),
-                                                                &chosen);
+        // The next import or export starts where the last one was.
+        const QString name = save ? QFileDialog::getSaveFileName(this, QString(), m_lastFolder, filters.join(";;"),
+                                                                 &chosen)
+                                  : QFileDialog::getOpenFileName(this, QString(), m_lastFolder, filters.join(";;"),
+                                                                 &chosen);
         filter = std::max(0, static_cast<int>(filters.indexOf(chosen)));
+        if (!name.isEmpty())
+            m_lastFolder = QFileInfo(name).absolutePath();
         return name;
     };
     connect(Btn_Data_Area, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_Data_AreaClick);
