@@ -7,7 +7,7 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   g++ cmake ninja-build ccache pkg-config \
-  qt6-base-dev qt6-base-dev-tools libgl-dev libpugixml-dev \
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libpugixml-dev \
   libbenchmark-dev libcsv-dev libuchardet-dev zlib1g-dev iproute2 \
   dpkg-dev desktop-file-utils appstream \
   clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14 >/dev/null

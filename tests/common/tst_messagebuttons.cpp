@@ -46,6 +46,38 @@ private slots:
         QCOMPARE(seen, buttons);
     }
 
+    // A hasty Enter answers the safe way: No, or Cancel where there is one.
+    void enterAnswersNo_data()
+    {
+        QTest::addColumn<bool>("withCancel");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes/no") << false << int(MessageService::Answer::No);
+        QTest::newRow("yes/no/cancel") << true << int(MessageService::Answer::Cancel);
+    }
+    void enterAnswersNo()
+    {
+        QFETCH(bool, withCancel);
+        QFETCH(int, answer);
+        QTimer::singleShot(0, this, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(int(messages().ask(nullptr, QStringLiteral("Exit without saving?"), withCancel)), answer);
+    }
+
+    // A name in a message is shown as typed, not as markup.
+    void textIsPlain()
+    {
+        QTimer::singleShot(0, this, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QCOMPARE(box->textFormat(), Qt::PlainText);
+            box->button(QMessageBox::Ok)->click();
+        });
+        showError(nullptr, QStringLiteral("<font color=red size=7>BIG"));
+    }
+
     void errorBoxButton()
     {
         QStringList seen;

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -89,6 +90,8 @@ void mapSerialToDeviceEUI(TFDeviceImport& dlg)
     QCOMPARE(serial->currentText(), QString()); // not recognised
     serial->setCurrentIndex(serial->findText("Device EUI"));
 }
+
+QString entry(int i) { return appState().catalogue.text(i); }
 
 QString deviceCell(TFLoRaWAN_Gateway& dlg, int row, int col)
 {
@@ -168,6 +171,60 @@ private slots:
         QCOMPARE(read[1].FDeviceName, QString("second"));
         QCOMPARE(read[1].FActMethod, QString::fromLatin1(kActMethodOTAA));
         QVERIFY(!read[2].inUse());
+    }
+
+    // Before OK nothing is imported: the line says what OK would do. Two
+    // columns for one field are flagged and OK waits; a cut problem text
+    // is whole in its tooltip.
+    void previewBeforeImport()
+    {
+        Project p;
+        MessageRecorder rec;
+        TFLoRaWAN_Gateway dlg;
+        open(dlg, p.deviceFile);
+        whenImportOpens(dlg, [](TFDeviceImport& imp) {
+            auto* ok = imp.findChild<QPushButton*>("Btn_OK");
+            auto* summary = imp.findChild<QLabel*>("L_Summary");
+            mapSerialToDeviceEUI(imp);
+            imp.findChild<QCheckBox*>("CB_SkipBad")->setChecked(true);
+            QVERIFY(ok->isEnabled());
+            QCOMPARE(summary->text(), appState().catalogue.format({1908, {1, 0, 1}}));
+
+            auto* second = imp.findChild<QComboBox*>("CB_Map_1");
+            const int before = second->currentIndex();
+            second->setCurrentIndex(second->findText("Device EUI"));
+            QVERIFY(!ok->isEnabled());
+            QCOMPARE(summary->text(), entry(1909));
+            QCOMPARE(imp.findChild<QComboBox*>("CB_Map_0")->toolTip(), entry(1909));
+            second->setCurrentIndex(before);
+            QVERIFY(ok->isEnabled());
+            QVERIFY(imp.findChild<QComboBox*>("CB_Map_0")->toolTip().isEmpty());
+
+            auto* preview = imp.findChild<QTableWidget*>("Grid_Preview");
+            QCOMPARE(preview->item(1, 6)->toolTip(), previewCell(imp, 1, 6));
+        });
+        QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_Import"), Qt::LeftButton);
+    }
+
+    // Leaving every row out imports nothing: OK is no way to do that.
+    void nothingToImportNoOk()
+    {
+        Project p;
+        MessageRecorder rec;
+        TFLoRaWAN_Gateway dlg;
+        open(dlg, p.deviceFile);
+        whenImportOpens(dlg, [](TFDeviceImport& imp) {
+            auto* ok = imp.findChild<QPushButton*>("Btn_OK");
+            mapSerialToDeviceEUI(imp);
+            imp.findChild<QCheckBox*>("CB_SkipBad")->setChecked(true);
+            QVERIFY(ok->isEnabled());
+            // Without its key the good row is bad too.
+            for (QComboBox* c : imp.findChildren<QComboBox*>())
+                if (c->currentText() == "Application Key" || c->currentText() == "AppKey")
+                    c->setCurrentIndex(0);
+            QVERIFY(!ok->isEnabled());
+        });
+        QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_Import"), Qt::LeftButton);
     }
 
     void cancelAfterImportKeepsFile()

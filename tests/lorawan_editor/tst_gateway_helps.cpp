@@ -9,6 +9,7 @@
 #include "ui/lorawan/TFLoRaWAN_Gateway.h"
 
 #include <QClipboard>
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -416,6 +417,61 @@ private slots:
         QCOMPARE(cell(dev, 1, T::ColDeviceName), QString("dev 1"));
         QVERIFY(!dlg.editing().changed());
         QVERIFY(rec.boxes.isEmpty());
+    }
+
+    // Ctrl+Z belongs to the whole window: after pressing Delete Row the focus
+    // is on that button, and the undo must still happen.
+    void undoWhereverTheFocusIs()
+    {
+        Project p(devices(3));
+        MessageRecorder rec;
+        TFLoRaWAN_Gateway dlg;
+        open(dlg);
+        QTableView* dev = table(dlg, "ASG_LoRaWAN_Device_List");
+        dev->setFocus();
+        dev->setCurrentIndex(at(dev, 2, T::ColDeviceName));
+        auto* del = dlg.findChild<QPushButton*>("Btn_DelRow");
+        del->setFocus();
+        QTest::keyClick(del, Qt::Key_Space); // answered Yes
+        QCOMPARE(cell(dev, 2, T::ColDeviceName), QString("dev 3"));
+        QCOMPARE(QApplication::focusWidget(), del);
+
+        QTest::keyClick(del, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(cell(dev, 2, T::ColDeviceName), QString("dev 2"));
+        QVERIFY(!dlg.editing().changed());
+    }
+
+    // A whole row picked by its heading, copied and pasted onto another
+    // row's heading, lands in the same columns, as Paste Row puts it.
+    void rowByHeadingPastesIntoSameColumns()
+    {
+        QList<TDeviceLoRa> list = devices(2);
+        list[0].UpLinkRules = {uplinkRule(7), uplinkRule(9)};
+        list[0].UpLinkRules[0].FStartTest = QStringLiteral("3");
+        Project p(list);
+        MessageRecorder rec;
+        TFLoRaWAN_Gateway dlg;
+        open(dlg);
+        QTableView* v = table(dlg, "ACG_LoRaWAN_Uplink");
+        const int columns = v->model()->columnCount();
+        QStringList first;
+        for (int c = 1; c < columns; ++c)
+            first << cell(v, 1, c);
+
+        const auto clickHeading = [v](int row) {
+            QTest::mouseClick(v->verticalHeader()->viewport(), Qt::LeftButton, {},
+                              QPoint(4, v->rowViewportPosition(row - 1) + 4));
+        };
+        v->setFocus();
+        clickHeading(1);
+        QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
+        clickHeading(2);
+        QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(rec.boxes.isEmpty());
+        QStringList second;
+        for (int c = 1; c < columns; ++c)
+            second << cell(v, 2, c);
+        QCOMPARE(second, first);
     }
 
     void searchGoesToTheNextMatch()

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitterHandle>
 #include <QTabWidget>
@@ -149,7 +150,9 @@ void TstGatewayWindow::layoutAndTexts()
     QCOMPARE(b->text(), caption);
     QCOMPARE(b->toolTip(), tip);
 
-    QCOMPARE(dlg.size(), QSize(1150, 660));
+    // Its first size, or less where the screen is smaller.
+    const QSize room = dlg.screen()->availableGeometry().size();
+    QCOMPARE(dlg.size(), QSize(std::min(1150, room.width() - 8), std::min(660, room.height() - 32)));
     QVERIFY(dlg.windowFlags() & Qt::WindowMaximizeButtonHint);
     QCOMPARE(dlg.windowTitle(), QString("LoRaWAN Gateway Access"));
     QCOMPARE(child<QLabel>(dlg, "L_SW_Desc")->text(), QString("LoRaWAN Gateway Set Access"));

@@ -4,11 +4,20 @@
 #include "core/projects/ProjectManagement.h"
 #include "core/projects/Projects.h"
 
+#include "core/common/AtomicFile.h"
+
+#include "SmallTmpfs.h"
 #include "TempProgramFolder.h"
+
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -100,9 +109,13 @@ private slots:
     {
         TempProgramFolder program;
         makeProject("Alpha");
+        QVERIFY(writeFileAtomically(ProjectLayout::updateLogFile(folderOf("Alpha")), "result=ok\n").ok);
         QCOMPARE(Duplicate_Project(appState(), "Alpha", "Copy").entry, -1);
         QCOMPARE(readAll(ProjectLayout::bank1File(folderOf("Copy"))), QByteArray("\x00\x01\x02", 3));
         QCOMPARE(readAll(ProjectLayout::bank1File(folderOf("Alpha"))), QByteArray("\x00\x01\x02", 3));
+        // The copy has never been sent anywhere: the original's log stays with it.
+        QVERIFY(!QFileInfo::exists(ProjectLayout::updateLogFile(folderOf("Copy"))));
+        QVERIFY(QFileInfo::exists(ProjectLayout::updateLogFile(folderOf("Alpha"))));
         QCOMPARE(Duplicate_Project(appState(), "Missing", "Other").entry, kErrDuplicateFailed);
         QVERIFY(!QDir(folderOf("Other")).exists());
     }
@@ -150,11 +163,14 @@ private slots:
         TempProgramFolder program;
         makeProject("Alpha");
         QStringList asked;
-        const auto noTrash = [&](const QString& path) {
+        const auto noTrash = [&](const QString& path, QString* reason) {
             asked << path;
+            *reason = QStringLiteral("no trash here");
             return false;
         };
-        QCOMPARE(Delete_Project(appState(), "Alpha", noTrash).entry, kErrTrashFailed);
+        QString reason;
+        QCOMPARE(Delete_Project(appState(), "Alpha", noTrash, &reason).entry, kErrTrashFailed);
+        QCOMPARE(reason, QStringLiteral("no trash here"));
         QCOMPARE(asked, QStringList{folderOf("Alpha")});
         QCOMPARE(readAll(joinPath(folderOf("Alpha"), ProjectLayout::parGenFileName())),
                  QByteArray("<ParGen>Alpha</ParGen>"));
@@ -162,6 +178,31 @@ private slots:
         QCOMPARE(Delete_Project(appState(), "../" + ProjectLayout::projectsFolderName(), noTrash).entry,
                  kErrTrashFailed);
         QCOMPARE(asked.size(), 1);
+    }
+
+    // A folder the system refuses: the operation fails with the system's
+    // reason and leaves every configuration as it was.
+    void readOnlyProjectsFolderSaysWhy()
+    {
+        TempProgramFolder program;
+        const QString projects = appState().Projects_Path;
+        SmallTmpfs tmpfs(projects);
+        if (!tmpfs.isMounted())
+            QSKIP(qPrintable(tmpfs.whyNot()));
+        makeProject("Alpha");
+        QVERIFY(::mount(nullptr, QFile::encodeName(projects).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0);
+        const QString readOnly = QString::fromLocal8Bit(std::strerror(EROFS));
+
+        QString reason;
+        QCOMPARE(Rename_Project(appState(), "Alpha", "Beta", &reason).entry, kErrRenameFailed);
+        QCOMPARE(reason, readOnly);
+        reason.clear();
+        QCOMPARE(Duplicate_Project(appState(), "Alpha", "Copy", &reason).entry, kErrDuplicateFailed);
+        QCOMPARE(reason, readOnly);
+        reason.clear();
+        QCOMPARE(Create_Project(appState(), "Gamma", &reason).entry, kErrFolderNotMade);
+        QCOMPARE(reason, readOnly);
+        QCOMPARE(Load_Existing_Configuration(projects), QStringList{"Alpha"});
     }
 };
 

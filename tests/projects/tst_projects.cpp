@@ -6,6 +6,8 @@
 
 #include "TempProgramFolder.h"
 
+#include <cerrno>
+#include <cstring>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -94,7 +96,9 @@ private slots:
     {
         TempProgramFolder folder;
         QVERIFY(QDir(appState().Projects_Path).removeRecursively());
-        QCOMPARE(Create_Project(appState(), QStringLiteral("Plant")).entry, kErrNameNotValid);
+        QString reason;
+        QCOMPARE(Create_Project(appState(), QStringLiteral("Plant"), &reason).entry, kErrFolderNotMade);
+        QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
         QVERIFY(!QFileInfo::exists(appState().Projects_Path));
     }
 

@@ -148,6 +148,28 @@ private slots:
                             "<Double_Click_Auto_Size>1</Double_Click_Auto_Size></lastinternet></Conf_Settings>"));
     }
 
+    // Window sizes: written after the flags, read back; a damaged leaf is dropped alone.
+    void windowSizes_data()
+    {
+        QTest::addColumn<QByteArray>("leaves");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("kept") << QByteArray("<TFLoRaWAN_Gateway>950x600</TFLoRaWAN_Gateway>") << QSize(950, 600);
+        QTest::newRow("no x") << QByteArray("<TFLoRaWAN_Gateway>950</TFLoRaWAN_Gateway>") << QSize();
+        QTest::newRow("negative") << QByteArray("<TFLoRaWAN_Gateway>-5x600</TFLoRaWAN_Gateway>") << QSize();
+        QTest::newRow("huge") << QByteArray("<TFLoRaWAN_Gateway>950x99999999</TFLoRaWAN_Gateway>") << QSize();
+        QTest::newRow("not a number") << QByteArray("<TFLoRaWAN_Gateway>axb</TFLoRaWAN_Gateway>") << QSize();
+    }
+    void windowSizes()
+    {
+        QFETCH(QByteArray, leaves);
+        QFETCH(QSize, expected);
+        const Settings read = parseSettings("<Conf_Settings><windowsizes><TFOpenConf>400x300</TFOpenConf>" + leaves
+                                            + "</windowsizes></Conf_Settings>");
+        QCOMPARE(read.Window_Sizes.value(QStringLiteral("TFOpenConf")), QSize(400, 300));
+        QCOMPARE(read.Window_Sizes.value(QStringLiteral("TFLoRaWAN_Gateway")), expected);
+        QCOMPARE(parseSettings(settingsToXml(read)), read);
+    }
+
     void fileRoundTrip()
     {
         QTemporaryDir dir;

@@ -66,17 +66,20 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("byEnter");
         QTest::addColumn<QString>("message");
-        const QString notValid = QStringLiteral("Error! Name project is not valid");
+        // A refused name says why.
+        const auto because = [](const char* error, int why) {
+            return QString::fromLatin1(error) + QStringLiteral("\n\n") + entry(why);
+        };
         const QString exists = QStringLiteral("Error! Name project is not valid because directory already exists");
-        const QString empty = QStringLiteral("Error! Name Project is not valid");
         for (bool enter : {false, true}) {
             const char* how = enter ? " (Enter)" : " (OK)";
-            QTest::addRow("empty%s", how) << "" << enter << empty;
+            QTest::addRow("empty%s", how) << "" << enter << because("Error! Name Project is not valid", 1901);
             QTest::addRow("exists%s", how) << "Plant" << enter << exists;
             QTest::addRow("exists in another case%s", how) << "PLANT" << enter << exists;
-            QTest::addRow("separator%s", how) << "../Plant2" << enter << notValid;
-            QTest::addRow("parent folder%s", how) << ".." << enter << notValid;
-            QTest::addRow("control character%s", how) << "a\tb" << enter << notValid;
+            QTest::addRow("separator%s", how) << "../Plant2" << enter << because("Error! Name project is not valid", 1903);
+            QTest::addRow("parent folder%s", how) << ".." << enter << because("Error! Name project is not valid", 1902);
+            QTest::addRow("control character%s", how)
+                << "a\tb" << enter << because("Error! Name project is not valid", 1904);
         }
     }
     void newProjectErrors()
@@ -104,6 +107,8 @@ private slots:
             QCOMPARE(boxes.boxes[0].text, message);
             QVERIFY(shell.newProject->isVisible());
             QCOMPARE(edit->text(), name);
+            // The user types the correction straight away.
+            QCOMPARE(shell.newProject->focusWidget(), edit);
             checked = true;
         });
         shell.click("Btn_New");
@@ -319,19 +324,23 @@ private slots:
             QCOMPARE(listOf(dlg)->currentItem()->text(), QStringLiteral("Gamma"));
             QCOMPARE(appState().Project_Name, QStringLiteral("Gamma"));
 
-            // Duplicating under a taken name is refused as New refuses it.
+            // Duplicating under a taken name is refused as New refuses it,
+            // and the name is asked again.
+            rec.clear();
             select(dlg, "Alpha");
             press("Btn_Duplicate");
-            QCOMPARE(rec.lastText(), entry(106));
-            press("Btn_Duplicate");
+            QCOMPARE(rec.boxes.size(), 3);
+            QCOMPARE(rec.boxes[1].kind, MessageService::Kind::Error);
+            QCOMPARE(rec.boxes[1].text, entry(106));
+            QCOMPARE(rec.boxes[2].text, entry(5522));
             QCOMPARE(names(dlg), (QStringList{"Alpha", "Delta", "Gamma"}));
 
-            // The open configuration cannot be deleted.
+            // The open configuration cannot be deleted, and no question comes first.
             rec.clear();
             select(dlg, "Gamma");
             press("Btn_Delete");
-            QCOMPARE(rec.boxes.size(), 2);
-            QCOMPARE(rec.boxes[0].kind, MessageService::Kind::Question);
+            QCOMPARE(rec.boxes.size(), 1);
+            QCOMPARE(rec.boxes[0].kind, MessageService::Kind::Error);
             QCOMPARE(rec.lastText(), entry(5525));
             QVERIFY(QDir(joinPath(appState().Projects_Path, "Gamma")).exists());
 

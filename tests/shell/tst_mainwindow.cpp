@@ -4,6 +4,7 @@
 #include "core/app/MakerSite.h"
 #include "core/common/ProjectLayout.h"
 
+#include <QDialogButtonBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -200,7 +201,8 @@ private slots:
         shell.click(button.toLatin1().constData());
         QCOMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes[0].kind, MessageService::Kind::Error);
-        QCOMPARE(boxes.boxes[0].text, QStringLiteral("Error! Project not Valid"));
+        // It says what to do, not only what is wrong.
+        QCOMPARE(boxes.boxes[0].text, QStringLiteral("Error! Project not Valid\n\n") + entry(1900));
         QCOMPARE(parGen->shown + loRaWAN->shown + boot->shown, 0);
     }
 
@@ -244,7 +246,7 @@ private slots:
         QCOMPARE(shell.find<QLabel>("L_Name_Conf")->text(), entry(9));
         QCOMPARE(shell.find<QLabel>("L_Name_Conf_L2")->text(), entry(10));
         shell.click("Btn_Prm_Gen");
-        QCOMPARE(boxes.lastText(), QStringLiteral("Error! Project not Valid"));
+        QCOMPARE(boxes.lastText(), QStringLiteral("Error! Project not Valid\n\n") + entry(1900));
         shell.window->close();
         QCOMPARE(readSettings(shell.settingsFile()).Project_Name, QStringLiteral("Gone"));
     }
@@ -379,6 +381,81 @@ private slots:
         QTest::keyClick(opz, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(options->shown, 1);
         QCOMPARE(about->shown, 1);
+    }
+
+    // The step buttons take Enter as the corner buttons do.
+    void stepButtonsTakeEnter_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::newRow("step 2, Return") << "Btn_Prm_Gen" << int(Qt::Key_Return);
+        QTest::newRow("step 3, Enter") << "Btn_LoRaWAN_Access" << int(Qt::Key_Enter);
+    }
+    void stepButtonsTakeEnter()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        MessageRecorder boxes;
+        Shell shell([](const QString& folder) {
+            QDir().mkpath(joinPath(folder, ProjectLayout::projectsFolderName() + QStringLiteral("/Plant")));
+            Settings s;
+            s.Project_Name = QStringLiteral("Plant");
+            writeSettingsInto(folder, s);
+        });
+        auto* parGen = new StubDialog(shell.window.get());
+        auto* loRaWAN = new StubDialog(shell.window.get());
+        shell.window->setParGenDialog(parGen);
+        shell.window->setLoRaWANDialog(loRaWAN);
+        auto* b = shell.window->findChild<QPushButton*>(button);
+        b->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(b, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(parGen->shown + loRaWAN->shown, 1);
+        QCOMPARE((button == "Btn_Prm_Gen" ? parGen : loRaWAN)->shown, 1);
+    }
+
+    // A name is shown as typed, never read as markup.
+    void configurationNameIsPlainText()
+    {
+        const QString name = QStringLiteral("<font color=red size=7>BIG");
+        Shell shell([&name](const QString& folder) {
+            QDir().mkpath(joinPath(folder, ProjectLayout::projectsFolderName() + QLatin1Char('/') + name));
+            Settings s;
+            s.Project_Name = name;
+            writeSettingsInto(folder, s);
+        });
+        auto* label = shell.find<QLabel>("L_Name_Conf_L2");
+        QCOMPARE(label->text(), name);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        // Drawn as plain text the markup takes room; as rich text it would vanish.
+        QVERIFY(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(name));
+    }
+
+    // Qt's own texts (file dialog, standard buttons) follow the program's language.
+    void standardDialogsFollowTheLanguage()
+    {
+        Shell shell([](const QString& folder) {
+            QDir().mkpath(joinPath(folder, ProjectLayout::languageFolderName()));
+            QFile f(joinPath(folder, ProjectLayout::languageFolderName() + QStringLiteral("/Test.lng")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("STR0 = Inizio\r\nSTR1907 = it\r\n");
+        });
+        const auto cancelText = [] {
+            QDialogButtonBox box(QDialogButtonBox::Cancel);
+            return box.button(QDialogButtonBox::Cancel)->text();
+        };
+        QCOMPARE(cancelText(), QStringLiteral("Cancel"));
+        AppState& s = appState();
+        s.Language = QStringLiteral("Test");
+        QVERIFY(s.catalogue.Load_Language(s.Language_Path, s.Language));
+        shell.window->Change_Language();
+        QCOMPARE(cancelText(), QStringLiteral("Annulla"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "&Open"), QStringLiteral("&Apri"));
+
+        // Back to English: Qt's English again.
+        s.Language = QStringLiteral("English");
+        QVERIFY(s.catalogue.Load_Language(s.Language_Path, s.Language));
+        shell.window->Change_Language();
+        QCOMPARE(cancelText(), QStringLiteral("Cancel"));
     }
 
     void infoShowsAbout()

@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -20,35 +23,52 @@ bool isConfiguration(const AppState& state, const QString& name)
     return isSafeProjectName(name) && Search_Open_Conf(Load_Existing_Configuration(state.Projects_Path), name) >= 0;
 }
 
-// Copies every file below `from` into `to`, each through the atomic writer.
-// On failure the copies made so far are removed again, file by file.
-bool copyTree(const QString& from, const QString& to)
+// Copies every file below `from` into `to`, each through the atomic writer,
+// but the update log of the top folder. On failure the copies made so far are
+// removed again, file by file.
+bool copyTree(const QString& from, const QString& to, const QString& linkRefused, QString* reason)
 {
     QStringList madeFiles;
     QStringList madeDirs{to};
-    bool ok = QDir().mkdir(to);
+    const QString skipped = ProjectLayout::updateLogFile(from);
+    bool ok = makeFolder(to, reason);
+    if (!ok)
+        madeDirs.clear(); // not ours to remove
     QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (ok && it.hasNext()) {
         const QString source = it.next();
         const QFileInfo info = it.fileInfo();
         const QString target = joinPath(to, QDir(from).relativeFilePath(source));
+        if (source == skipped)
+            continue;
         if (isWriteTempName(info.fileName()) && info.isFile() && !info.isSymLink())
             continue; // the leftover of an interrupted write, not part of the configuration
         if (ProjectLayout::isLockFileName(info.fileName())) {
             continue; // held by this program, not part of the configuration
         } else if (info.isSymLink()) {
             ok = false; // a link could lead out of the configuration
+            if (reason)
+                *reason = source + QStringLiteral(": ") + linkRefused;
         } else if (info.isDir()) {
-            ok = QDir().mkdir(target);
+            ok = makeFolder(target, reason);
             if (ok)
                 madeDirs << target;
         } else {
             QFile in(source);
             ok = in.open(QIODevice::ReadOnly);
+            QByteArray bytes;
             if (ok) {
-                const QByteArray bytes = in.readAll();
-                ok = in.error() == QFileDevice::NoError && writeFileAtomically(target, bytes).ok;
+                bytes = in.readAll();
+                ok = in.error() == QFileDevice::NoError;
+            }
+            if (!ok) {
+                if (reason)
+                    *reason = source + QStringLiteral(": ") + in.errorString();
+            } else if (const Status written = writeFileAtomically(target, bytes); !written) {
+                ok = false;
+                if (reason)
+                    *reason = written.error;
             }
             if (ok)
                 madeFiles << target;
@@ -76,7 +96,7 @@ CheckFailure Check_Project_Name(const QString& projectsPath, const QString& name
     return {};
 }
 
-CheckFailure Rename_Project(AppState& state, const QString& from, const QString& to)
+CheckFailure Rename_Project(AppState& state, const QString& from, const QString& to, QString* reason)
 {
     if (!isConfiguration(state, from))
         return {kErrRenameFailed, {}};
@@ -89,7 +109,13 @@ CheckFailure Rename_Project(AppState& state, const QString& from, const QString&
     // The open lock is let go first, or it would move along as a stranger's.
     if (wasOpen)
         releaseOpenLock();
-    if (!QDir(state.Projects_Path).rename(from, to)) {
+    // QDir::rename gives no reason; a read-only folder must say so.
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(joinPath(state.Projects_Path, from)).toStdString(),
+                            QFile::encodeName(joinPath(state.Projects_Path, to)).toStdString(), ec);
+    if (ec) {
+        if (reason)
+            *reason = QString::fromLocal8Bit(ec.message());
         if (wasOpen)
             Open_Configuration(state, from);
         return {kErrRenameFailed, {}};
@@ -99,26 +125,40 @@ CheckFailure Rename_Project(AppState& state, const QString& from, const QString&
     return {};
 }
 
-CheckFailure Duplicate_Project(const AppState& state, const QString& from, const QString& to)
+CheckFailure Duplicate_Project(const AppState& state, const QString& from, const QString& to, QString* reason)
 {
     if (!isConfiguration(state, from))
         return {kErrDuplicateFailed, {}};
     if (const CheckFailure f = Check_Project_Name(state.Projects_Path, to); f.entry >= 0)
         return f;
-    if (!copyTree(joinPath(state.Projects_Path, from), joinPath(state.Projects_Path, to)))
+    if (!copyTree(joinPath(state.Projects_Path, from), joinPath(state.Projects_Path, to),
+                  state.catalogue.text(kWhyLinkRefused), reason))
         return {kErrDuplicateFailed, {}};
     return {};
 }
 
-CheckFailure Delete_Project(const AppState& state, const QString& name, const TrashMover& toTrash)
+bool isOpenConfiguration(const AppState& state, const QString& name)
+{
+    return state.projectOpen() && sameName(openConfigurationName(state), name);
+}
+
+CheckFailure Delete_Project(const AppState& state, const QString& name, const TrashMover& toTrash, QString* reason)
 {
     if (!isConfiguration(state, name))
         return {kErrTrashFailed, {}};
-    if (state.projectOpen() && sameName(openConfigurationName(state), name))
+    if (isOpenConfiguration(state, name))
         return {kErrOpenNotDeletable, {}};
     // Into the trash, never deleted outright: a configuration can be got back.
     const QString folder = joinPath(state.Projects_Path, name);
-    if (!(toTrash ? toTrash(folder) : QFile::moveToTrash(folder)))
+    const bool moved = toTrash ? toTrash(folder, reason) : [&folder, reason] {
+        QFile f(folder);
+        if (f.moveToTrash())
+            return true;
+        if (reason)
+            *reason = f.errorString();
+        return false;
+    }();
+    if (!moved)
         return {kErrTrashFailed, {}};
     return {};
 }

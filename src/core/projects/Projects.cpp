@@ -7,7 +7,11 @@
 #include "core/projects/ProjectNames.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 // Names are compared as the Windows file system does (without case), on every
@@ -42,7 +46,19 @@ bool openFolder(AppState& state, const QString& path)
 }
 } // namespace
 
-CheckFailure Create_Project(AppState& state, const QString& name)
+bool makeFolder(const QString& path, QString* reason)
+{
+    // QDir::mkdir gives no reason; a read-only or full disk must say which it is.
+    std::error_code ec;
+    const bool made = std::filesystem::create_directory(QFile::encodeName(path).toStdString(), ec);
+    if (made)
+        return true;
+    if (reason)
+        *reason = ec ? QString::fromLocal8Bit(ec.message()) : QString::fromLocal8Bit(std::make_error_code(std::errc::file_exists).message());
+    return false;
+}
+
+CheckFailure Create_Project(AppState& state, const QString& name, QString* reason)
 {
     if (name.isEmpty())
         return {kErrNameEmpty, {}};
@@ -51,11 +67,9 @@ CheckFailure Create_Project(AppState& state, const QString& name)
     if (folderExistsIgnoringCase(state.Projects_Path, name))
         return {kErrNameExists, {}};
     // No parents: a missing PROJECTS folder is an error, not something to create here.
-    QDir projects(state.Projects_Path);
-    if (!projects.exists() || !projects.mkdir(name))
-        return {kErrNameNotValid, {}};
-
     const QString path = joinPath(state.Projects_Path, name);
+    if (!makeFolder(path, reason))
+        return {kErrFolderNotMade, {}};
     // A bin folder that cannot be made only shows later, when the images are written.
     QDir().mkpath(ProjectLayout::binFolder(path));
     state.Project_Name = name;

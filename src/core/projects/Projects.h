@@ -11,11 +11,16 @@ struct AppState;
 inline constexpr int kErrNameNotValid = 105; // folder cannot be created / unsafe name
 inline constexpr int kErrNameExists = 106;   // folder exists already
 inline constexpr int kErrNameEmpty = 107;    // nothing typed
+inline constexpr int kErrFolderNotMade = 1905; // the system refused the folder
 
 // Creates PROJECTS/<name> with its bin folder and makes it the open
 // configuration. The name is used as typed. Returns the failed check, or
-// nothing (entry -1) when the configuration was created and opened.
-CheckFailure Create_Project(AppState& state, const QString& name);
+// nothing (entry -1) when the configuration was created and opened. When the
+// system refused the folder, `reason` (if given) receives the system's words.
+CheckFailure Create_Project(AppState& state, const QString& name, QString* reason = nullptr);
+
+// Makes folder `path` (not its parents); false with the system's reason when it cannot.
+bool makeFolder(const QString& path, QString* reason);
 
 // The configuration folders in PROJECTS (plain files are not configurations).
 QStringList Load_Existing_Configuration(const QString& projectsPath);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMap>
+#include <QSize>
 #include <QString>
 
 // The choices the settings file keeps from one run to the next, with their
@@ -11,6 +13,8 @@ struct KeptChoices {
     bool Enable_Update = false;
     bool Enable_Jump_Field_Tables = false;
     bool Double_Click_Auto_Size = false;
+    // Sizes of the resizable windows, by object name.
+    QMap<QString, QSize> Window_Sizes;
 
     bool operator==(const KeptChoices&) const = default;
 };

@@ -39,6 +39,37 @@ void addLeaf(pugi::xml_node group, const char* leaf, const QString& text)
 {
     group.append_child(leaf).text().set(text.toUtf8().constData());
 }
+
+// Larger than any screen: a size beyond it is a damaged file, not a window.
+constexpr int kLargestSide = 20000;
+
+bool isWindowName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 64 || !(name.front().isLetter() || name.front() == QLatin1Char('_')))
+        return false;
+    for (const QChar c : name)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')) || c.unicode() > 127)
+            return false;
+    return true;
+}
+
+QMap<QString, QSize> readWindowSizes(const pugi::xml_node group)
+{
+    QMap<QString, QSize> sizes;
+    for (const pugi::xml_node leaf : group.children()) {
+        const QString name = QString::fromUtf8(leaf.name());
+        const QStringList parts = xmlText(leaf).split(QLatin1Char('x'));
+        if (!isWindowName(name) || parts.size() != 2)
+            continue;
+        bool wOk = false;
+        bool hOk = false;
+        const int w = parts[0].toInt(&wOk);
+        const int h = parts[1].toInt(&hOk);
+        if (wOk && hOk && w > 0 && h > 0 && w <= kLargestSide && h <= kLargestSide)
+            sizes.insert(name, QSize(w, h));
+    }
+    return sizes;
+}
 } // namespace
 
 Settings Settings::fromState(const AppState& s)
@@ -80,6 +111,7 @@ Settings parseSettings(const QByteArray& bytes)
     const pugi::xml_node flags = root.child(sx::Internet);
     for (const FlagField& f : kFlagFields)
         out.*f.field = isSetFlagText(flags.child(f.leaf).child_value());
+    out.Window_Sizes = readWindowSizes(root.child(sx::WindowSizes));
 
     // A name from the file becomes part of a path: one that is not a plain
     // folder or file name would open something outside PROJECTS or LANGUAGE.
@@ -114,6 +146,13 @@ QByteArray settingsToXml(const Settings& settings)
     pugi::xml_node flags = root.append_child(sx::Internet);
     for (const FlagField& f : kFlagFields)
         addLeaf(flags, f.leaf, QLatin1String(flagText(settings.*f.field)));
+    if (!settings.Window_Sizes.isEmpty()) {
+        pugi::xml_node sizes = root.append_child(sx::WindowSizes);
+        for (auto it = settings.Window_Sizes.cbegin(); it != settings.Window_Sizes.cend(); ++it)
+            if (isWindowName(it.key()) && it.value().isValid())
+                addLeaf(sizes, it.key().toLatin1().constData(),
+                        QStringLiteral("%1x%2").arg(it.value().width()).arg(it.value().height()));
+    }
     return xmlToBytes(doc);
 }
 

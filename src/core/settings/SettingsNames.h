@@ -22,4 +22,7 @@ inline constexpr Name Enable_Update = "enable_update";
 inline constexpr Name Enable_Jump_Field_Tables = "enable_jump_field_tables";
 inline constexpr Name Double_Click_Auto_Size = "Double_Click_Auto_Size";
 
+// The sizes of the resizable windows: one leaf per window, named after it, "WIDTHxHEIGHT".
+inline constexpr Name WindowSizes = "windowsizes";
+
 } // namespace settingsxml

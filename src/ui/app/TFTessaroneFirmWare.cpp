@@ -13,6 +13,7 @@
 #include "core/version/VersionCheck.h"
 #include "ui/app/CornerIcons.h"
 #include "ui/common/MessageService.h"
+#include "ui/common/QtTranslations.h"
 #include "ui/common/WidgetSetup.h"
 #include "ui/options/TFSoftOptions.h"
 #include "ui/projects/TFNew_Project.h"
@@ -44,6 +45,7 @@ constexpr int kTxtNoConfL2 = 10;
 constexpr int kTxtOpenedConf = 11;
 constexpr int kTxtHintInfo = 12;
 constexpr int kTxtProjectNotValid = 18;
+constexpr int kTxtOpenFirst = 1900;
 
 // A flat frame drawn as a box or a line.
 QFrame* makeShape(QWidget* parent, const char* name, QFrame::Shape shape)
@@ -77,6 +79,7 @@ TFTessaroneFirmWare::TFTessaroneFirmWare(const QString& exePath, QWidget* parent
     m_swCode->setText(s.SW_Code);
     m_swDesc->setText(s.SW_Desc);
 
+    loadQtTranslations(catalogueLanguageCode());
     m_translatables.append(this);
     Set_Lang();
 
@@ -103,6 +106,8 @@ QPushButton* TFTessaroneFirmWare::makeStepButton(const char* name)
     auto* b = new QPushButton(this);
     b->setObjectName(QString::fromLatin1(name));
     b->resize(kStepButtonWidth, kStepButtonHeight);
+    // Enter presses the focused step as Space does (a plain window has no default button).
+    b->setAutoDefault(true);
     connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
     return b;
 }
@@ -152,6 +157,8 @@ void TFTessaroneFirmWare::layOut()
     m_nameConf->setGeometry(87, 75, 590, 13);
     m_nameConfL2 = makeLabel("L_Name_Conf_L2");
     m_nameConfL2->setGeometry(87, 88, 590, 13);
+    // The name is the user's own text, never markup.
+    m_nameConfL2->setTextFormat(Qt::PlainText);
     for (QLabel* l : {m_nameConf, m_nameConfL2}) {
         QFont small = l->font();
         small.setPixelSize(11);
@@ -271,6 +278,7 @@ void TFTessaroneFirmWare::Set_Lang()
 
 void TFTessaroneFirmWare::Change_Language()
 {
+    loadQtTranslations(catalogueLanguageCode());
     for (Translatable* t : m_translatables)
         t->Set_Lang();
 }
@@ -302,7 +310,7 @@ void TFTessaroneFirmWare::Btn_Click(QObject* sender)
         return;
     }
     if (!appState().projectOpen()) {
-        showError(this, catalogueText(kTxtProjectNotValid));
+        showError(this, catalogueText(kTxtProjectNotValid) + QStringLiteral("\n\n") + catalogueText(kTxtOpenFirst));
         return;
     }
     if (sender == m_btnPrmGen) {

@@ -1,4 +1,5 @@
 #include "ui/comm/TFParGen.h"
+#include "ui/common/WindowSize.h"
 #include "ui/common/CatalogueText.h"
 
 #include "core/app/AppState.h"
@@ -166,7 +167,8 @@ void TFParGen::FormCreate()
     for (QWidget* w : m_group->findChildren<QWidget*>())
         w->installEventFilter(this);
 
-    resize(kClientWidth, kClientHeight);
+    // The group scrolls: a screen lower than the form shows it all the same.
+    rememberWindowSize(this, QSize(kClientWidth, kClientHeight));
     for (CategoryPanel* p : m_group->panels())
         p->hide();
     Order_TAB_Panels();

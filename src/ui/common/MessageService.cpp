@@ -42,6 +42,8 @@ public:
     void show(QWidget* parent, Kind kind, const QString& text) override
     {
         QMessageBox box(iconOf(kind), QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+        // Texts carry names the user typed: never read as markup.
+        box.setTextFormat(Qt::PlainText);
         nameButtons(box);
         box.exec();
     }
@@ -52,6 +54,9 @@ public:
         if (withCancel)
             buttons |= QMessageBox::Cancel;
         QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text, buttons, parent);
+        box.setTextFormat(Qt::PlainText);
+        // The questions lose or send data on Yes: a hasty Enter must not.
+        box.setDefaultButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
         nameButtons(box);
         switch (box.exec()) {
         case QMessageBox::Yes: return Answer::Yes;

@@ -15,6 +15,7 @@ public:
     // Shows a box with one OK button (Error, Warning, Information).
     virtual void show(QWidget* parent, Kind kind, const QString& text) = 0;
     // Asks a question with Yes and No (or Yes, No and Cancel); returns the answer.
+    // Enter alone answers No (Cancel): the questions guard against losing data.
     virtual Answer ask(QWidget* parent, const QString& text, bool withCancel = false) = 0;
     // Asks for a line of text, starting from `value`; false when cancelled.
     virtual bool askText(QWidget* parent, const QString& prompt, QString& value) = 0;

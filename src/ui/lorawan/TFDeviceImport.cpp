@@ -1,4 +1,5 @@
 #include "ui/lorawan/TFDeviceImport.h"
+#include "ui/common/WindowSize.h"
 #include "ui/common/CatalogueText.h"
 
 #include "core/app/AppState.h"
@@ -8,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,6 +22,9 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr int kMsgWouldImport = 1908;
+constexpr int kMsgMappedTwice = 1909;
+
 QTableWidget* table(QWidget* parent, const QString& name, std::initializer_list<int> headings)
 {
     auto* t = new QTableWidget(parent);
@@ -100,6 +105,7 @@ TFDeviceImport::TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet&
 
     Grid_Preview = table(this, QStringLiteral("Grid_Preview"), {5483, 5418, 5420, 5422, 5423, 5427, 5484, 1815});
     L_Summary = named<QLabel>(this, "L_Summary");
+    L_Summary->setTextFormat(Qt::PlainText);
     L_Summary->setWordWrap(true);
 
     Btn_OK = new QPushButton(catalogueText(5402), this);
@@ -129,7 +135,7 @@ TFDeviceImport::TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet&
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
-    resize(1100, 600);
+    rememberWindowSize(this, QSize(1100, 600));
 
     refresh();
 }
@@ -171,6 +177,8 @@ void TFDeviceImport::buildMapping()
         m_fieldChoices << choice;
     }
     Grid_Mapping->resizeColumnToContents(0);
+    // The drop-downs show their longest field name whole.
+    Grid_Mapping->resizeColumnToContents(1);
 }
 
 void TFDeviceImport::buildDefaults()
@@ -215,7 +223,9 @@ void TFDeviceImport::refresh()
     m_request.addressFrom = ED_AddressFrom->text();
     m_plan = planImport(m_current, m_sheet, m_request);
     showPreview();
-    Btn_OK->setEnabled(m_plan.canApply());
+    const bool twice = markFieldsMappedTwice();
+    // OK must change something: a plan that imports nothing is no import.
+    Btn_OK->setEnabled(m_plan.canApply() && !twice && m_plan.imported + m_plan.updated > 0);
 }
 
 void TFDeviceImport::showPreview()
@@ -254,14 +264,33 @@ void TFDeviceImport::showPreview()
     L_Unused->setText(unused.isEmpty() ? QString() : catalogueText(1808) + u' ' + unused.join(QStringLiteral(", ")));
     L_Encoding->setText(catalogueText(1809)
                         + (m_sheet.encoding.isEmpty() ? QString() : u' ' + m_sheet.encoding + u' ' + catalogueText(1810)));
+    // Nothing is imported yet: the line says what OK would do.
     L_Summary->setText(m_plan.refusal ? texts.format(*m_plan.refusal)
-                                      : texts.format({5558, {m_plan.imported, m_plan.updated, m_plan.skipped}}));
+                                      : texts.format({kMsgWouldImport, {m_plan.imported, m_plan.updated, m_plan.skipped}}));
+}
+
+bool TFDeviceImport::markFieldsMappedTwice()
+{
+    QHash<int, int> uses;
+    for (const QComboBox* choice : std::as_const(m_fieldChoices))
+        if (choice->currentData().toInt() >= 0)
+            ++uses[choice->currentData().toInt()];
+    bool any = false;
+    for (QComboBox* choice : std::as_const(m_fieldChoices)) {
+        const bool twice = choice->currentData().toInt() >= 0 && uses.value(choice->currentData().toInt()) > 1;
+        choice->setStyleSheet(twice ? QStringLiteral("QComboBox { color: red; }") : QString());
+        choice->setToolTip(twice ? catalogueText(kMsgMappedTwice) : QString());
+        any = any || twice;
+    }
+    if (any)
+        L_Summary->setText(catalogueText(kMsgMappedTwice));
+    return any;
 }
 
 void TFDeviceImport::Btn_OKClick()
 {
     refresh();
-    if (!m_plan.canApply())
+    if (!Btn_OK->isEnabled())
         return;
     // Replace drops the devices the file lacks, rules and all: only when the user agrees.
     if (m_plan.removed > 0 && !askYesNo(this, appState().catalogue.format({5556, {m_plan.removed}})))

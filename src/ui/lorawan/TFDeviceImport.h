@@ -35,6 +35,8 @@ private:
     void rereadSource();
     void buildDefaults();
     void showPreview();
+    // Marks the columns that fill one field between them; true when there are any.
+    bool markFieldsMappedTwice();
     ImportMode mode() const;
 
     LoRaDeviceList m_current;

@@ -1,4 +1,5 @@
 #include "ui/lorawan/TFLoRaWAN_Gateway.h"
+#include "ui/common/WindowSize.h"
 #include "ui/common/CatalogueText.h"
 
 #include "core/app/AppState.h"
@@ -23,12 +24,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -129,6 +132,7 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
 
     P_Rules = titledPanel(this, QStringLiteral("P_Rules"), L_Rules_List, PC_Rules);
     L_Rules_List->setObjectName(QStringLiteral("L_Rules_List"));
+    L_Rules_List->setTextFormat(Qt::PlainText); // carries the device name as typed
 
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->setObjectName(QStringLiteral("SP_Rules"));
@@ -136,8 +140,8 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     m_splitter->addWidget(P_Devices);
     m_splitter->addWidget(P_Rules);
     m_splitter->handle(1)->setObjectName(QStringLiteral("Splitter1"));
-    // The rules panel takes the remaining height.
-    m_splitter->setStretchFactor(0, 0);
+    // Extra height goes to both lists: more devices in view as well as more rules.
+    m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({260, 300});
 
@@ -147,7 +151,6 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
         b->setObjectName(name);
         // Enter in a table must not run OK.
         b->setAutoDefault(false);
-        b->setMinimumWidth(110);
         return b;
     };
     Btn_DelRow = button(QStringLiteral("Btn_DelRow"));
@@ -189,18 +192,21 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     connect(Btn_Export, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_ExportClick);
     m_chooseFile = [this](bool save, const QStringList& filters, int& filter) {
         QString chosen = filters.value(filter);
-        const QString name = save
-                                 ? QFileDialog::getSaveFileName(this, QString(), QString(), filters.join(";;"), &chosen)
-                                 : QFileDialog::getOpenFileName(this, QString(), QString(), filters.join(";;"),
-                                                                &chosen);
+        // The next import or export starts where the last one was.
+        const QString name = save ? QFileDialog::getSaveFileName(this, QString(), m_lastFolder, filters.join(";;"),
+                                                                 &chosen)
+                                  : QFileDialog::getOpenFileName(this, QString(), m_lastFolder, filters.join(";;"),
+                                                                 &chosen);
         filter = std::max(0, static_cast<int>(filters.indexOf(chosen)));
+        if (!name.isEmpty())
+            m_lastFolder = QFileInfo(name).absolutePath();
         return name;
     };
     connect(Btn_Data_Area, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_Data_AreaClick);
 
     connect(qApp, &QApplication::focusChanged, this, &TFLoRaWAN_Gateway::onFocusChanged);
 
-    resize(1150, 660);
+    rememberWindowSize(this, QSize(1150, 660));
     initRuleTables();
     Set_Lang();
     Init_Table();
@@ -209,6 +215,11 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
         new GridKeys(view(g), {[this, g] { clearSelectedCells(g); }, [this, g] { copySelectedCells(g); },
                                [this, g] { pasteCells(g); }, [this] { undo(); }});
     }
+    // Undo wherever the focus is, e.g. on Delete Row just pressed; a text
+    // field being typed in keeps Ctrl+Z for its own text.
+    auto* undoKey = new QShortcut(QKeySequence::Undo, this);
+    undoKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undoKey, &QShortcut::activated, this, &TFLoRaWAN_Gateway::undo);
     // The map follows the typing, a moment after it pauses.
     m_mapTimer = new QTimer(this);
     m_mapTimer->setSingleShot(true);
@@ -634,8 +645,11 @@ QList<TableEditing::Cell> selectedCells(GridView* v)
     QModelIndexList indexes = v->selectionModel()->selectedIndexes();
     if (indexes.isEmpty() && v->currentIndex().isValid())
         indexes.append(v->currentIndex());
+    // A row picked by its heading selects the hidden row-number column as well;
+    // counted, it would move a pasted row one column to the left.
     for (const QModelIndex& i : indexes)
-        cells.append({i.row() + 1, i.column()});
+        if (!v->isColumnHidden(i.column()))
+            cells.append({i.row() + 1, i.column()});
     return cells;
 }
 } // namespace

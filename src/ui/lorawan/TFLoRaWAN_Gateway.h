@@ -119,6 +119,7 @@ private:
     QPushButton* Btn_Import = nullptr;
     QPushButton* Btn_Export = nullptr;
     FileChooser m_chooseFile;
+    QString m_lastFolder; // of the last file imported or exported
     QPushButton* Btn_Data_Area = nullptr;
     DataAreaWindow* m_dataArea = nullptr;
     QTimer* m_mapTimer = nullptr;

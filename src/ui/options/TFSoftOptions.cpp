@@ -83,6 +83,7 @@ QWidget* TFSoftOptions::makeLanguagePage()
         m_names[i] = new QLabel(page);
         m_names[i]->setObjectName(QStringLiteral("L_L%1").arg(i + 1));
         m_names[i]->setMinimumWidth(150);
+        m_names[i]->setTextFormat(Qt::PlainText); // a language file's name
         for (QLabel* clickable : {m_images[i], m_names[i]}) {
             clickable->setCursor(Qt::PointingHandCursor);
             clickable->installEventFilter(this);

@@ -1,6 +1,8 @@
 #include "ui/projects/ProjectDialogFrame.h"
 
 #include "core/app/AppState.h"
+#include "core/projects/ProjectNames.h"
+#include "core/projects/Projects.h"
 #include "ui/common/TitlePanel.h"
 #include "ui/common/WidgetSetup.h"
 
@@ -49,4 +51,18 @@ void ProjectDialogFrame::setTexts(int first, int firstTip) const
     field->setToolTip(texts.text(firstTip));
     ok->setToolTip(texts.text(firstTip + 1));
     cancel->setToolTip(texts.text(firstTip + 2));
+}
+
+QString projectFailureText(const CheckFailure& failure, const QString& name, const QString& reason)
+{
+    const Catalogue& texts = appState().catalogue;
+    QString text = texts.format(failure);
+    QString why = reason;
+    if (why.isEmpty() && (failure.entry == kErrNameNotValid || failure.entry == kErrNameEmpty)) {
+        if (const int problem = projectNameProblem(name); problem >= 0)
+            why = texts.text(problem);
+    }
+    if (!why.isEmpty())
+        text += QStringLiteral("\n\n") + why;
+    return text;
 }

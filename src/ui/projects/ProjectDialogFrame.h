@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+struct CheckFailure;
+
 class QDialog;
 class QLabel;
 class QLayout;
@@ -28,3 +32,8 @@ struct ProjectDialogFrame {
     // OK and Cancel.
     void setTexts(int first, int firstTip) const;
 };
+
+// The message of a refused new, renamed or copied configuration `name`: the
+// catalogue's text, then why (what is wrong with the name, or the system's
+// reason when it refused the folder).
+QString projectFailureText(const CheckFailure& failure, const QString& name, const QString& reason);

@@ -60,9 +60,12 @@ void TFNew_Project::showEvent(QShowEvent* event)
 
 void TFNew_Project::Btn_OKClick()
 {
-    const CheckFailure failure = Create_Project(appState(), m_name->text());
+    QString reason;
+    const CheckFailure failure = Create_Project(appState(), m_name->text(), &reason);
     if (failure.entry >= 0) {
-        showError(this, appState().catalogue.format(failure));
+        showError(this, projectFailureText(failure, m_name->text(), reason));
+        // The user corrects the name where it stands.
+        m_name->setFocus();
         return;
     }
     accept();

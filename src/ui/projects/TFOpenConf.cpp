@@ -1,4 +1,5 @@
 #include "ui/projects/TFOpenConf.h"
+#include "ui/common/WindowSize.h"
 #include "ui/common/CatalogueText.h"
 
 #include "core/app/AppState.h"
@@ -54,7 +55,7 @@ TFOpenConf::TFOpenConf(QWidget* parent)
     manage->addStretch();
     frame().layOut(true, manage);
 
-    resize(377, 351);
+    rememberWindowSize(this, QSize(377, 351));
     Set_Lang();
 }
 
@@ -115,41 +116,47 @@ void TFOpenConf::reload(const QString& name)
     ListBox1Click(row);
 }
 
-void TFOpenConf::applyChange(const CheckFailure& failure, const QString& select)
+void TFOpenConf::applyChange(const CheckFailure& failure, const QString& select, const QString& reason)
 {
     if (failure.entry >= 0) {
-        showError(this, appState().catalogue.format(failure));
+        showError(this, projectFailureText(failure, select, reason));
         return;
     }
     reload(select);
 }
 
-bool TFOpenConf::askNewName(QString& from, QString& to)
+void TFOpenConf::askNewName(NameChange change, bool sameNameIsNoChange)
 {
-    from = selectedName();
+    const QString from = selectedName();
     if (from.isEmpty())
-        return false;
-    to = from;
-    return messages().askText(this, catalogueText(5522), to);
+        return;
+    QString to = from;
+    while (messages().askText(this, catalogueText(5522), to)) {
+        if (sameNameIsNoChange && to == from)
+            return;
+        QString reason;
+        const CheckFailure failure = change(from, to, &reason);
+        if (failure.entry < 0) {
+            reload(to);
+            return;
+        }
+        showError(this, projectFailureText(failure, to, reason));
+    }
 }
 
 void TFOpenConf::Btn_RenameClick()
 {
-    QString from;
-    QString to;
-    if (!askNewName(from, to) || to == from)
-        return;
     // The main window follows a rename of the open configuration.
-    applyChange(Rename_Project(appState(), from, to), to);
+    askNewName([](const QString& from, const QString& to, QString* reason) {
+        return Rename_Project(appState(), from, to, reason);
+    }, true);
 }
 
 void TFOpenConf::Btn_DuplicateClick()
 {
-    QString from;
-    QString to;
-    if (!askNewName(from, to))
-        return;
-    applyChange(Duplicate_Project(appState(), from, to), to);
+    askNewName([](const QString& from, const QString& to, QString* reason) {
+        return Duplicate_Project(appState(), from, to, reason);
+    }, false);
 }
 
 void TFOpenConf::Btn_DeleteClick()
@@ -157,8 +164,14 @@ void TFOpenConf::Btn_DeleteClick()
     const QString name = selectedName();
     if (name.isEmpty())
         return;
+    // Refused before the question: a yes that then does nothing misleads.
+    if (isOpenConfiguration(appState(), name)) {
+        showError(this, catalogueText(kErrOpenNotDeletable));
+        return;
+    }
     if (!askYesNo(this, catalogueText(5523) + QStringLiteral("\n\n") + name))
         return;
-    const CheckFailure failure = Delete_Project(appState(), name);
-    applyChange(failure, openConfigurationName(appState()));
+    QString reason;
+    const CheckFailure failure = Delete_Project(appState(), name, {}, &reason);
+    applyChange(failure, openConfigurationName(appState()), reason);
 }

@@ -41,12 +41,14 @@ private:
     void reload(const QString& name);
     // After a rename, duplicate or delete: its fault shown, or the list
     // reloaded with `select` selected.
-    void applyChange(const CheckFailure& failure, const QString& select);
+    void applyChange(const CheckFailure& failure, const QString& select, const QString& reason = {});
     ProjectDialogFrame frame();
     QString selectedName() const;
-    // The selected configuration and the name the user gives for it; false
-    // when nothing is selected or the question was cancelled.
-    bool askNewName(QString& from, QString& to);
+    // Asks for a new name of the selected configuration and hands it to
+    // `change` until it succeeds; a refused name is shown and asked again,
+    // starting from what was typed. Stops when the question is cancelled.
+    using NameChange = CheckFailure (*)(const QString& from, const QString& to, QString* reason);
+    void askNewName(NameChange change, bool sameNameIsNoChange);
 
     TitlePanel* m_title;
     QLabel* m_label1;

@@ -115,6 +115,7 @@ TFBoot::TFBoot(QWidget* parent)
     m_readBack->setChecked(true);
     // Whether MASTER holds the firmware, beside the choice that may need it.
     m_firmware = named<QLabel>(m_optionsPanel, "L_Firmware_File");
+    m_firmware->setTextFormat(Qt::PlainText);
     auto* optionRow = new QHBoxLayout;
     optionRow->addWidget(m_option, 1);
     optionRow->addWidget(m_firmware);
@@ -138,6 +139,7 @@ TFBoot::TFBoot(QWidget* parent)
     connect(m_compare, &QPushButton::clicked, this, &TFBoot::Btn_CompareClick);
     // What the update is doing now, or how the last one ended.
     m_status = named<QLabel>(m_buttonPanel, "L_Update_Status");
+    m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
     auto* buttonRow = buttonsAtRight({m_cancel, m_compare, m_update});
     auto* buttonLayout = new QVBoxLayout(m_buttonPanel);
