@@ -7,8 +7,8 @@
 #include "UpdaterProcess.h"
 #include "core/common/ProjectLayout.h"
 #include "core/update/UpdateJob.h"
-#include "updater/protocol/Message.h"
-#include "updater/protocol/Payloads.h"
+#include "protocol/Message.h"
+#include "protocol/Payloads.h"
 
 #include <QFile>
 #include <QUdpSocket>

@@ -1,7 +1,7 @@
 #include "updater/run/UpdateRunner.h"
 
 #include "core/common/FileRead.h"
-#include "updater/protocol/Crc32.h"
+#include "protocol/Crc32.h"
 
 #include <QDir>
 #include <QElapsedTimer>
