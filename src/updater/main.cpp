@@ -22,6 +22,12 @@
 #include <memory>
 #include <optional>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 enum ExitCode { Success = 0, JobRefused = 1, TransferFailed = 2 };
 
@@ -177,6 +183,14 @@ int refuse(QApplication* app, const QString& error, const Options& options)
 
 int main(int argc, char** argv)
 {
+#ifdef Q_OS_LINUX
+    // A configurator or command line that is gone can no longer wait for the
+    // result: end with it rather than go on writing a device no one watches.
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+        return TransferFailed;
+#endif
     std::unique_ptr<QCoreApplication> app;
     QApplication* gui = nullptr;
     if (wantsWindow(argc, argv))
