@@ -17,7 +17,6 @@
 #include <QGuiApplication>
 #include <QPoint>
 #include <QThread>
-#include <QTimer>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -146,10 +145,9 @@ int runInWindow(QApplication& app, const TransferJob& job, const Options& option
         window.finish(ok, error);
         if (!ok)
             printLine(QStringLiteral("Update failed: %1").arg(error), true);
+        // A visible window stays until the user has read its log and closes it.
         if (invisible || cancel)
             app.quit();
-        else if (ok)
-            QTimer::singleShot(3000, &app, &QCoreApplication::quit); // let the user see it end
     });
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, [&] {
         if (window.isFinished())
