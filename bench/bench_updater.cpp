@@ -5,9 +5,9 @@
 // any answer: the cost of the bytes alone.
 #include "GatewaySim.h"
 #include "ParameterBlock.h"
-#include "updater/protocol/Crc32.h"
-#include "updater/protocol/Message.h"
-#include "updater/protocol/Payloads.h"
+#include "protocol/Crc32.h"
+#include "protocol/Message.h"
+#include "protocol/Payloads.h"
 #include "updater/run/UpdateRunner.h"
 
 #include <QCoreApplication>

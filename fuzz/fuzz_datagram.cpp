@@ -3,9 +3,9 @@
 // the fuzzer gets past the checksum to the length and body checks.
 #include "FuzzCheck.h"
 
-#include "updater/protocol/Crc32.h"
-#include "updater/protocol/Message.h"
-#include "updater/protocol/Payloads.h"
+#include "protocol/Crc32.h"
+#include "protocol/Message.h"
+#include "protocol/Payloads.h"
 
 namespace {
 // A body that decodes encodes to the same bytes: decoders refuse anything

@@ -5,7 +5,7 @@
 #include "FuzzCheck.h"
 
 #include "DeviceSession.h"
-#include "updater/protocol/Crc32.h"
+#include "protocol/Crc32.h"
 
 #include <algorithm>
 

@@ -3,6 +3,8 @@
 #include "Commands.h"
 
 #include "core/app/DataLocations.h"
+#include "core/common/FileRead.h"
+#include "core/common/ProjectLayout.h"
 #include "core/common/SplitIpAddress.h"
 #include "core/image/ImageBuilder.h"
 #include "core/net/IcmpEchoClient.h"
@@ -11,20 +13,67 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QMutex>
+#include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <array>
+#include <atomic>
+#include <csignal>
+#include <memory>
 
 namespace {
 constexpr const char* kName = "update";
 constexpr int kLogNotWritten = 5574;
+// More updaters at once than this would only wait for the network.
+constexpr int kMaxJobs = 64;
+// An address list is a few lines per gateway; a larger file is not one.
+constexpr qint64 kMaxAddressFileBytes = 1024 * 1024;
 
 struct Arguments {
     QString project;
     QStringList addresses;
     int option = static_cast<int>(UpdateOption::FirmwareAndConfiguration);
     bool readBack = false;
+    int jobs = 1;
 };
+
+// Set by SIGINT and SIGTERM; every run in progress stops its updater.
+std::atomic<bool> g_stop = false;
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void onStopSignal(int) { g_stop = true; }
+
+// Empty on success, else what is wrong with the address.
+QString addAddress(const QString& value, QStringList& addresses)
+{
+    std::array<QString, 4> parts;
+    if (!Split_IP_Address(value, parts))
+        return QStringLiteral("not an IPv4 address: %1").arg(value);
+    const QString address = QStringList(parts.begin(), parts.end()).join(QLatin1Char('.'));
+    // The same device twice would only wait for itself.
+    if (!addresses.contains(address))
+        addresses << address;
+    return {};
+}
+
+// One address per line; blank lines and text after "#" are left out.
+QString readAddressFile(const QString& path, QStringList& addresses)
+{
+    QByteArray bytes;
+    if (const Status read = readRegularFile(path, bytes, kMaxAddressFileBytes); !read)
+        return read.error;
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].section(QLatin1Char('#'), 0, 0).trimmed();
+        if (line.isEmpty())
+            continue;
+        if (const QString problem = addAddress(line, addresses); !problem.isEmpty())
+            return QStringLiteral("%1 line %2: %3").arg(path).arg(i + 1).arg(problem);
+    }
+    return {};
+}
 
 // Empty on success, else what is wrong with the arguments.
 QString parse(const QStringList& args, Arguments& out)
@@ -50,10 +99,17 @@ QString parse(const QStringList& args, Arguments& out)
         if (arg == QLatin1String("--address")) {
             if (!takeValue())
                 return QStringLiteral("--address needs an address");
-            std::array<QString, 4> parts;
-            if (!Split_IP_Address(value, parts))
-                return QStringLiteral("not an IPv4 address: %1").arg(value);
-            out.addresses << QStringList(parts.begin(), parts.end()).join(QLatin1Char('.'));
+            if (const QString problem = addAddress(value, out.addresses); !problem.isEmpty())
+                return problem;
+        } else if (arg == QLatin1String("--addresses")) {
+            if (!takeValue())
+                return QStringLiteral("--addresses needs a file");
+            if (const QString problem = readAddressFile(value, out.addresses); !problem.isEmpty())
+                return problem;
+        } else if (arg == QLatin1String("--jobs")) {
+            bool number = false;
+            if (!takeValue() || (out.jobs = value.toInt(&number), !number) || out.jobs < 1 || out.jobs > kMaxJobs)
+                return QStringLiteral("--jobs needs a number from 1 to %1").arg(kMaxJobs);
         } else if (arg == QLatin1String("--option")) {
             if (!takeValue())
                 return QStringLiteral("--option needs a value");
@@ -71,7 +127,7 @@ QString parse(const QStringList& args, Arguments& out)
     if (positional.size() != 1)
         return QStringLiteral("expected one project folder");
     if (out.addresses.isEmpty())
-        return QStringLiteral("expected at least one --address");
+        return QStringLiteral("expected at least one --address or an --addresses file with one");
     out.project = positional.first();
     return {};
 }
@@ -108,20 +164,46 @@ int cmdUpdate(const QStringList& args)
     request.job.Master_Path = where.masterFolder();
     request.job.Project_Path = QDir::toNativeSeparators(QDir(project).absolutePath());
 
-    IcmpEchoClient echo;
-    cli::Output out;
-    int updated = 0;
-    for (const QString& address : std::as_const(a.addresses)) {
-        request.job.IP_Address_Dev = address;
-        const UpdateAttempt attempt = runDeviceUpdate(request, echo);
-        if (attempt.ok())
-            ++updated;
-        out << address << ": " << cli::oneLine(updateResultReason(attempt)) << "\n";
-        out.flush();
-        // The device is updated all the same; only the record of it is missing.
-        if (!attempt.logged)
-            cli::printError(kName, texts.text(kLogNotWritten) + QLatin1Char(' ') + attempt.logged.error);
+    // Each run its own job file, so that runs side by side never read each other's.
+    QTemporaryDir jobs(QDir::temp().filePath(QStringLiteral("kx48r21-update-XXXXXX")));
+    if (!jobs.isValid()) {
+        cli::printError(kName, QStringLiteral("no folder for the job files: %1").arg(jobs.errorString()));
+        return cli::kExitFailed;
     }
+    request.stop = &g_stop;
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+
+    cli::Output out;
+    QMutex outputLock;
+    std::atomic<int> next = 0;
+    std::atomic<int> updated = 0;
+    const auto work = [&] {
+        IcmpEchoClient echo;
+        int i = 0;
+        while (!g_stop && (i = next++) < a.addresses.size()) {
+            UpdateRequest mine = request;
+            mine.job.IP_Address_Dev = a.addresses[i];
+            mine.jobFile = jobs.filePath(QStringLiteral("%1-%2").arg(i).arg(ProjectLayout::jobFileName()));
+            const UpdateAttempt attempt = runDeviceUpdate(mine, echo);
+            if (attempt.ok())
+                ++updated;
+            const QMutexLocker hold(&outputLock);
+            out << mine.job.IP_Address_Dev << ": " << cli::oneLine(updateResultReason(attempt)) << "\n";
+            out.flush();
+            // The device is updated all the same; only the record of it is missing.
+            if (!attempt.logged)
+                cli::printError(kName, texts.text(kLogNotWritten) + QLatin1Char(' ') + attempt.logged.error);
+        }
+    };
+    std::vector<std::unique_ptr<QThread>> workers;
+    for (int w = 1; w < std::min<qsizetype>(a.jobs, a.addresses.size()); ++w) {
+        workers.emplace_back(QThread::create(work));
+        workers.back()->start();
+    }
+    work();
+    for (auto& w : workers)
+        w->wait();
     out << updated << " of " << a.addresses.size() << " devices updated\n";
-    return out.finish(kName, updated == a.addresses.size() ? cli::kExitOk : cli::kExitFailed);
+    return out.finish(kName, !g_stop && updated == int(a.addresses.size()) ? cli::kExitOk : cli::kExitFailed);
 }

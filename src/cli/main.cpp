@@ -30,8 +30,10 @@ const Command kCommands[] = {
      "write the devices in use as a list", cmdDevices},
     {"map", "PROJECT_DIR [--json]", "show which rules write and read the data area, and their overlaps", cmdMap},
     {"inspect", "BANK1 [BANK2] [--json] [--with-keys]", "decode built images back to named fields", cmdInspect},
-    {"update", "PROJECT_DIR --address A.B.C.D [--address ...] [--option both|firmware|configuration] [--read-back]",
-     "check, build and write the images into each device in turn", cmdUpdate},
+    {"update",
+     "PROJECT_DIR (--address A.B.C.D [--address ...] | --addresses FILE) [--jobs N]"
+     " [--option both|firmware|configuration] [--read-back]",
+     "check, build and write the images into each device, up to N at once", cmdUpdate},
     {"pull", "PROJECT_DIR --address A.B.C.D [--images-only]",
      "read a gateway's images back into a new configuration folder", cmdPull},
     {"diff", "PROJECT_DIR (--address A.B.C.D | BANK1 BANK2) [--with-keys]",

@@ -1,6 +1,6 @@
 #include "DeviceSession.h"
 
-#include "updater/protocol/Crc32.h"
+#include "protocol/Crc32.h"
 
 #include <QElapsedTimer>
 #include <memory>

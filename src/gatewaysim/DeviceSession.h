@@ -2,8 +2,8 @@
 
 #include "DeviceMemory.h"
 #include "MemoryMap.h"
-#include "updater/protocol/Message.h"
-#include "updater/protocol/Payloads.h"
+#include "protocol/Message.h"
+#include "protocol/Payloads.h"
 
 #include <QHostAddress>
 #include <QList>

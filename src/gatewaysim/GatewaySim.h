@@ -2,7 +2,7 @@
 
 #include "DeviceSession.h"
 #include "core/common/Status.h"
-#include "updater/protocol/DatagramSocket.h"
+#include "protocol/DatagramSocket.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>

@@ -35,7 +35,7 @@ std::optional<QString> readOptions(const QCoreApplication& app, GatewaySim::Opti
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Gateway emulator for the Ethernet update."));
     parser.addHelpOption();
-    const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("IPv4 address to listen on."),
+    const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("IPv4 address to listen on (required)."),
                                      QStringLiteral("A"));
     const QCommandLineOption drop(QStringLiteral("drop"), QStringLiteral("Share of datagrams lost each way (0..1)."),
                                   QStringLiteral("P"));
@@ -55,7 +55,7 @@ std::optional<QString> readOptions(const QCoreApplication& app, GatewaySim::Opti
     const QCommandLineOption protocolOpt(QStringLiteral("protocol"),
                                          QStringLiteral("Highest protocol version spoken, 1 or 2 (default 2)."),
                                          QStringLiteral("N"), QStringLiteral("2"));
-    const QCommandLineOption dump(QStringLiteral("dump"), QStringLiteral("Folder for the memory regions at the end."),
+    const QCommandLineOption dump(QStringLiteral("dump"), QStringLiteral("Folder for the memory regions at the end (required)."),
                                   QStringLiteral("DIR"));
     const QCommandLineOption load(
         QStringLiteral("load"), QStringLiteral("Folder of memory regions, as --dump writes them, held from the start."),

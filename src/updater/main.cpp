@@ -17,10 +17,15 @@
 #include <QGuiApplication>
 #include <QPoint>
 #include <QThread>
-#include <QTimer>
 #include <atomic>
 #include <memory>
 #include <optional>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 enum ExitCode { Success = 0, JobRefused = 1, TransferFailed = 2 };
@@ -140,10 +145,9 @@ int runInWindow(QApplication& app, const TransferJob& job, const Options& option
         window.finish(ok, error);
         if (!ok)
             printLine(QStringLiteral("Update failed: %1").arg(error), true);
+        // A visible window stays until the user has read its log and closes it.
         if (invisible || cancel)
             app.quit();
-        else if (ok)
-            QTimer::singleShot(3000, &app, &QCoreApplication::quit); // let the user see it end
     });
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, [&] {
         if (window.isFinished())
@@ -177,6 +181,14 @@ int refuse(QApplication* app, const QString& error, const Options& options)
 
 int main(int argc, char** argv)
 {
+#ifdef Q_OS_LINUX
+    // A configurator or command line that is gone can no longer wait for the
+    // result: end with it rather than go on writing a device no one watches.
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+        return TransferFailed;
+#endif
     std::unique_ptr<QCoreApplication> app;
     QApplication* gui = nullptr;
     if (wantsWindow(argc, argv))

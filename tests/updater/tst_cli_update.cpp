@@ -7,11 +7,14 @@
 #include "core/comm/ParGenFile.h"
 #include "core/comm/ParGenForm.h"
 #include "core/common/ProjectLayout.h"
+#include "core/update/DeviceUpdate.h"
 #include "core/update/UpdateJob.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -62,25 +65,40 @@ struct ProgramFolder {
             qFatal("%s", qPrintable(written.error));
     }
     QString cli() const { return dir.filePath(QStringLiteral("kx48r21-cli")); }
-    QString project() const
+    QString project(const QString& name = QStringLiteral("Site")) const
     {
-        return joinPath(dir.filePath(ProjectLayout::projectsFolderName()), QStringLiteral("Site"));
+        return joinPath(dir.filePath(ProjectLayout::projectsFolderName()), name);
     }
-    QString parGen() const { return ProjectLayout::parGenFile(project()); }
+    QString parGen(const QString& name = QStringLiteral("Site")) const
+    {
+        return ProjectLayout::parGenFile(project(name));
+    }
+    // A second configuration beside the first whose images differ from its.
+    QString addProject(const QString& name)
+    {
+        QDir().mkpath(ProjectLayout::binFolder(project(name)));
+        ParGenForm form;
+        form.field(pg::Server_Port_Up).text = QStringLiteral("1702");
+        if (const Status written = ParGenFile::write(parGen(name), form); !written)
+            qFatal("%s", qPrintable(written.error));
+        return project(name);
+    }
     QString firmwarePath() const
     {
         return ProjectLayout::firmwareFile(dir.filePath(ProjectLayout::masterFolderName()));
     }
-    QStringList log() const
+    QStringList log(const QString& name = QStringLiteral("Site")) const
     {
-        return QString::fromUtf8(readAll(ProjectLayout::updateLogFile(project())))
+        return QString::fromUtf8(readAll(ProjectLayout::updateLogFile(project(name))))
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    Run update(const QStringList& args) const
+    void start(QProcess& p, const QStringList& args, const QString& name = QStringLiteral("Site")) const
     {
-        QProcess p;
-        p.start(cli(), QStringList{QStringLiteral("update"), project()} + args);
+        p.start(cli(), QStringList{QStringLiteral("update"), project(name)} + args);
+    }
+    static Run finish(QProcess& p)
+    {
         Run r;
         if (!p.waitForFinished(120000))
             return r;
@@ -89,9 +107,42 @@ struct ProgramFolder {
         r.err = QString::fromLocal8Bit(p.readAllStandardError());
         return r;
     }
+    Run update(const QStringList& args) const
+    {
+        QProcess p;
+        start(p, args);
+        return finish(p);
+    }
 };
 
 bool echoRefused(const Run& r) { return r.out.contains(QLatin1String("address not usable")); }
+
+// The log's fields after the time, as the update of `project` writes them.
+QStringList loggedConfiguration(const QString& address, const QString& project)
+{
+    return {"address=" + address,
+            "option=configuration",
+            "read-back=yes",
+            "result=ok",
+            "bank1.bin=sha256:" + sha256(readAll(ProjectLayout::bank1File(project))),
+            "bank2.bin=sha256:" + sha256(readAll(ProjectLayout::bank2File(project)))};
+}
+
+// Processes running the program file `path`.
+QList<qint64> processesOf(const QString& path)
+{
+    QList<qint64> out;
+    for (QDirIterator it(QStringLiteral("/proc")); it.hasNext();) {
+        bool number = false;
+        const qint64 pid = it.nextFileInfo().fileName().toLongLong(&number);
+        if (number && QFileInfo(it.filePath() + QStringLiteral("/exe")).symLinkTarget() == path)
+            out << pid;
+    }
+    return out;
+}
+
+const QStringList kConfigurationWithReadBack{QStringLiteral("--option"), QStringLiteral("configuration"),
+                                             QStringLiteral("--read-back")};
 } // namespace
 
 class TestCliUpdate : public QObject {
@@ -101,6 +152,11 @@ private slots:
     void secondAddressDoesNotAnswer();
     void refusedProjectIsNotBuilt();
     void missingFirmware();
+    void firmwareThatReachesTheTablesIsNotSent();
+    void twoRunsAtOnceKeepTheirImages();
+    void manyAddressesFromAFileAtOnce();
+    void secondRunOnOneAddressIsRefused();
+    void stoppedRunStopsItsUpdater();
 };
 
 void TestCliUpdate::oneAddressUpdated()
@@ -199,6 +255,144 @@ void TestCliUpdate::missingFirmware()
              QStringLiteral("127.0.0.1: firmware file missing or empty: %1\n0 of 1 devices updated\n").arg(path));
     QCOMPARE(folder.log().size(), 1);
     QVERIFY(!QFile::exists(folder.dir.filePath(ProjectLayout::jobFileName())));
+}
+
+void TestCliUpdate::firmwareThatReachesTheTablesIsNotSent()
+{
+    ProgramFolder folder;
+    QVERIFY(writeAll(folder.firmwarePath(), testBytes(0x78001, 5)));
+    GatewaySimProcess sim;
+    QVERIFY(sim.start());
+    const Run r = folder.update({QStringLiteral("--address"), sim.address()});
+    QVERIFY(sim.stop());
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, QStringLiteral("%1: not sent: Duz48E21.sim: 491521 bytes at 0x08000-0x80000 would reach the "
+                                   "LoRaWAN tables at 0x80000; at most 491520 bytes fit from 0x08000\n"
+                                   "0 of 1 devices updated\n")
+                        .arg(sim.address()));
+    QVERIFY(sim.regions().isEmpty());
+    QCOMPARE(folder.log().size(), 1);
+    QVERIFY(folder.log()[0].contains(QLatin1String("result=not sent: Duz48E21.sim: 491521 bytes")));
+}
+
+void TestCliUpdate::twoRunsAtOnceKeepTheirImages()
+{
+    ProgramFolder folder;
+    const QString other = folder.addProject(QStringLiteral("Other"));
+    GatewaySimProcess simSite;
+    GatewaySimProcess simOther;
+    QVERIFY(simSite.start());
+    QVERIFY(simOther.start());
+    QProcess site;
+    QProcess second;
+    folder.start(site, QStringList{QStringLiteral("--address"), simSite.address()} + kConfigurationWithReadBack);
+    folder.start(second, QStringList{QStringLiteral("--address"), simOther.address()} + kConfigurationWithReadBack,
+                 QStringLiteral("Other"));
+    const Run r1 = ProgramFolder::finish(site);
+    const Run r2 = ProgramFolder::finish(second);
+    if (echoRefused(r1) || echoRefused(r2))
+        QSKIP("ICMP echo is not permitted here");
+    QVERIFY(simSite.stop());
+    QVERIFY(simOther.stop());
+    QCOMPARE(r1.out, QStringLiteral("%1: ok\n1 of 1 devices updated\n").arg(simSite.address()));
+    QCOMPARE(r2.out, QStringLiteral("%1: ok\n1 of 1 devices updated\n").arg(simOther.address()));
+
+    const QByteArray siteBank2 = readAll(ProjectLayout::bank2File(folder.project()));
+    const QByteArray otherBank2 = readAll(ProjectLayout::bank2File(other));
+    QVERIFY(siteBank2 != otherBank2);
+    QCOMPARE(simSite.regions().value(QStringLiteral("0x80000.bin")), siteBank2);
+    QCOMPARE(simOther.regions().value(QStringLiteral("0x80000.bin")), otherBank2);
+    QCOMPARE(folder.log().size(), 1);
+    QCOMPARE(folder.log()[0].split('\t').mid(1), loggedConfiguration(simSite.address(), folder.project()));
+    QCOMPARE(folder.log(QStringLiteral("Other")).size(), 1);
+    QCOMPARE(folder.log(QStringLiteral("Other"))[0].split('\t').mid(1), loggedConfiguration(simOther.address(), other));
+}
+
+void TestCliUpdate::manyAddressesFromAFileAtOnce()
+{
+    ProgramFolder folder;
+    GatewaySimProcess sims[4];
+    QStringList addresses;
+    QByteArray list = "# the site's gateways\n\n";
+    for (GatewaySimProcess& sim : sims) {
+        QVERIFY(sim.start());
+        addresses << sim.address();
+        list += sim.address().toUtf8() + "   # hall\n";
+    }
+    const QString file = folder.dir.filePath(QStringLiteral("gateways.txt"));
+    QVERIFY(writeAll(file, list));
+    const Run r = folder.update(QStringList{QStringLiteral("--addresses"), file, QStringLiteral("--jobs"),
+                                            QStringLiteral("4")}
+                                + kConfigurationWithReadBack);
+    if (echoRefused(r))
+        QSKIP("ICMP echo is not permitted here");
+    for (GatewaySimProcess& sim : sims)
+        QVERIFY(sim.stop());
+    QCOMPARE(r.code, 0);
+    QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.takeLast(), QStringLiteral("4 of 4 devices updated"));
+    QStringList expected;
+    for (const QString& a : addresses)
+        expected << a + QStringLiteral(": ok");
+    lines.sort();
+    expected.sort();
+    QCOMPARE(lines, expected);
+
+    const QByteArray bank2 = readAll(ProjectLayout::bank2File(folder.project()));
+    for (GatewaySimProcess& sim : sims)
+        QCOMPARE(sim.regions().value(QStringLiteral("0x80000.bin")), bank2);
+    QStringList logged;
+    for (const QString& line : folder.log())
+        logged << line.section(QLatin1Char('\t'), 1).section(QLatin1Char('\t'), 1);
+    QStringList wanted;
+    for (const QString& a : addresses)
+        wanted << loggedConfiguration(a, folder.project()).mid(1).join(QLatin1Char('\t'));
+    QCOMPARE(folder.log().size(), 4);
+    QCOMPARE(logged, wanted); // the same fields for every address
+    for (const QString& a : addresses)
+        QCOMPARE(folder.log().filter(QStringLiteral("\taddress=%1\t").arg(a)).size(), 1);
+}
+
+void TestCliUpdate::secondRunOnOneAddressIsRefused()
+{
+    ProgramFolder folder;
+    GatewaySimProcess sim;
+    QVERIFY(sim.start());
+    // Another run holds the device.
+    QLockFile other(updateLockPath(sim.address()));
+    QVERIFY(other.tryLock(0));
+    const Run r = folder.update({QStringLiteral("--address"), sim.address()});
+    QVERIFY(sim.stop());
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, QStringLiteral("%1: another update of this device is running (process %2)\n"
+                                   "0 of 1 devices updated\n")
+                        .arg(sim.address())
+                        .arg(QCoreApplication::applicationPid()));
+    QVERIFY(sim.regions().isEmpty());
+}
+
+void TestCliUpdate::stoppedRunStopsItsUpdater()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("looks for the updater's process in /proc");
+#endif
+    ProgramFolder folder;
+    const QString updater = QFileInfo(updaterProgramPath(folder.dir.path())).canonicalFilePath();
+    // Echo answers there but no device does: the updater waits for it.
+    const QString silent = randomLoopbackAddress();
+    QProcess p;
+    folder.start(p, {QStringLiteral("--address"), silent, QStringLiteral("--option"), QStringLiteral("firmware")});
+    QTRY_VERIFY_WITH_TIMEOUT(!processesOf(updater).isEmpty() || p.state() == QProcess::NotRunning, 20000);
+    if (p.state() == QProcess::NotRunning && echoRefused(ProgramFolder::finish(p)))
+        QSKIP("ICMP echo is not permitted here");
+    QVERIFY(p.state() == QProcess::Running);
+    p.terminate(); // SIGTERM
+    const Run r = ProgramFolder::finish(p);
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, QStringLiteral("%1: interrupted\n0 of 1 devices updated\n").arg(silent));
+    QVERIFY(processesOf(updater).isEmpty());
+    QCOMPARE(folder.log().size(), 1);
+    QCOMPARE(folder.log()[0].split('\t').value(4), QStringLiteral("result=interrupted"));
 }
 
 QTEST_GUILESS_MAIN(TestCliUpdate)

@@ -18,6 +18,8 @@ private slots:
     void resolvesRelativeFileNames();
     void refusesBadJobs_data();
     void refusesBadJobs();
+    void refusesFilesThatDoNotFit_data();
+    void refusesFilesThatDoNotFit();
     void refusesMissingJobFile();
     void refusesJobFileThatIsNotAFile_data();
     void refusesJobFileThatIsNotAFile();
@@ -167,6 +169,38 @@ void TestUpdaterJob::refusesBadJobs()
     QVERIFY2(s.error.contains(message), qPrintable(s.error));
     QVERIFY2(s.error.contains(QLatin1String("Ethernet_Update.xml refused")), qPrintable(s.error));
     QCOMPARE(job.title, QStringLiteral("untouched")); // nothing of a refused job is kept
+}
+
+void TestUpdaterJob::refusesFilesThatDoNotFit_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("firmware reaches the tables")
+        << QByteArray("<Ope_Start_Address>0x8000<") << QByteArray("<Ope_Start_Address>0x7F000<")
+        << "Duz48E21.sim: 40000 bytes at 0x7F000-0x88C3F would reach the LoRaWAN tables at 0x80000";
+    QTest::newRow("tables over the firmware")
+        << QByteArray("<Ope_Start_Address>0x80000<") << QByteArray("<Ope_Start_Address>0x08100<")
+        << "Duz48E21.sim: 40000 bytes at 0x08000-0x11C3F and ";
+    QTest::newRow("parameter block over the tables")
+        << QByteArray("<Ope_Start_Address>0x07000<") << QByteArray("<Ope_Start_Address>0x80010<")
+        << "overlap in the device's memory";
+}
+
+void TestUpdaterJob::refusesFilesThatDoNotFit()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, message);
+    JobFixture f;
+    QByteArray xml = f.jobXml(JobFixture::FirmwareAndConfiguration, true, QStringLiteral("192.168.2.205"));
+    QVERIFY(xml.contains(from));
+    f.writeJobText(xml.replace(from, to));
+    TransferJob job;
+    const Status s = readTransferJob(f.jobPath(), job);
+    QVERIFY(!s.ok);
+    QVERIFY2(s.error.contains(message), qPrintable(s.error));
+    QVERIFY(job.operations.isEmpty());
 }
 
 void TestUpdaterJob::refusesMissingJobFile()

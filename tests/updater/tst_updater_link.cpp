@@ -3,10 +3,10 @@
 // the socket that moves datagrams in batches.
 #include "LoopbackAddress.h"
 #include "ScriptedDevice.h"
-#include "updater/protocol/DatagramSocket.h"
-#include "updater/protocol/HostLink.h"
-#include "updater/protocol/Payloads.h"
-#include "updater/protocol/RtoEstimator.h"
+#include "protocol/DatagramSocket.h"
+#include "protocol/HostLink.h"
+#include "protocol/Payloads.h"
+#include "protocol/RtoEstimator.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

@@ -3,9 +3,9 @@
 #include "DeviceSession.h"
 #include "GatewaySim.h"
 #include "ParameterBlock.h"
-#include "updater/protocol/Crc32.h"
-#include "updater/protocol/Message.h"
-#include "updater/protocol/Payloads.h"
+#include "protocol/Crc32.h"
+#include "protocol/Message.h"
+#include "protocol/Payloads.h"
 
 #include <QtTest>
 

@@ -25,7 +25,10 @@ void takeErrorLines(QProcess& proc, QByteArray& pending, QString& last)
     }
 }
 
-ProgramRun runAndWait(QProcess* proc, int limitMs, bool captureErrors, bool keepOutput = true)
+constexpr int kStopGraceMs = 2000;
+
+ProgramRun runAndWait(QProcess* proc, int limitMs, bool captureErrors, bool keepOutput = true,
+                      const std::atomic<bool>* stop = nullptr)
 {
     ProgramRun run;
     // Output goes where ours goes; an unread pipe could fill up and stall it.
@@ -46,6 +49,14 @@ ProgramRun runAndWait(QProcess* proc, int limitMs, bool captureErrors, bool keep
     QElapsedTimer clock;
     clock.start();
     while (proc->state() != QProcess::NotRunning) {
+        if (stop && stop->load() && !run.stopped) {
+            run.stopped = true;
+            proc->terminate();
+            if (!proc->waitForFinished(kStopGraceMs))
+                proc->kill();
+            proc->waitForFinished(kStopGraceMs);
+            continue;
+        }
         if (clock.elapsed() >= limitMs) {
             // Not parented and not deleted while it runs: destroying a running
             // QProcess would kill the program, and a program past the limit must go on.
@@ -99,9 +110,10 @@ bool Start_Program(const QString& NomeSW, const QString& Parameter, bool tipo, i
     return runAndWait(proc, limitMs, false).started;
 }
 
-ProgramRun Run_Program(const QString& program, const QStringList& arguments, bool hidden, int limitMs, bool keepOutput)
+ProgramRun Run_Program(const QString& program, const QStringList& arguments, bool hidden, int limitMs, bool keepOutput,
+                       const std::atomic<bool>* stop)
 {
     QProcess* proc = newProcess(program, hidden);
     proc->setArguments(arguments);
-    return runAndWait(proc, limitMs, true, keepOutput);
+    return runAndWait(proc, limitMs, true, keepOutput, stop);
 }

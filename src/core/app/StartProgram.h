@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 // How long Start_Program waits for the program it started.
 inline constexpr int kStartProgramLimitMs = 150000;
 
@@ -11,6 +13,7 @@ struct ProgramRun {
     bool started = false;
     bool finished = false; // false: still running when the wait ended
     bool crashed = false;
+    bool stopped = false; // ended because the caller asked
     int exitCode = -1;
     QString lastErrorLine; // the last non-blank line it wrote to stderr
 };
@@ -26,6 +29,8 @@ bool Start_Program(const QString& NomeSW, const QString& Parameter, bool tipo, i
 
 // The same wait with the arguments as a list; its standard output goes where
 // ours goes (or nowhere when `keepOutput` is false), its standard error is
-// read for the last line it wrote.
+// read for the last line it wrote. When `stop` turns true the program is
+// asked to end (and killed when it does not), and the wait ends with it.
 ProgramRun Run_Program(const QString& program, const QStringList& arguments, bool hidden,
-                       int limitMs = kStartProgramLimitMs, bool keepOutput = true);
+                       int limitMs = kStartProgramLimitMs, bool keepOutput = true,
+                       const std::atomic<bool>* stop = nullptr);

@@ -2,6 +2,7 @@
 
 #include "core/app/StartProgram.h"
 #include "core/common/Status.h"
+#include "core/update/MemoryFit.h"
 #include "core/update/UpdateJob.h"
 
 #include <QByteArray>
@@ -18,12 +19,15 @@ class WaitClock;
 enum class UpdateResult {
     Ok,
     FirmwareMissing, // the option needs the firmware and MASTER has none
+    FilesDoNotFit,   // a file would overwrite another or the tables; nothing is sent
+    AddressBusy,     // another run is updating the same device
     DeviceNotFound,  // no echo reply
     AddressUnusable, // the echo request could not be sent
     JobNotWritten,
     UpdaterNotStarted,
     UpdaterFailed, // it ended with an exit code other than 0, or crashed
     StillRunning,  // it had not ended when the wait was over
+    Interrupted,   // the caller was stopped; so was the updater
 };
 
 struct ImageDigest {
@@ -41,6 +45,8 @@ struct UpdateAttempt {
     QString detail;    // the file or the error the result is about
     int waitLimitMs = kStartProgramLimitMs;
     QList<ImageDigest> images; // what the job handed to the updater
+    QList<PlacedFile> placed;  // the job's files in the device's memory
+    MemoryFitFault fit;
     Status logged;             // appending the line to update.log
 
     bool ok() const { return result == UpdateResult::Ok; }
@@ -51,6 +57,10 @@ struct UpdateRequest {
     QString exePath;  // program folder: the updater
     QString dataPath; // folder of the job file
     QStringList updaterArguments;
+    // A job file of this run's own, handed over with --job; empty: the one
+    // of the data folder, where the updater looks without being told.
+    QString jobFile;
+    const std::atomic<bool>* stop = nullptr; // set: end the run, the updater too
     bool updaterHidden = false;
     bool updaterOutput = true; // false: its progress lines are dropped
     int waitLimitMs = kStartProgramLimitMs;
@@ -64,9 +74,14 @@ struct UpdateHooks {
     std::function<void()> waitTick;  // about every 10 ms of the check
 };
 
+// The lock file that keeps two runs from updating one device at once.
+QString updateLockPath(const QString& address);
+
 bool updateNeedsFirmware(int option);
 // The firmware file in MASTER exists and holds something.
 bool firmwarePresent(const QString& masterPath);
+// The files the job writes, with their start addresses and sizes.
+QList<PlacedFile> placedFilesOf(const UpdateJob& job);
 // "both", "firmware", "configuration"; -1 / empty for anything else.
 QString updateOptionName(int option);
 int updateOptionFromName(const QString& name);

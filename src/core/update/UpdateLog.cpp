@@ -5,6 +5,7 @@
 #include "core/update/DeviceUpdate.h"
 
 #include <QDir>
+#include <QMutex>
 
 Status appendLine(const QString& path, const QString& line)
 {
@@ -48,5 +49,8 @@ Status appendUpdateLog(const QString& projectPath, const UpdateAttempt& attempt)
     // Without a configuration the name would land in the root folder.
     if (projectPath.isEmpty())
         return Status::Fail(QStringLiteral("No configuration is open for %1").arg(ProjectLayout::updateLogFileName()));
+    // Updates run side by side end at the same moment; their lines come one after the other.
+    static QMutex serial;
+    const QMutexLocker hold(&serial);
     return appendLine(ProjectLayout::updateLogFile(projectPath), updateLogLine(attempt, QDateTime::currentDateTime()));
 }

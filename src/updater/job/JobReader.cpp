@@ -4,9 +4,11 @@
 #include "core/common/IntConv.h"
 #include "core/common/XmlFile.h"
 #include "core/update/JobFileNames.h"
+#include "core/update/MemoryFit.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 
 namespace {
 namespace jx = jobxml;
@@ -199,6 +201,21 @@ void readOperations(pugi::xml_node root, Checker& c, const QString& jobFolder, T
     if (c.error().isEmpty() && index == 0)
         c.fail(jx::Operations, QStringLiteral("holds no %1").arg(QLatin1String(jx::Operation)));
 }
+
+// Files of one device must each keep to their room: a firmware reaching the
+// tables, or a file written over an earlier one, would be reported as
+// written while the device holds something else.
+QString checkFit(const TransferJob& j)
+{
+    QMap<QString, QList<PlacedFile>> byDevice;
+    for (const TransferOperation& op : j.operations)
+        byDevice[op.ipAddress.isEmpty() ? j.ipAddress : op.ipAddress].append(
+            {QDir::toNativeSeparators(op.fileName), op.startAddress, QFileInfo(op.fileName).size()});
+    for (const QList<PlacedFile>& files : std::as_const(byDevice))
+        if (const MemoryFitFault fault = checkMemoryFit(files))
+            return memoryFitReason(files, fault);
+    return {};
+}
 } // namespace
 
 bool isValidIPv4(const QString& text)
@@ -243,6 +260,8 @@ Status readTransferJob(const QString& path, TransferJob& job)
     readOperations(root, c, QFileInfo(path).absolutePath(), j);
     if (!c.error().isEmpty())
         return refuse(c.error());
+    if (const QString why = checkFit(j); !why.isEmpty())
+        return refuse(why);
     job = std::move(j);
     return Status::Ok();
 }

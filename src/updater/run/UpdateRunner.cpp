@@ -1,7 +1,7 @@
 #include "updater/run/UpdateRunner.h"
 
 #include "core/common/FileRead.h"
-#include "updater/protocol/Crc32.h"
+#include "protocol/Crc32.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -79,18 +79,49 @@ bool UpdateRunner::callAll(const Target& to, MsgType type, int count, const Host
 bool UpdateRunner::run()
 {
     const int count = int(m_job.operations.size());
+    const auto failed = [&](int i) {
+        m_observer.operationFinished(i, false);
+        m_observer.log(QStringLiteral("Operation %1 of %2 failed: %3").arg(i + 1).arg(count).arg(m_error));
+        return false;
+    };
     for (int i = 0; i < count; ++i) {
-        const bool ok = runOperation(i, m_job.operations[i]);
-        m_observer.operationFinished(i, ok);
-        if (!ok) {
-            m_observer.log(QStringLiteral("Operation %1 of %2 failed: %3").arg(i + 1).arg(count).arg(m_error));
-            return false;
-        }
+        const qsizetype before = m_written.size();
+        if (!runOperation(i, m_job.operations[i]))
+            return failed(m_verifying >= 0 ? m_verifying : i);
+        if (m_written.size() == before)
+            m_observer.operationFinished(i, true);
     }
+    if (!verifyWritten())
+        return failed(m_verifying);
     m_observer.log(QStringLiteral("Update completed: %1 operation(s), %2 datagrams sent, %3 retransmitted.")
                        .arg(count)
                        .arg(m_link.sent())
                        .arg(m_link.retransmissions()));
+    return true;
+}
+
+bool UpdateRunner::verifyWritten()
+{
+    while (!m_written.isEmpty()) {
+        Written& w = m_written.first();
+        m_verifying = w.operation;
+        if (!readBack(w.boot, w.start, w.data, w.progress))
+            return false;
+        m_verifying = -1;
+        m_observer.log(QStringLiteral("Read-back of operation %1, %2 bytes, matches.").arg(w.operation + 1).arg(
+            w.data.size()));
+        m_observer.operationFinished(w.operation, true);
+        m_written.removeFirst();
+    }
+    return true;
+}
+
+bool UpdateRunner::jumpToApplication()
+{
+    // The boot loader is the only one that reads memory back.
+    if (!verifyWritten() || !call(*m_boot, MsgType::JumpApp, {}, QStringLiteral("the jump to the application")))
+        return false;
+    m_boot.reset();
     return true;
 }
 
@@ -167,11 +198,8 @@ bool UpdateRunner::runOperation(int index, const TransferOperation& op)
                        .arg(data.size())
                        .arg(addressText(op.startAddress)));
 
-    if (op.goToAppBefore && m_boot) {
-        if (!call(*m_boot, MsgType::JumpApp, {}, QStringLiteral("the jump to the application")))
-            return false;
-        m_boot.reset();
-    }
+    if (op.goToAppBefore && m_boot && !jumpToApplication())
+        return false;
     const auto port = enterBoot(address, op);
     if (!port)
         return false;
@@ -199,11 +227,8 @@ bool UpdateRunner::runOperation(int index, const TransferOperation& op)
     if (!call(boot, MsgType::End, {}, QStringLiteral("the end of the operation"), &endReply))
         return false;
 
-    if (op.readBack) {
-        if (!readBack(boot, op.startAddress, data, progress))
-            return false;
-        m_observer.log(QStringLiteral("Read-back of %1 bytes matches.").arg(data.size()));
-    }
+    if (op.readBack)
+        m_written.append({index, boot, op.startAddress, data, progress});
 
     if (op.writeCss
         && !call(boot, MsgType::Command, CommandRequest{op.addressCss, op.commandCss, {}}.encode(),
@@ -214,9 +239,8 @@ bool UpdateRunner::runOperation(int index, const TransferOperation& op)
                  QStringLiteral("the internal data at %1").arg(addressText(op.widAddress))))
         return false;
     if (op.goToAppAfter) {
-        if (!call(boot, MsgType::JumpApp, {}, QStringLiteral("the jump to the application")))
+        if (!jumpToApplication())
             return false;
-        m_boot.reset();
         m_observer.log(QStringLiteral("The device starts its application."));
     }
     return true;

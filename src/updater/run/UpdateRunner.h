@@ -1,8 +1,8 @@
 #pragma once
 
 #include "updater/job/TransferJob.h"
-#include "updater/protocol/HostLink.h"
-#include "updater/protocol/Payloads.h"
+#include "protocol/HostLink.h"
+#include "protocol/Payloads.h"
 #include "updater/run/RunObserver.h"
 
 #include <atomic>
@@ -42,7 +42,19 @@ private:
         int done = 0;
         int total = 0;
     };
+    // A file written and not yet read back: it is compared once every file
+    // of the session is written, so that one written over it shows.
+    struct Written {
+        int operation = 0;
+        Target boot;
+        uint32_t start = 0;
+        QByteArray data;
+        Progress progress;
+    };
     bool runOperation(int index, const TransferOperation& op);
+    // Reads back every file written since the last check, then reports them finished.
+    bool verifyWritten();
+    bool jumpToApplication();
     bool writeImage(const Target& boot, uint32_t start, const QByteArray& data, Progress& progress);
     // Every byte read must equal the one written; the first difference fails.
     bool readBack(const Target& boot, uint32_t start, const QByteArray& data, Progress& progress);
@@ -65,4 +77,6 @@ private:
     int m_chunk = 1024;
     int m_window = 1;             // requests in flight agreed with the boot loader
     std::optional<Target> m_boot; // where the boot loader answered last
+    QList<Written> m_written;
+    int m_verifying = -1; // the operation being read back
 };
