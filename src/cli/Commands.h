@@ -9,6 +9,7 @@ int cmdCheck(const QStringList& args);
 int cmdBuild(const QStringList& args);
 int cmdDevices(const QStringList& args);
 int cmdMap(const QStringList& args);
+int cmdRules(const QStringList& args);
 int cmdInspect(const QStringList& args);
 int cmdUpdate(const QStringList& args);
 int cmdPull(const QStringList& args);

@@ -263,6 +263,12 @@ int CheckStringHex(const QString& text, int n)
     return scanHexDigits(view).allHex ? 0 : 2;
 }
 
+std::optional<CheckFailure> Check_Rule(const TRuleLoRa& rule, bool uplink, qint64 device, qint64 number)
+{
+    return uplink ? checkUplinkFields(fieldsOf(rule), device, number)
+                  : checkDownlinkFields(fieldsOf(rule), device, number);
+}
+
 std::optional<CheckFailure> Check_Device(const TDeviceLoRa& device, qint64 number)
 {
     return checkDeviceFields(fieldsOf(device), number);

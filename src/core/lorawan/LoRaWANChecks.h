@@ -72,6 +72,9 @@ std::optional<CheckFailure> checkDeviceFields(const DeviceCheckFields& device, q
 std::optional<CheckFailure> checkUplinkFields(const RuleCheckFields& rule, qint64 device, qint64 number);
 std::optional<CheckFailure> checkDownlinkFields(const RuleCheckFields& rule, qint64 device, qint64 number);
 
+// The first fault of one rule, as rule `number` (1-based) of device `device`.
+std::optional<CheckFailure> Check_Rule(const TRuleLoRa& rule, bool uplink, qint64 device, qint64 number);
+
 // The first fault of one device's own fields (its rules aside); `number` is
 // the device number the messages give.
 std::optional<CheckFailure> Check_Device(const TDeviceLoRa& device, qint64 number);

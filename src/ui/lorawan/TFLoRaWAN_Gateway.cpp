@@ -8,6 +8,7 @@
 #include "core/lorawan/LoRaWANGatewayFile.h"
 #include "core/lorawan/LoRaWANParGen.h"
 #include "core/lorawan/bulk/DeviceListFile.h"
+#include "core/lorawan/rules/RulesFile.h"
 #include "core/map/DataAreaMap.h"
 #include "ui/common/ConfigurationWrite.h"
 #include "ui/common/FitToTexts.h"
@@ -20,6 +21,7 @@
 #include "ui/lorawan/GridTableModel.h"
 #include "ui/lorawan/GridView.h"
 #include "ui/lorawan/TFDeviceImport.h"
+#include "ui/lorawan/TFRulesApply.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -39,6 +41,17 @@
 
 #include <algorithm>
 #include <climits>
+
+namespace RulesButtonText {
+inline constexpr int kApply = 2155;
+inline constexpr int kApplyHint = 2156;
+inline constexpr int kImport = 2167;
+inline constexpr int kExport = 2168;
+inline constexpr int kImportHint = 2169;
+inline constexpr int kExportHint = 2170;
+inline constexpr int kFilter = 2171;
+inline constexpr int kProblems = 2172;
+} // namespace RulesButtonText
 
 namespace {
 using Kind = GridTableModel::Kind;
@@ -133,6 +146,7 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     P_Rules = titledPanel(this, QStringLiteral("P_Rules"), L_Rules_List, PC_Rules);
     L_Rules_List->setObjectName(QStringLiteral("L_Rules_List"));
     L_Rules_List->setTextFormat(Qt::PlainText); // carries the device name as typed
+    addRulesButtons();
 
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->setObjectName(QStringLiteral("SP_Rules"));
@@ -314,6 +328,12 @@ void TFLoRaWAN_Gateway::Set_Lang()
     Btn_Export->setToolTip(catalogueText(5478));
     Btn_Data_Area->setText(catalogueText(5575));
     Btn_Data_Area->setToolTip(catalogueText(5576));
+    Btn_Apply_Rules->setText(catalogueText(RulesButtonText::kApply));
+    Btn_Apply_Rules->setToolTip(catalogueText(RulesButtonText::kApplyHint));
+    Btn_Import_Rules->setText(catalogueText(RulesButtonText::kImport));
+    Btn_Import_Rules->setToolTip(catalogueText(RulesButtonText::kImportHint));
+    Btn_Export_Rules->setText(catalogueText(RulesButtonText::kExport));
+    Btn_Export_Rules->setToolTip(catalogueText(RulesButtonText::kExportHint));
     if (m_dataArea)
         m_dataArea->Set_Lang();
     L_Devices_List->setText(catalogueText(5414));
@@ -369,6 +389,8 @@ void TFLoRaWAN_Gateway::FormShow()
     // An end node has no device list to bring in or write out.
     Btn_Import->setVisible(m_editor.ModeMaster);
     Btn_Export->setVisible(m_editor.ModeMaster);
+    for (QPushButton* b : {Btn_Apply_Rules, Btn_Import_Rules, Btn_Export_Rules})
+        b->setVisible(m_editor.ModeMaster);
     setPageCaptions();
     PC_Rules->setCurrentIndex(0);
     applyTableOptions();
@@ -768,4 +790,93 @@ bool TFLoRaWAN_Gateway::acceptOverlaps()
     if (askYesNo(this, catalogueText(5578)))
         Btn_Data_AreaClick();
     return false;
+}
+
+void TFLoRaWAN_Gateway::addRulesButtons()
+{
+    auto* row = new QHBoxLayout;
+    for (QPushButton** b : {&Btn_Apply_Rules, &Btn_Import_Rules, &Btn_Export_Rules}) {
+        *b = new QPushButton(P_Rules);
+        (*b)->setAutoDefault(false);
+        row->addWidget(*b);
+    }
+    Btn_Apply_Rules->setObjectName(QStringLiteral("Btn_Apply_Rules"));
+    Btn_Import_Rules->setObjectName(QStringLiteral("Btn_Import_Rules"));
+    Btn_Export_Rules->setObjectName(QStringLiteral("Btn_Export_Rules"));
+    row->addStretch(1);
+    static_cast<QVBoxLayout*>(P_Rules->layout())->addLayout(row);
+    connect(Btn_Apply_Rules, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_Apply_RulesClick);
+    connect(Btn_Import_Rules, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_Import_RulesClick);
+    connect(Btn_Export_Rules, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_Export_RulesClick);
+}
+
+void TFLoRaWAN_Gateway::takeEditedList(const LoRaDeviceList& list)
+{
+    // Like typed data: only OK writes it.
+    m_editor.DeviceList = list;
+    m_editor.Show_Data_Devices_Table();
+    m_editor.Show_Rules_Data();
+    refreshTables();
+    refreshDataArea();
+}
+
+void TFLoRaWAN_Gateway::Btn_Apply_RulesClick()
+{
+    commitEditors();
+    m_editor.Grid_Exit(m_editor.Last_Grid);
+    m_editor.Save_Device_List();
+    QList<int> targets;
+    for (const QModelIndex& i : ASG_LoRaWAN_Device_List->selectionModel()->selectedIndexes())
+        if (!targets.contains(i.row()))
+            targets << i.row(); // view row r shows table row r + 1: device slot r
+    const DataAreaMap map = currentMap();
+    TFRulesApply dialog(m_editor.DeviceList, m_editor.Rules_Slot(), targets, map.diagnosticFirst(),
+                        map.diagnosticCount(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        takeEditedList(dialog.plan().result);
+}
+
+void TFLoRaWAN_Gateway::Btn_Export_RulesClick()
+{
+    commitEditors();
+    m_editor.Grid_Exit(m_editor.Last_Grid);
+    m_editor.Save_Device_List();
+    int filter = 0;
+    const QString path = m_chooseFile(true, {catalogueText(RulesButtonText::kFilter)}, filter);
+    if (path.isEmpty())
+        return;
+    if (const Status written = writeFileAtomically(path, exportRules(m_editor.DeviceList)); !written)
+        showError(this, written.error);
+}
+
+void TFLoRaWAN_Gateway::Btn_Import_RulesClick()
+{
+    commitEditors();
+    m_editor.Grid_Exit(m_editor.Last_Grid);
+    m_editor.Save_Device_List();
+    int filter = 0;
+    const QString path = m_chooseFile(false, {catalogueText(RulesButtonText::kFilter)}, filter);
+    if (path.isEmpty())
+        return;
+    DeviceSheet sheet;
+    if (const Status read = readDeviceSheet(path, DeviceListFormat::Csv, sheet); !read) {
+        showError(this, read.error);
+        return;
+    }
+    const RulesImportPlan plan = planRulesImport(m_editor.DeviceList, sheet, RulesMode::Append, false);
+    const Catalogue& texts = appState().catalogue;
+    if (plan.refusal) {
+        showError(this, texts.format(*plan.refusal));
+        return;
+    }
+    if (!plan.canApply()) {
+        // Every problem at once, so that the file can be mended in one go.
+        QStringList lines{catalogueText(RulesButtonText::kProblems)};
+        for (const RulesImportRow& row : plan.rows)
+            for (const ImportProblem& p : row.problems)
+                lines << QStringLiteral("%1: %2: %3").arg(row.line).arg(p.column, texts.format(p.failure));
+        showError(this, lines.join(QLatin1Char('\n')));
+        return;
+    }
+    takeEditedList(plan.result);
 }

@@ -54,6 +54,11 @@ public:
     // `filter` is the one chosen. The file dialogs unless a test sets another.
     using FileChooser = std::function<QString(bool save, const QStringList& filters, int& filter)>;
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    // Rules of the device shown copied to the devices selected in the table,
+    // and rules read from or written to a file.
+    void Btn_Apply_RulesClick();
+    void Btn_Import_RulesClick();
+    void Btn_Export_RulesClick();
     // Choices of a device drop-down column, or nullptr for a text column.
     const QStringList* ASG_LoRaWAN_Device_ListGetEditorType(int col) const;
 
@@ -91,6 +96,9 @@ private:
     void applyTableOptions();
     DataAreaMap currentMap() const;
     void refreshDataArea();
+    void addRulesButtons();
+    // A list made by a dialog goes into the tables as typed data would.
+    void takeEditedList(const LoRaDeviceList& list);
     // True when OK may go on writing the file despite overlapping uplinks.
     bool acceptOverlaps();
 
@@ -120,6 +128,9 @@ private:
     QPushButton* Btn_Export = nullptr;
     FileChooser m_chooseFile;
     QString m_lastFolder; // of the last file imported or exported
+    QPushButton* Btn_Apply_Rules = nullptr;
+    QPushButton* Btn_Import_Rules = nullptr;
+    QPushButton* Btn_Export_Rules = nullptr;
     QPushButton* Btn_Data_Area = nullptr;
     DataAreaWindow* m_dataArea = nullptr;
     QTimer* m_mapTimer = nullptr;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+
+namespace cli {
+
+// An option a command takes: "--name VALUE" (or "--name=VALUE") when it takes
+// a value, else a flag.
+struct OptionSpec {
+    const char* name;
+    bool takesValue;
+};
+
+// The arguments of a command: the plain ones and the options, in order.
+struct ParsedArguments {
+    QStringList positional;
+    QList<QPair<QString, QString>> values; // option and value, in argument order
+    QStringList flags;
+
+    // The value given last for `name`, or `otherwise` when none was.
+    QString last(const QString& name, const QString& otherwise = {}) const;
+    // Every value of an option that may be repeated, in order.
+    QStringList all(const QString& name) const;
+    bool has(const QString& flag) const { return flags.contains(flag); }
+};
+
+// Splits `args` by the command's table of options; false with `error` set on
+// an option it does not take or one whose value is missing.
+bool parseArguments(const QStringList& args, std::initializer_list<OptionSpec> options, ParsedArguments& out,
+                    QString& error);
+
+// "LEFT=RIGHT" with both sides trimmed; false when there is no '=' or nothing before it.
+bool splitPair(const QString& text, QString& left, QString& right);
+
+} // namespace cli
