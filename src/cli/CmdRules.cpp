@@ -1,5 +1,6 @@
 #include "CliCommon.h"
 #include "CliOptions.h"
+#include "CliOutput.h"
 #include "Commands.h"
 
 #include "core/common/AtomicFile.h"
@@ -11,12 +12,12 @@
 #include "core/lorawan/rules/RuleLayout.h"
 #include "core/lorawan/rules/RulesFile.h"
 #include "core/map/DataAreaMap.h"
+#include "core/projects/ProjectLock.h"
 #include "core/texts/Catalogue.h"
 
 #include <QDir>
-#include <QTextStream>
 
-#include <cstdio>
+#include <optional>
 
 namespace {
 int usageError(const QString& why) { return cli::usageError("rules", why); }
@@ -138,9 +139,14 @@ int applyRules(const QStringList& args)
         (qstrcmp(name, "--stride") == 0 ? request.stride : request.firstPosition) = value;
     }
 
+    std::optional<ProjectWriteLock> lock;
+    const QString project = projectToWrite(a.positional.at(0), lock);
+    if (project.isEmpty())
+        return lock ? cli::kExitFailed : cli::kExitUsage;
     LoRaDeviceList list;
-    QString gatewayFile, parGen;
-    if (const int rc = loadProject(a.positional.at(0), list, gatewayFile, &parGen); rc != 0)
+    QString gatewayFile;
+    LoRaWANModeSettings mode;
+    if (const int rc = loadProject(project, list, gatewayFile, &mode); rc != 0)
         return rc;
     request.templateSlot = slotOfEui(list, from);
     if (request.templateSlot < 0)
@@ -163,12 +169,12 @@ int applyRules(const QStringList& args)
             request.targets << slot;
     }
 
-    const DataAreaMap before = DataAreaMap::build(list, true, Diagnostic_Position(parGen));
+    const DataAreaMap before = DataAreaMap::build(list, true, mode.diagnosticPosition);
     const RuleLayoutPlan plan = planRuleLayout(list, request, before.diagnosticFirst(), before.diagnosticCount());
     if (plan.refusal)
         return failure(texts().format(*plan.refusal));
 
-    QTextStream out(stdout);
+    cli::Output out;
     for (const LaidOutBlock& b : plan.blocks)
         out << deviceLabel(list, b.slot) << ": " << (b.uplink ? "uplink" : "downlink") << " bytes " << b.first << "-"
             << b.last << "\n";
@@ -180,22 +186,24 @@ int applyRules(const QStringList& args)
         else
             out << deviceLabel(list, o.otherSlot) << " " << ruleLabel(o.uplink, o.otherRule) << "\n";
     }
-    out.flush();
     const bool dryRun = a.has(QStringLiteral("--dry-run"));
-    if (!plan.overlaps.isEmpty() && !dryRun)
+    if (!plan.overlaps.isEmpty() && !dryRun) {
+        out.finish("rules");
         return failure(QStringLiteral("%1 overlaps: nothing written (--first-position and --stride move the rules)")
                            .arg(plan.overlaps.size()));
+    }
     if (const int rc = checkAndSave(gatewayFile, plan.result, dryRun); rc != 0)
         return rc;
     out << (dryRun ? "would apply to " : "applied to ") << plan.targets.size() << " devices\n";
-    return 0;
+    return out.finish("rules");
 }
 
 int importRules(const QStringList& args)
 {
     cli::ParsedArguments a;
     QString error;
-    if (!cli::parseArguments(args, {{"--mode", true}, {"--dry-run", false}, {"--skip-bad", false}}, a, error))
+    if (!cli::parseArguments(
+            args, {{"--mode", true}, {"--encoding", true}, {"--dry-run", false}, {"--skip-bad", false}}, a, error))
         return usageError(error);
     if (a.positional.size() != 2)
         return usageError(QStringLiteral("import takes PROJECT_DIR and FILE"));
@@ -203,13 +211,18 @@ int importRules(const QStringList& args)
     if (!parseMode(a.last(QStringLiteral("--mode"), QStringLiteral("append")), mode))
         return usageError(QStringLiteral("unknown mode %1").arg(a.last(QStringLiteral("--mode"))));
 
+    std::optional<ProjectWriteLock> lock;
+    const QString project = projectToWrite(a.positional.at(0), lock);
+    if (project.isEmpty())
+        return lock ? cli::kExitFailed : cli::kExitUsage;
     LoRaDeviceList list;
     QString gatewayFile;
-    if (const int rc = loadProject(a.positional.at(0), list, gatewayFile); rc != 0)
+    if (const int rc = loadProject(project, list, gatewayFile); rc != 0)
         return rc;
     const QString file = QDir::toNativeSeparators(a.positional.at(1));
     DeviceSheet sheet;
-    if (const Status read = readDeviceSheet(file, DeviceListFormat::Csv, sheet); !read)
+    if (const Status read = readDeviceSheet(file, DeviceListFormat::Csv, sheet, a.last(QStringLiteral("--encoding")));
+        !read)
         return failure(read.error);
     const RulesImportPlan plan = planRulesImport(list, sheet, mode, a.has(QStringLiteral("--skip-bad")));
     if (plan.refusal)
@@ -225,8 +238,9 @@ int importRules(const QStringList& args)
             QStringLiteral("%1 rows with problems: nothing imported (--skip-bad leaves them out)").arg(plan.skipped));
     if (const int rc = checkAndSave(gatewayFile, plan.result, a.has(QStringLiteral("--dry-run"))); rc != 0)
         return rc;
-    QTextStream(stdout) << "imported " << plan.imported << ", skipped " << plan.skipped << "\n";
-    return 0;
+    cli::Output out;
+    out << "imported " << plan.imported << ", skipped " << plan.skipped << "\n";
+    return out.finish("rules");
 }
 
 int exportRulesCommand(const QStringList& args)
@@ -237,9 +251,12 @@ int exportRulesCommand(const QStringList& args)
         return usageError(error);
     if (a.positional.size() != 1)
         return usageError(QStringLiteral("export takes PROJECT_DIR"));
+    const QString project = cli::projectFolder("rules", a.positional.at(0));
+    if (project.isEmpty())
+        return cli::kExitUsage;
     LoRaDeviceList list;
     QString gatewayFile;
-    if (const int rc = loadProject(a.positional.at(0), list, gatewayFile); rc != 0)
+    if (const int rc = loadProject(project, list, gatewayFile); rc != 0)
         return rc;
     const QByteArray data = exportRules(list);
     const QString output = a.last(QStringLiteral("--output"));
@@ -248,10 +265,9 @@ int exportRulesCommand(const QStringList& args)
             return failure(written.error);
         return 0;
     }
-    if (std::fwrite(data.constData(), 1, static_cast<size_t>(data.size()), stdout) != static_cast<size_t>(data.size())
-        || std::fflush(stdout) != 0)
-        return failure(QStringLiteral("Cannot write standard output"));
-    return 0;
+    cli::Output out;
+    out << data;
+    return out.finish("rules");
 }
 } // namespace
 

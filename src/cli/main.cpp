@@ -32,7 +32,7 @@ const Command kCommands[] = {
      "apply PROJECT_DIR --from EUI (--to EUI[,EUI...] | --to-all | --match TEXT) [--mode append|replace]"
      " [--first-position N] [--stride N] [--dry-run]",
      "copy one device's rules to others, laid out in the data area one after the other", cmdRules},
-    {"rules", "import PROJECT_DIR FILE [--mode append|replace] [--skip-bad] [--dry-run]",
+    {"rules", "import PROJECT_DIR FILE [--mode append|replace] [--encoding NAME] [--skip-bad] [--dry-run]",
      "bring rules from a CSV file into LoRaWAN_Gateway.xml", cmdRules},
     {"rules", "export PROJECT_DIR [--output FILE]", "write every device's rules as a CSV file", cmdRules},
     {"map", "PROJECT_DIR [--json]", "show which rules write and read the data area, and their overlaps", cmdMap},

@@ -96,9 +96,7 @@ RulesImportPlan planRulesImport(const LoRaDeviceList& list, const DeviceSheet& s
         if (list[slot].inUse())
             slotOf.insert(euiKey(list[slot].FDeviceEUI), slotOf.value(euiKey(list[slot].FDeviceEUI), slot));
 
-    const auto cell = [](const SheetRow& row, int column) {
-        return column >= 0 && column < row.cells.size() ? row.cells.at(column) : QString();
-    };
+    const auto cell = [](const SheetRow& row, int column) { return column >= 0 ? row.cell(column) : QString(); };
     for (const SheetRow& sheetRow : sheet.rows) {
         RulesImportRow row;
         row.line = sheetRow.line;
