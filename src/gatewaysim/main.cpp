@@ -54,7 +54,8 @@ std::optional<QString> readOptions(const QCoreApplication& app, GatewaySim::Opti
     const QCommandLineOption protocolOpt(QStringLiteral("protocol"),
                                          QStringLiteral("Highest protocol version spoken, 1 or 2 (default 2)."),
                                          QStringLiteral("N"), QStringLiteral("2"));
-    const QCommandLineOption dump(QStringLiteral("dump"), QStringLiteral("Folder for the memory regions at the end (required)."),
+    const QCommandLineOption dump(QStringLiteral("dump"),
+                                  QStringLiteral("Folder for the memory regions at the end (required)."),
                                   QStringLiteral("DIR"));
     const QCommandLineOption appPort(QStringLiteral("app-port"), QStringLiteral("Application port (default 10000)."),
                                      QStringLiteral("N"), QStringLiteral("10000"));
