@@ -245,7 +245,7 @@ public:
             std::printf("no loss %.1f ms, writing without waiting %.1f ms: %.2f times (at most 2)\n", clean, blast,
                         clean / blast);
         if (clean > 0 && lossy > 0)
-            std::printf("20%% lost + 5%% repeated %.1f ms, no loss %.1f ms: %.1f times (at most 40)\n", lossy, clean,
+            std::printf("20%% lost + 5%% repeated %.1f ms, no loss %.1f ms: %.1f times (at most 10)\n", lossy, clean,
                         lossy / clean);
     }
 

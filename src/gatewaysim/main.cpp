@@ -55,7 +55,8 @@ std::optional<QString> readOptions(const QCoreApplication& app, GatewaySim::Opti
     const QCommandLineOption protocolOpt(QStringLiteral("protocol"),
                                          QStringLiteral("Highest protocol version spoken, 1 or 2 (default 2)."),
                                          QStringLiteral("N"), QStringLiteral("2"));
-    const QCommandLineOption dump(QStringLiteral("dump"), QStringLiteral("Folder for the memory regions at the end (required)."),
+    const QCommandLineOption dump(QStringLiteral("dump"),
+                                  QStringLiteral("Folder for the memory regions at the end (required)."),
                                   QStringLiteral("DIR"));
     const QCommandLineOption load(
         QStringLiteral("load"), QStringLiteral("Folder of memory regions, as --dump writes them, held from the start."),

@@ -26,7 +26,7 @@ private slots:
         QCOMPARE(r.err, QByteArray());
         QVERIFY(r.out.startsWith("usage: kx48r21-cli COMMAND ARGS\n"));
         for (const char* command :
-             {"lang FILE", "check PROJECT_DIR", "build PROJECT_DIR", "update PROJECT_DIR --address"})
+             {"lang FILE", "check PROJECT_DIR", "build PROJECT_DIR", "update PROJECT_DIR (--address"})
             QVERIFY2(r.out.contains(QByteArray("\n  ") + command), command);
     }
 
@@ -63,7 +63,9 @@ private slots:
             << QStringList{"check", dir, dir} << QByteArray("kx48r21-cli check: usage: ");
         QTest::newRow("build without folder") << QStringList{"build"} << QByteArray("kx48r21-cli build: usage: ");
         QTest::newRow("update without address")
-            << QStringList{"update", dir} << QByteArray("kx48r21-cli update: expected at least one --address; usage: ");
+            << QStringList{"update", dir}
+            << QByteArray(
+                   "kx48r21-cli update: expected at least one --address or an --addresses file with one; usage: ");
         QTest::newRow("update without folder")
             << QStringList{"update", "--address", "10.0.0.1"}
             << QByteArray("kx48r21-cli update: expected one project folder; usage: ");
@@ -73,6 +75,12 @@ private slots:
         QTest::newRow("update address missing")
             << QStringList{"update", dir, "--address"}
             << QByteArray("kx48r21-cli update: --address needs an address; usage: ");
+        QTest::newRow("update with no jobs")
+            << QStringList{"update", dir, "--address", "10.0.0.1", "--jobs", "0"}
+            << QByteArray("kx48r21-cli update: --jobs needs a number from 1 to 64; usage: ");
+        QTest::newRow("update with a missing address file")
+            << QStringList{"update", dir, "--addresses", dir + "/no-such-folder/gateways.txt"}
+            << QByteArray("kx48r21-cli update: ");
         QTest::newRow("update unknown option") << QStringList{"update", dir, "--address=10.0.0.1", "--option=all"}
                                                << QByteArray("kx48r21-cli update: unknown option: all; usage: ");
         QTest::newRow("update unknown argument")

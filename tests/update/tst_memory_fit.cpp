@@ -23,8 +23,8 @@ void TestMemoryFit::checksTheFiles_data()
     const PlacedFile bank1{QStringLiteral("bank1.bin"), 0x07000, 2048};
     const PlacedFile bank2{QStringLiteral("bank2.bin"), 0x80000, 9000};
     const auto firmware = [](qint64 size) { return PlacedFile{QStringLiteral("Duz48E21.sim"), 0x08000, size}; };
-    QTest::newRow("firmware fills its room") << QList{firmware(kFirmwareRoom), bank1, bank2}
-                                             << int(MemoryFitFault::None) << -1 << -1;
+    QTest::newRow("firmware fills its room")
+        << QList{firmware(kFirmwareRoom), bank1, bank2} << int(MemoryFitFault::None) << -1 << -1;
     QTest::newRow("firmware one byte too long")
         << QList{firmware(kFirmwareRoom + 1), bank1, bank2} << int(MemoryFitFault::ReachesTables) << 0 << -1;
     QTest::newRow("firmware alone, too long")

@@ -128,6 +128,7 @@ private slots:
     void choicesShownAgainAtNextOpening();
     void firmwareChecked_data();
     void firmwareChecked();
+    void firmwareThatDoesNotFitIsNotSent();
     void updaterResults_data();
     void updaterResults();
     void statusLineFollowsTheRun();
@@ -457,6 +458,30 @@ void TestTFBoot::firmwareChecked()
         QCOMPARE(f.boxes.boxes[0].kind, MessageService::Kind::Information);
         QCOMPARE(f.updaterStarts().size(), 1);
     }
+}
+
+void TestTFBoot::firmwareThatDoesNotFitIsNotSent()
+{
+    Fixture f;
+    f.setFirmware(QByteArray(0x78001, 'f'));
+    ScriptedEcho device({ScriptedEcho::Reply});
+    f.use(device);
+    QVERIFY(f.open());
+    f.setFields({"10", "2", "3", "4"});
+    f.find<QComboBox>("CB_Update_Options")->setCurrentIndex(0);
+    QTest::mouseClick(f.find<QPushButton>("Btn_Update"), Qt::LeftButton);
+
+    QCOMPARE(f.boxes.boxes.size(), 1);
+    QCOMPARE(f.boxes.boxes[0].kind, MessageService::Kind::Error);
+    QCOMPARE(f.boxes.boxes[0].text,
+             QStringLiteral("The update was not started: the firmware file does not fit in the device; it would "
+                            "overwrite the LoRaWAN tables at 0x80000.\nDuz48E21.sim: 491521 bytes at "
+                            "0x08000-0x80000\nAt most 491520 bytes fit."));
+    QCOMPARE(device.requests, 0);
+    QVERIFY(f.updaterStarts().isEmpty());
+    QVERIFY(!QFile::exists(f.jobFile()));
+    QCOMPARE(f.logLines().size(), 1);
+    QVERIFY2(f.logLines()[0].contains("\tresult=not sent: Duz48E21.sim: 491521 bytes"), qPrintable(f.logLines()[0]));
 }
 
 void TestTFBoot::updaterResults_data()

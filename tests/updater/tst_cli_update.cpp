@@ -156,6 +156,7 @@ private slots:
     void twoRunsAtOnceKeepTheirImages();
     void manyAddressesFromAFileAtOnce();
     void secondRunOnOneAddressIsRefused();
+    void stoppedRunStopsItsUpdater_data();
     void stoppedRunStopsItsUpdater();
 };
 
@@ -321,9 +322,9 @@ void TestCliUpdate::manyAddressesFromAFileAtOnce()
     }
     const QString file = folder.dir.filePath(QStringLiteral("gateways.txt"));
     QVERIFY(writeAll(file, list));
-    const Run r = folder.update(QStringList{QStringLiteral("--addresses"), file, QStringLiteral("--jobs"),
-                                            QStringLiteral("4")}
-                                + kConfigurationWithReadBack);
+    const Run r = folder.update(
+        QStringList{QStringLiteral("--addresses"), file, QStringLiteral("--jobs"), QStringLiteral("4")}
+        + kConfigurationWithReadBack);
     if (echoRefused(r))
         QSKIP("ICMP echo is not permitted here");
     for (GatewaySimProcess& sim : sims)
@@ -371,11 +372,19 @@ void TestCliUpdate::secondRunOnOneAddressIsRefused()
     QVERIFY(sim.regions().isEmpty());
 }
 
+void TestCliUpdate::stoppedRunStopsItsUpdater_data()
+{
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("SIGTERM: it stops the updater and logs") << false;
+    QTest::newRow("SIGKILL: the updater ends with it") << true;
+}
+
 void TestCliUpdate::stoppedRunStopsItsUpdater()
 {
 #ifndef Q_OS_LINUX
     QSKIP("looks for the updater's process in /proc");
 #endif
+    QFETCH(bool, killed);
     ProgramFolder folder;
     const QString updater = QFileInfo(updaterProgramPath(folder.dir.path())).canonicalFilePath();
     // Echo answers there but no device does: the updater waits for it.
@@ -386,7 +395,15 @@ void TestCliUpdate::stoppedRunStopsItsUpdater()
     if (p.state() == QProcess::NotRunning && echoRefused(ProgramFolder::finish(p)))
         QSKIP("ICMP echo is not permitted here");
     QVERIFY(p.state() == QProcess::Running);
-    p.terminate(); // SIGTERM
+    // Past its start: a parent gone before the updater asked to end with it goes unnoticed.
+    QTest::qWait(500);
+    if (killed) {
+        p.kill();
+        ProgramFolder::finish(p);
+        QTRY_VERIFY_WITH_TIMEOUT(processesOf(updater).isEmpty(), 5000);
+        return;
+    }
+    p.terminate();
     const Run r = ProgramFolder::finish(p);
     QCOMPARE(r.code, 1);
     QCOMPARE(r.out, QStringLiteral("%1: interrupted\n0 of 1 devices updated\n").arg(silent));

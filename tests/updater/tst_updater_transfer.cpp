@@ -114,8 +114,8 @@ void TestUpdaterTransfer::writesEveryOption()
     QCOMPARE(run.out.contains(QLatin1String("Read-back of")), readBack);
     // Read back once the last file is written: a file written over an earlier one fails the update.
     if (readBack)
-        QVERIFY(run.out.indexOf(QLatin1String("Read-back of"))
-                > run.out.indexOf(QStringLiteral("Operation %1: ").arg(expectedRegions(f, JobFixture::Option(option)).size())));
+        QVERIFY(run.out.indexOf(QLatin1String("Read-back of")) > run.out.indexOf(
+                    QStringLiteral("Operation %1: ").arg(expectedRegions(f, JobFixture::Option(option)).size())));
     QVERIFY(sim.output().contains(
         QStringLiteral("protection code %1 at 0x07800").arg(QLatin1String(kUpdateProtectionCode))));
     QCOMPARE(sim.output().contains(QLatin1String("command 0x02 at 0x07A00")), option != JobFixture::Configuration);
@@ -313,9 +313,9 @@ void TestUpdaterTransfer::refusesBadJobBeforeSending_data()
     const QByteArray firmware = ProjectLayout::firmwareFileName().toUtf8();
     QTest::newRow("file missing") << firmware << QByteArray("Nothing.sim") << "does not exist";
     QTest::newRow("file empty") << firmware << QByteArray("empty.sim") << "names an empty file";
-    QTest::newRow("firmware reaches the tables") << QByteArray("<Ope_Start_Address>0x8000<")
-                                                 << QByteArray("<Ope_Start_Address>0x7F000<")
-                                                 << "would reach the LoRaWAN tables at 0x80000";
+    QTest::newRow("firmware reaches the tables")
+        << QByteArray("<Ope_Start_Address>0x8000<") << QByteArray("<Ope_Start_Address>0x7F000<")
+        << "would reach the LoRaWAN tables at 0x80000";
 }
 
 void TestUpdaterTransfer::refusesBadJobBeforeSending()

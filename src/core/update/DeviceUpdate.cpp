@@ -164,8 +164,7 @@ UpdateAttempt runDeviceUpdate(const UpdateRequest& request, EchoClient& echo, co
     } else if (a.fit) {
         a.result = UpdateResult::FilesDoNotFit;
         a.detail = memoryFitReason(a.placed, a.fit);
-    } else if (QLockFile lock(updateLockPath(request.job.IP_Address_Dev));
-               lock.setStaleLockTime(0), !lock.tryLock(0)) {
+    } else if (QLockFile lock(updateLockPath(request.job.IP_Address_Dev)); lock.setStaleLockTime(0), !lock.tryLock(0)) {
         // Two updaters on one device would interleave their writes. The lock
         // is held to the end of this statement, the update below included;
         // only a dead owner makes it stale, however long an update takes.
@@ -253,8 +252,9 @@ QString updateResultReason(const UpdateAttempt& a)
         return QStringLiteral("firmware file missing or empty: %1").arg(QDir::toNativeSeparators(a.detail));
     case UpdateResult::FilesDoNotFit: return QStringLiteral("not sent: %1").arg(a.detail);
     case UpdateResult::AddressBusy:
-        return a.detail.isEmpty() ? QStringLiteral("another update of this device is running")
-                                  : QStringLiteral("another update of this device is running (process %1)").arg(a.detail);
+        return a.detail.isEmpty()
+                   ? QStringLiteral("another update of this device is running")
+                   : QStringLiteral("another update of this device is running (process %1)").arg(a.detail);
     case UpdateResult::Interrupted: return QStringLiteral("interrupted");
     case UpdateResult::DeviceNotFound: return QStringLiteral("device not found");
     case UpdateResult::AddressUnusable: return QStringLiteral("address not usable for the reachability check");

@@ -47,7 +47,7 @@ struct UpdateAttempt {
     QList<ImageDigest> images; // what the job handed to the updater
     QList<PlacedFile> placed;  // the job's files in the device's memory
     MemoryFitFault fit;
-    Status logged;             // appending the line to update.log
+    Status logged; // appending the line to update.log
 
     bool ok() const { return result == UpdateResult::Ok; }
 };

@@ -108,8 +108,8 @@ bool UpdateRunner::verifyWritten()
         if (!readBack(w.boot, w.start, w.data, w.progress))
             return false;
         m_verifying = -1;
-        m_observer.log(QStringLiteral("Read-back of operation %1, %2 bytes, matches.").arg(w.operation + 1).arg(
-            w.data.size()));
+        m_observer.log(
+            QStringLiteral("Read-back of operation %1, %2 bytes, matches.").arg(w.operation + 1).arg(w.data.size()));
         m_observer.operationFinished(w.operation, true);
         m_written.removeFirst();
     }

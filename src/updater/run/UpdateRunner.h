@@ -1,8 +1,8 @@
 #pragma once
 
-#include "updater/job/TransferJob.h"
 #include "protocol/HostLink.h"
 #include "protocol/Payloads.h"
+#include "updater/job/TransferJob.h"
 #include "updater/run/RunObserver.h"
 
 #include <atomic>
