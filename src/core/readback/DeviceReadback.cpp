@@ -4,8 +4,8 @@
 #include "core/image/ImageInspector.h"
 #include "core/image/LoRaWANTables.h"
 #include "core/update/UpdateJob.h"
-#include "updater/protocol/HostLink.h"
-#include "updater/protocol/Payloads.h"
+#include "protocol/HostLink.h"
+#include "protocol/Payloads.h"
 
 #include <QElapsedTimer>
 #include <QThread>
