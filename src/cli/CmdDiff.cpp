@@ -1,5 +1,6 @@
 #include "CliCommon.h"
 #include "Commands.h"
+#include "DeviceArguments.h"
 
 #include "core/common/FileRead.h"
 #include "core/readback/DeviceComparison.h"
@@ -14,39 +15,28 @@ const char* const kCommand = "diff";
 
 int cmdDiff(const QStringList& args)
 {
-    QStringList plain;
-    QString address;
-    bool withKeys = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--address") && i + 1 < args.size() && address.isEmpty())
-            address = args[++i];
-        else if (a == QLatin1String("--with-keys"))
-            withKeys = true;
-        else if (!a.startsWith(QLatin1String("--")))
-            plain << a;
-        else
-            return cli::usageError(kCommand, QStringLiteral("unexpected \"%1\"").arg(a));
-    }
+    DeviceArguments a;
+    if (!cli::parseDeviceArguments(kCommand, args, {QStringLiteral("--with-keys")}, a))
+        return cli::kExitUsage;
     // The project, then either an address or the two images. Exit 2 also when
     // nothing could be compared: 1 must mean that the device differs.
-    if (plain.isEmpty() || (address.isEmpty() ? plain.size() != 3 : plain.size() != 1))
+    const QStringList& plain = a.plain;
+    const bool fromDevice = !a.address.isNull();
+    if (plain.size() != (fromDevice ? 1 : 3))
         return cli::usageError(kCommand);
-    const QHostAddress host(address);
-    if (!address.isEmpty() && host.protocol() != QAbstractSocket::IPv4Protocol)
-        return cli::usageError(kCommand, QStringLiteral("not an IPv4 address: %1").arg(address));
+    const bool withKeys = !a.flags.isEmpty();
     const QString project = cli::projectFolder(kCommand, plain.first());
     if (project.isEmpty())
         return cli::kExitUsage;
 
     ImagePair device;
-    if (address.isEmpty()) {
+    if (!fromDevice) {
         for (const auto& [path, bytes] : {std::pair{plain[1], &device.bank1}, std::pair{plain[2], &device.bank2}})
             if (const Status read = readRegularFile(path, *bytes); !read) {
                 cli::printError(kCommand, read.error);
                 return cli::kExitUsage;
             }
-    } else if (const Status read = readDeviceImages(host, DeviceReadbackOptions(), device); !read) {
+    } else if (const Status read = readDeviceImages(a.address, DeviceReadbackOptions(), device); !read) {
         cli::printError(kCommand, read.error);
         return cli::kExitUsage;
     }

@@ -1,5 +1,6 @@
 #include "CliCommon.h"
 #include "Commands.h"
+#include "DeviceArguments.h"
 
 #include "core/readback/DeviceReadback.h"
 #include "core/readback/ProjectPull.h"
@@ -13,25 +14,14 @@ const char* const kCommand = "pull";
 
 int cmdPull(const QStringList& args)
 {
-    QString folder;
-    QString address;
-    bool imagesOnly = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--address") && i + 1 < args.size() && address.isEmpty())
-            address = args[++i];
-        else if (a == QLatin1String("--images-only"))
-            imagesOnly = true;
-        else if (!a.startsWith(QLatin1String("--")) && folder.isEmpty())
-            folder = QDir::cleanPath(a);
-        else
-            return cli::usageError(kCommand, QStringLiteral("unexpected \"%1\"").arg(a));
-    }
-    if (folder.isEmpty() || address.isEmpty())
+    DeviceArguments a;
+    if (!cli::parseDeviceArguments(kCommand, args, {QStringLiteral("--images-only")}, a))
+        return cli::kExitUsage;
+    if (a.plain.size() != 1 || a.address.isNull())
         return cli::usageError(kCommand);
-    const QHostAddress host(address);
-    if (host.protocol() != QAbstractSocket::IPv4Protocol)
-        return cli::usageError(kCommand, QStringLiteral("not an IPv4 address: %1").arg(address));
+    const QString folder = QDir::cleanPath(a.plain.first());
+    const QHostAddress& host = a.address;
+    const bool imagesOnly = !a.flags.isEmpty();
     // Refused before the device is asked for anything.
     if (const QString fault = pullFolderFault(folder); !fault.isEmpty()) {
         cli::printError(kCommand, fault);

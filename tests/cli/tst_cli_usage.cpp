@@ -107,6 +107,7 @@ private slots:
         QTest::newRow("build") << "build" << QStringList{};
         QTest::newRow("update") << "update" << QStringList{"--address", "10.0.0.1"};
         QTest::newRow("map") << "map" << QStringList{};
+        QTest::newRow("diff") << "diff" << QStringList{"--address", "10.0.0.1"};
     }
     void notAProjectFolder()
     {

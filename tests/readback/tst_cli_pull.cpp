@@ -1,6 +1,7 @@
 // kx48r21-cli pull and diff against the gateway emulator started from known
 // memory, and diff against images on disk.
 #include "CliRun.h"
+#include "FileBytes.h"
 #include "GatewaySimProcess.h"
 #include "GeneratedProject.h"
 #include "core/comm/ParGenFields.h"
@@ -16,12 +17,6 @@
 #include <QtTest>
 
 namespace {
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool writeAll(const QString& path, const QByteArray& data)
 {
     QFile f(path);
@@ -54,6 +49,12 @@ struct Fixture {
     QString configuration() const { return dir.filePath(QStringLiteral("configuration")); }
     QString memory() const { return dir.filePath(QStringLiteral("memory")); }
     QString pulled() const { return dir.filePath(QStringLiteral("pulled")); }
+    // The images as two files, as inspect and diff take them.
+    QStringList imageFiles() const
+    {
+        const QStringList files{dir.filePath(QStringLiteral("bank1.bin")), dir.filePath(QStringLiteral("bank2.bin"))};
+        return writeAll(files[0], bank1) && writeAll(files[1], bank2) ? files : QStringList();
+    }
     // The files as the emulator's --dump names them.
     bool load(const QByteArray& b1, const QByteArray& b2) const
     {
@@ -84,13 +85,13 @@ private slots:
         QVERIFY2(pull.exitCode == 0, pull.err.constData());
         QVERIFY2(pull.outText().contains(QLatin1String("Not held by the device")), pull.out.constData());
         QVERIFY2(!pull.outText().contains(QLatin1String("do not build the same images")), pull.out.constData());
-        QCOMPARE(readAll(ProjectLayout::bank1File(f.pulled())), f.bank1);
-        QCOMPARE(readAll(ProjectLayout::bank2File(f.pulled())), f.bank2);
+        QCOMPARE(fileBytes(ProjectLayout::bank1File(f.pulled())), f.bank1);
+        QCOMPARE(fileBytes(ProjectLayout::bank2File(f.pulled())), f.bank2);
         ImageBuilder rebuilt;
         QVERIFY(rebuilt.Build(f.pulled()));
         QCOMPARE(rebuilt.bank1(), f.bank1);
         QCOMPARE(rebuilt.bank2(), f.bank2);
-        const QStringList log = QString::fromUtf8(readAll(ProjectLayout::updateLogFile(f.pulled())))
+        const QStringList log = QString::fromUtf8(fileBytes(ProjectLayout::updateLogFile(f.pulled())))
                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(log.size(), 1);
         QVERIFY2(log[0].contains(QStringLiteral("\tpull\taddress=%1\t").arg(sim.address())), qPrintable(log[0]));
@@ -118,7 +119,7 @@ private slots:
         const ProcessRun pull = runCli({QStringLiteral("pull"), f.pulled(), QStringLiteral("--address"), sim.address(),
                                         QStringLiteral("--images-only")});
         QVERIFY2(pull.exitCode == 0, pull.err.constData());
-        QCOMPARE(readAll(ProjectLayout::bank2File(f.pulled())), f.bank2);
+        QCOMPARE(fileBytes(ProjectLayout::bank2File(f.pulled())), f.bank2);
         QVERIFY(!QFile::exists(ProjectLayout::parGenFile(f.pulled())));
         QVERIFY(!QFile::exists(ProjectLayout::loRaWANGatewayFile(f.pulled())));
     }
@@ -169,18 +170,16 @@ private slots:
             {QStringLiteral("pull"), dir.path(), QStringLiteral("--address"), QStringLiteral("127.0.0.1")});
         QCOMPARE(pull.exitCode, 1);
         QVERIFY2(pull.errText().contains(QLatin1String("is not empty")), pull.err.constData());
-        QCOMPARE(readAll(dir.filePath(QStringLiteral("keep.txt"))), QByteArray("mine"));
+        QCOMPARE(fileBytes(dir.filePath(QStringLiteral("keep.txt"))), QByteArray("mine"));
     }
 
     void diffAgainstImages()
     {
         Fixture f;
         QVERIFY(f.make());
-        const QString b1 = f.dir.filePath(QStringLiteral("bank1.bin"));
-        const QString b2 = f.dir.filePath(QStringLiteral("bank2.bin"));
-        QVERIFY(writeAll(b1, f.bank1));
-        QVERIFY(writeAll(b2, f.bank2));
-        const QStringList args{QStringLiteral("diff"), f.configuration(), b1, b2};
+        const QStringList images = f.imageFiles();
+        QVERIFY(!images.isEmpty());
+        const QStringList args = QStringList{QStringLiteral("diff"), f.configuration()} + images;
         const ProcessRun equal = runCli(args);
         QVERIFY2(equal.exitCode == 0, equal.err.constData());
         QVERIFY(equal.outText().contains(QLatin1String("holds the configuration")));
@@ -213,10 +212,8 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.make());
-        const QString b1 = f.dir.filePath(QStringLiteral("bank1.bin"));
-        const QString b2 = f.dir.filePath(QStringLiteral("bank2.bin"));
-        QVERIFY(writeAll(b1, f.bank1));
-        QVERIFY(writeAll(b2, f.bank2));
+        const QStringList images = f.imageFiles();
+        QVERIFY(!images.isEmpty());
         int dev = 0;
         while (!f.project.devices[dev].FEnable || f.project.devices[dev].FNetSessKey.isEmpty())
             ++dev;
@@ -225,13 +222,13 @@ private slots:
         changed.devices[dev].FNetSessKey = key;
         QVERIFY(changed.write(f.configuration()));
 
-        const ProcessRun masked = runCli({QStringLiteral("diff"), f.configuration(), b1, b2});
+        const ProcessRun masked = runCli(QStringList{QStringLiteral("diff"), f.configuration()} + images);
         QCOMPARE(masked.exitCode, 1);
         QVERIFY2(masked.outText().contains(QLatin1String("NwkSKey: ******************************** (differs)")),
                  masked.out.constData());
         QVERIFY(!masked.outText().contains(key));
         const ProcessRun shown = runCli(
-            {QStringLiteral("diff"), f.configuration(), b1, b2, QStringLiteral("--with-keys")});
+            QStringList{QStringLiteral("diff"), f.configuration(), QStringLiteral("--with-keys")} + images);
         QCOMPARE(shown.exitCode, 1);
         QVERIFY2(shown.outText().contains(QStringLiteral("→ ") + key), shown.out.constData());
     }

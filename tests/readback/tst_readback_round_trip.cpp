@@ -4,8 +4,8 @@
 #include "core/common/FileRead.h"
 #include "core/common/ProjectLayout.h"
 #include "core/image/ImageBuilder.h"
-#include "core/image/ImageInspector.h"
 #include "core/projects/ProjectBuild.h"
+#include "core/readback/ImageDiff.h"
 #include "core/readback/ProjectFromImages.h"
 #include "core/texts/Catalogue.h"
 
@@ -45,9 +45,8 @@ private slots:
         QVERIFY2(built, qPrintable(built.error));
 
         ParamBlock block;
-        QVERIFY(Inspect_Bank1(first.bank1(), block));
         InspectedTables tables;
-        QVERIFY(Inspect_Bank2(first.bank2(), ImageBuilder::kTablesBase, tables));
+        QVERIFY(inspectImagePair({first.bank1(), first.bank2()}, block, tables));
         ProjectFromImages project;
         const Status made = projectFromImages(block, tables, project);
         QVERIFY2(made, qPrintable(made.error));
@@ -73,8 +72,7 @@ private slots:
         QVERIFY(builder.Build(dir.path()));
         ParamBlock block;
         InspectedTables tables;
-        QVERIFY(Inspect_Bank1(builder.bank1(), block));
-        QVERIFY(Inspect_Bank2(builder.bank2(), ImageBuilder::kTablesBase, tables));
+        QVERIFY(inspectImagePair({builder.bank1(), builder.bank2()}, block, tables));
         ProjectFromImages project;
         QVERIFY(projectFromImages(block, tables, project));
         QCOMPARE(project.devices[0].FDeviceName, QStringLiteral("A name of twenty"));
@@ -107,8 +105,7 @@ private slots:
         QVERIFY(builder.Build(dir.path()));
         ParamBlock block;
         InspectedTables tables;
-        QVERIFY(Inspect_Bank1(builder.bank1(), block));
-        QVERIFY(Inspect_Bank2(builder.bank2(), ImageBuilder::kTablesBase, tables));
+        QVERIFY(inspectImagePair({builder.bank1(), builder.bank2()}, block, tables));
         if (field == HF_RF_Band)
             tables.infos.RF_Band = uint8_t(value);
         else

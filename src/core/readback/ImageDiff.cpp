@@ -15,10 +15,8 @@ struct Inspected {
 Status inspect(const ImagePair& pair, bool withKeys, Inspected& out)
 {
     ParamBlock block;
-    if (const Status st = Inspect_Bank1(pair.bank1, block); !st)
-        return st;
     InspectedTables tables;
-    if (const Status st = Inspect_Bank2(pair.bank2, ImageBuilder::kTablesBase, tables); !st)
+    if (const Status st = inspectImagePair(pair, block, tables); !st)
         return st;
     const NamedRecord params = describeParamBlock(block);
     out.shown = QList<NamedRecord>{params} + describeTables(tables, withKeys);
@@ -59,6 +57,13 @@ QString placeOf(const QString& title)
     return open < 0 ? title : title.left(open);
 }
 } // namespace
+
+Status inspectImagePair(const ImagePair& pair, ParamBlock& block, InspectedTables& tables)
+{
+    if (const Status st = Inspect_Bank1(pair.bank1, block); !st)
+        return st;
+    return Inspect_Bank2(pair.bank2, ImageBuilder::kTablesBase, tables);
+}
 
 Status diffImagePairs(const ImagePair& from, const ImagePair& to, bool withKeys, QStringList& lines,
                       const QString& onlyFrom, const QString& onlyTo)

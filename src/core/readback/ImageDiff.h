@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/Status.h"
+#include "core/image/ImageInspector.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -10,6 +11,10 @@ struct ImagePair {
     QByteArray bank1;
     QByteArray bank2;
 };
+
+// Both images read back as inspect reads them (bank2 at the tables base);
+// fails with the first image's fault.
+Status inspectImagePair(const ImagePair& pair, ParamBlock& block, InspectedTables& tables);
 
 // One line per field that differs, "TITLE: FIELD: FROM → TO", named as inspect
 // names them (a device's title carries its EUI); lines of the packet forwarder

@@ -2,7 +2,6 @@
 
 #include "core/common/ProjectLayout.h"
 #include "core/image/ImageBuilder.h"
-#include "core/image/ImageInspector.h"
 #include "core/image/ImagePairWriter.h"
 #include "core/readback/ProjectFromImages.h"
 #include "core/update/UpdateLog.h"
@@ -71,10 +70,8 @@ Status pullProject(const QString& folder, const ImagePair& images, bool imagesOn
     if (const QString fault = pullFolderFault(folder); !fault.isEmpty())
         return Status::Fail(fault);
     ParamBlock block;
-    if (const Status st = Inspect_Bank1(images.bank1, block); !st)
-        return st;
     InspectedTables tables;
-    if (const Status st = Inspect_Bank2(images.bank2, ImageBuilder::kTablesBase, tables); !st)
+    if (const Status st = inspectImagePair(images, block, tables); !st)
         return st;
     ProjectFromImages project;
     if (!imagesOnly) {
