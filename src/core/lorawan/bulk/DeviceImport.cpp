@@ -335,24 +335,26 @@ bool addressValue(const QString& text, quint32& value)
 
 QString addressText(quint32 value) { return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper(); }
 
-// Hands out addresses not in `used`, from `from` or after the highest used.
+// Hands out addresses not in `used`, from `from` or after the highest used
+// when the first is asked for.
 class AddressSource {
 public:
     AddressSource(QSet<quint32>& used, std::optional<quint32> from)
         : m_used(used)
+        , m_from(from)
     {
-        if (from) {
-            m_next = *from;
-        } else if (used.isEmpty()) {
-            m_next = kFirstAssignedAddress;
-        } else {
-            m_next = *std::max_element(used.begin(), used.end()) + 1;
-            if (m_next == 0)
-                m_next = kFirstAssignedAddress; // the highest was the last one there is
-        }
     }
     QString take()
     {
+        if (!m_started) {
+            m_started = true;
+            if (m_from)
+                m_next = *m_from;
+            else if (!m_used.isEmpty())
+                m_next = *std::max_element(m_used.begin(), m_used.end()) + 1;
+            if (m_next == 0)
+                m_next = kFirstAssignedAddress; // past the last one there is
+        }
         while (m_used.contains(m_next) || m_next == 0)
             ++m_next;
         m_used.insert(m_next);
@@ -361,6 +363,8 @@ public:
 
 private:
     QSet<quint32>& m_used;
+    std::optional<quint32> m_from;
+    bool m_started = false;
     quint32 m_next = kFirstAssignedAddress;
 };
 
