@@ -153,6 +153,7 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     Btn_PasteRow = button(QStringLiteral("Btn_PasteRow"));
     Btn_Import = button(QStringLiteral("Btn_Import"));
     Btn_Export = button(QStringLiteral("Btn_Export"));
+    Btn_AssignAddresses = button(QStringLiteral("Btn_AssignAddresses"));
     Btn_Data_Area = button(QStringLiteral("Btn_Data_Area"));
     Btn_OK = button(QStringLiteral("Btn_OK"));
     Btn_Cancel = button(QStringLiteral("Btn_Cancel"));
@@ -165,6 +166,7 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     bl->addStretch(1);
     bl->addWidget(Btn_Import);
     bl->addWidget(Btn_Export);
+    bl->addWidget(Btn_AssignAddresses);
     bl->addStretch(1);
     bl->addWidget(Btn_OK);
     bl->addWidget(Btn_Cancel);
@@ -184,6 +186,7 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     connect(Btn_PasteRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_PasteRowClick);
     connect(Btn_Import, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_ImportClick);
     connect(Btn_Export, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_ExportClick);
+    connect(Btn_AssignAddresses, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_AssignAddressesClick);
     m_chooseFile = [this](bool save, const QStringList& filters, int& filter) {
         QString chosen = filters.value(filter);
         const QString name = save
@@ -297,6 +300,8 @@ void TFLoRaWAN_Gateway::Set_Lang()
     Btn_Export->setText(catalogueText(5476));
     Btn_Import->setToolTip(catalogueText(5477));
     Btn_Export->setToolTip(catalogueText(5478));
+    Btn_AssignAddresses->setText(catalogueText(1812));
+    Btn_AssignAddresses->setToolTip(catalogueText(1813));
     Btn_Data_Area->setText(catalogueText(5575));
     Btn_Data_Area->setToolTip(catalogueText(5576));
     if (m_dataArea)
@@ -567,6 +572,36 @@ void TFLoRaWAN_Gateway::Btn_ImportClick()
         return;
     // Like typed data: only OK writes it.
     m_editor.DeviceList = dialog.plan().result;
+    m_editor.Show_Data_Devices_Table();
+    m_editor.Show_Rules_Data();
+    refreshTables();
+}
+
+void TFLoRaWAN_Gateway::Btn_AssignAddressesClick()
+{
+    commitEditors();
+    m_editor.Save_Device_List();
+    // Device row r of the view is the device in slot r.
+    QList<int> chosen;
+    QModelIndexList indexes = ASG_LoRaWAN_Device_List->selectionModel()->selectedIndexes();
+    if (indexes.isEmpty() && ASG_LoRaWAN_Device_List->currentIndex().isValid())
+        indexes.append(ASG_LoRaWAN_Device_List->currentIndex());
+    for (const QModelIndex& i : indexes)
+        if (!chosen.contains(i.row()))
+            chosen << i.row();
+    std::sort(chosen.begin(), chosen.end());
+    QString from;
+    if (chosen.isEmpty() || !messages().askText(this, catalogueText(1814), from))
+        return;
+    bool ok = true;
+    LoRaDeviceList list = m_editor.DeviceList;
+    if (assignDeviceAddresses(list, chosen, from, ok) == 0) {
+        if (!ok)
+            showError(this, catalogueText(1816));
+        return;
+    }
+    // Like typed data: only OK writes it.
+    m_editor.DeviceList = list;
     m_editor.Show_Data_Devices_Table();
     m_editor.Show_Rules_Data();
     refreshTables();

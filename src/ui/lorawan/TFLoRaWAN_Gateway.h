@@ -49,6 +49,8 @@ public:
     void ASG_LoRaWAN_Device_ListComboChange(int row, int col);
     void Btn_ImportClick();
     void Btn_ExportClick();
+    // New Device Addresses for the selected OTAA devices, from one the user gives.
+    void Btn_AssignAddressesClick();
     // Picks the device file to read (save false) or write, offering `filters`;
     // `filter` is the one chosen. The file dialogs unless a test sets another.
     using FileChooser = std::function<QString(bool save, const QStringList& filters, int& filter)>;
@@ -117,6 +119,7 @@ private:
     QPushButton* Btn_PasteRow = nullptr;
     QPushButton* Btn_Import = nullptr;
     QPushButton* Btn_Export = nullptr;
+    QPushButton* Btn_AssignAddresses = nullptr;
     FileChooser m_chooseFile;
     QPushButton* Btn_Data_Area = nullptr;
     DataAreaWindow* m_dataArea = nullptr;
