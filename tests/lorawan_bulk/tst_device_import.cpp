@@ -111,8 +111,11 @@ QList<TDeviceLoRa> inUse(const LoRaDeviceList& list)
 // class, Diag. TimeOut.
 QString summary(const TDeviceLoRa& d)
 {
-    return QStringList{d.FDeviceEUI, d.FJoinEUI, d.FDeviceName, d.FActMethod == kOTAA ? "OTAA" : d.FActMethod == kABP ? "ABP" : d.FActMethod,
-                       d.FAppKey, d.FNetSessKey, d.FAppSessKey, d.FDevAdd, d.FClassLoRa, d.FDiagTimeOut}
+    return QStringList{d.FDeviceEUI,  d.FJoinEUI,
+                       d.FDeviceName, d.FActMethod == kOTAA ? "OTAA" : d.FActMethod == kABP ? "ABP" : d.FActMethod,
+                       d.FAppKey,     d.FNetSessKey,
+                       d.FAppSessKey, d.FDevAdd,
+                       d.FClassLoRa,  d.FDiagTimeOut}
         .join('|');
 }
 
@@ -534,8 +537,8 @@ private slots:
         // A server makes an OTAA device's address at the join: it comes back new.
         if (!own)
             list[0].FDevAdd = serverCsv ? "02000001" : "26011BDC";
-        const QList<TDeviceLoRa> expected =
-            serverCsv ? QList<TDeviceLoRa>{list[0]} : QList<TDeviceLoRa>{list[0], list[3]};
+        const QList<TDeviceLoRa> expected = serverCsv ? QList<TDeviceLoRa>{list[0]}
+                                                      : QList<TDeviceLoRa>{list[0], list[3]};
         QCOMPARE(inUse(plan.result), expected);
     }
 
@@ -582,8 +585,9 @@ private slots:
             << QStringList() << QStringList{"2 DeviceAddress 1804 02000001", "3 DeviceAddress 1804 02000002"};
         QTest::newRow("addresses from the one given")
             << QByteArray("DEVEUI;APPEUI;APPKEY\n" + E1.toLatin1() + ";0000000000000000;" + kKey.toLatin1() + "\n")
-            << QString("26-00-00-10") << QStringList{dev({E1, kZeroEui, "", "OTAA", kKey, "", "", "26000010", "A", "0"})}
-            << QStringList() << QStringList{"2 DeviceAddress 1804 26000010"};
+            << QString("26-00-00-10")
+            << QStringList{dev({E1, kZeroEui, "", "OTAA", kKey, "", "", "26000010", "A", "0"})} << QStringList()
+            << QStringList{"2 DeviceAddress 1804 26000010"};
         QTest::newRow("older server's ABP export: upper-case headings, Join EUI zero, short address padded")
             << QByteArray("DEVEUI,DEVADDR,NWKSKEY,APPSKEY\n" + E1.toLatin1() + ",1234567," + kNwk.toLatin1() + ","
                           + kApp.toLatin1() + "\n")
@@ -593,7 +597,8 @@ private slots:
             << QByteArray("[{\"ids\":{\"dev_eui\":\"" + E1.toLatin1()
                           + "\",\"join_eui\":\"0000000000000000\"},\"supports_join\":true,"
                             "\"root_keys\":{\"app_key\":{\"key\":\""
-                          + kKey.toLatin1() + "\"}},\"session\":{\"dev_addr\":\"26011BDA\",\"keys\":{\"app_s_key\":{\"key\":\""
+                          + kKey.toLatin1()
+                          + "\"}},\"session\":{\"dev_addr\":\"26011BDA\",\"keys\":{\"app_s_key\":{\"key\":\""
                           + kApp.toLatin1() + "\"}}}},\n{\"ids\":{\"dev_eui\":\"" + E2.toLatin1()
                           + "\"},\"supports_join\":false,\"root_keys\":{\"app_key\":{\"key\":\"" + kKey.toLatin1()
                           + "\"}},\"session\":{\"dev_addr\":\"26011BDB\",\"keys\":{\"app_s_key\":{\"key\":\""
@@ -603,12 +608,15 @@ private slots:
                            dev({E2, kZeroEui, "", "ABP", kKey, kNwk, kApp, "26011BDB", "A", "0"})}
             << QStringList() << QStringList();
         QTest::newRow("JSON: OTAA address another device has gets a new one; no session check for OTAA")
-            << QByteArray("{\"ids\":{\"dev_eui\":\"" + E1.toLatin1() + "\",\"join_eui\":\"0000000000000000\"},"
-                          "\"root_keys\":{\"app_key\":{\"key\":\"" + kKey.toLatin1()
+            << QByteArray("{\"ids\":{\"dev_eui\":\"" + E1.toLatin1()
+                          + "\",\"join_eui\":\"0000000000000000\"},"
+                            "\"root_keys\":{\"app_key\":{\"key\":\""
+                          + kKey.toLatin1()
                           + "\"}},\"session\":{\"dev_addr\":\"26011BDA\",\"keys\":{\"f_nwk_s_int_key\":{\"key\":\""
                           + kNwk.toLatin1() + "\"}}}}\n{\"ids\":{\"dev_eui\":\"" + E2.toLatin1()
                           + "\",\"join_eui\":\"0000000000000000\"},\"root_keys\":{\"app_key\":{\"key\":\""
-                          + kKey.toLatin1() + "\"}},\"session\":{\"dev_addr\":\"26011BDA\",\"keys\":{\"f_nwk_s_int_key\":{\"key\":\""
+                          + kKey.toLatin1()
+                          + "\"}},\"session\":{\"dev_addr\":\"26011BDA\",\"keys\":{\"f_nwk_s_int_key\":{\"key\":\""
                           + kNwk.toLatin1() + "\"}}}}")
             << QString()
             << QStringList{dev({E1, kZeroEui, "", "OTAA", kKey, "", "", "26011BDA", "A", "0"}),
@@ -668,8 +676,8 @@ private slots:
     void fittedNameGoesToMnemonic()
     {
         const ImportPlan plan = importText(LoRaDeviceList(), "dev_eui;join_eui;app_key;name\n70B3D57ED0000001;"
-                                                            "0000000000000000;00112233445566778899AABBCCDDEEFF;"
-                                                            "Meter of the north building\n");
+                                                             "0000000000000000;00112233445566778899AABBCCDDEEFF;"
+                                                             "Meter of the north building\n");
         QVERIFY(plan.canApply());
         QCOMPARE(plan.result[0].FDeviceName, QString("Meter of the nor"));
         QCOMPARE(plan.result[0].FMnemonic, QString("Meter of the north building"));
@@ -727,11 +735,21 @@ private slots:
         QTest::addColumn<QString>("band");
         QTest::addColumn<QString>("subBand");
         QTest::addColumn<QString>("plan");
-        QTest::newRow("EU868") << "EU868" << "" << "EU_863_870";
-        QTest::newRow("US915 sub-band 2") << "US915" << "2" << "US_902_928_FSB_2";
-        QTest::newRow("AS923") << "AS923" << "" << "AS_920_923";
-        QTest::newRow("KR920") << "KR920" << "" << "KR_920_923";
-        QTest::newRow("unknown") << "XX" << "" << "";
+        QTest::newRow("EU868") << "EU868"
+                               << ""
+                               << "EU_863_870";
+        QTest::newRow("US915 sub-band 2") << "US915"
+                                          << "2"
+                                          << "US_902_928_FSB_2";
+        QTest::newRow("AS923") << "AS923"
+                               << ""
+                               << "AS_920_923";
+        QTest::newRow("KR920") << "KR920"
+                               << ""
+                               << "KR_920_923";
+        QTest::newRow("unknown") << "XX"
+                                 << ""
+                                 << "";
     }
     void frequencyPlans()
     {
@@ -769,7 +787,8 @@ private slots:
         QVERIFY(at(objects[0], "session").isUndefined());
         QCOMPARE(at(objects[0], "root_keys.app_key.key").toString(), kKey);
         QCOMPARE(at(objects[1], "session.dev_addr").toString(), QString("26011BDB"));
-        QCOMPARE(QByteArray::fromBase64(at(objects[1], "session.keys.session_key_id").toString().toLatin1()).size(), 16);
+        QCOMPARE(QByteArray::fromBase64(at(objects[1], "session.keys.session_key_id").toString().toLatin1()).size(),
+                 16);
         QCOMPARE(at(objects[1], "session.keys.f_nwk_s_int_key.key").toString(), kNwk);
         for (const QJsonObject& o : objects) {
             QCOMPARE(at(o, "frequency_plan_id").toString(), QString("EU_863_870"));

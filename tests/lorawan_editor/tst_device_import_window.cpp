@@ -224,7 +224,8 @@ private slots:
         MessageRecorder rec;
         QFile f(p.deviceFile);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("dev_eui;join_eui;app_key;room\n0000000000000002;0000000000000000;00112233445566778899AABBCCDDEEFF;1\n");
+        f.write(
+            "dev_eui;join_eui;app_key;room\n0000000000000002;0000000000000000;00112233445566778899AABBCCDDEEFF;1\n");
         f.close();
         TFLoRaWAN_Gateway dlg;
         open(dlg, p.deviceFile);

@@ -618,7 +618,8 @@ void TFLoRaWAN_Gateway::Btn_ExportClick()
     settings.withKeys = withKeys;
     settings.frequencyPlanId = frequencyPlanIdOf(appState().ParGen_File);
     QByteArray data;
-    if (const Status made = exportDeviceList(m_editor.DeviceList, kFileFormats[std::clamp(filter, 0, 2)], settings, data);
+    if (const Status made = exportDeviceList(m_editor.DeviceList, kFileFormats[std::clamp(filter, 0, 2)], settings,
+                                             data);
         !made) {
         showError(this, made.error);
         return;
