@@ -652,6 +652,11 @@ private slots:
             << QStringList{dev({E1, "0", "Prutokomer sklep", "OTAA", kKey, "", "", "02000001", "A", "0"})}
             << QStringList{"2 app_eui 5487 1", "2 description 1802 1"}
             << QStringList{"2 name 1807 Prutokomer sklep", "2 DeviceAddress 1804 02000001"};
+        QTest::newRow("NUL inside a value: a problem of its row, the value not cut")
+            << (QByteArray("dev_eui;join_eui;app_key;name\n70B3D57ED0000001;0000000000000000;") + kKey.toLatin1() + ";a"
+                + QByteArray(1, '\0') + "b\n")
+            << QString("02000001") << QStringList{dev({E1, kZeroEui, "", "OTAA", kKey, "", "", "02000001", "A", "0"})}
+            << QStringList{"2 name 1802 0"} << QStringList{"2 DeviceAddress 1804 02000001"};
     }
     void serverForms()
     {

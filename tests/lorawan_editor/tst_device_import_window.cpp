@@ -10,6 +10,7 @@
 #include "ui/lorawan/TFDeviceImport.h"
 #include "ui/lorawan/TFLoRaWAN_Gateway.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -275,7 +276,10 @@ private slots:
         open(dlg, p.deviceFile);
         auto* v = dlg.findChild<QTableView*>("ASG_LoRaWAN_Device_List");
         v->setCurrentIndex(v->model()->index(0, 2));
-        QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_AssignAddresses"), Qt::LeftButton);
+        auto* assign = dlg.findChild<QAction*>("A_AssignAddresses");
+        QVERIFY(assign && v->actions().contains(assign));
+        QCOMPARE(assign->text(), QString("Assign addresses"));
+        assign->trigger();
         QCOMPARE(rec.lastText(), QString("First Device Address (empty: after the highest in use):"));
         QCOMPARE(deviceCell(dlg, 1, 9), QString("26000200"));
     }

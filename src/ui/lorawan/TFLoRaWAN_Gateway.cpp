@@ -18,6 +18,7 @@
 #include "ui/lorawan/GridView.h"
 #include "ui/lorawan/TFDeviceImport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -153,7 +154,6 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     Btn_PasteRow = button(QStringLiteral("Btn_PasteRow"));
     Btn_Import = button(QStringLiteral("Btn_Import"));
     Btn_Export = button(QStringLiteral("Btn_Export"));
-    Btn_AssignAddresses = button(QStringLiteral("Btn_AssignAddresses"));
     Btn_Data_Area = button(QStringLiteral("Btn_Data_Area"));
     Btn_OK = button(QStringLiteral("Btn_OK"));
     Btn_Cancel = button(QStringLiteral("Btn_Cancel"));
@@ -166,7 +166,6 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     bl->addStretch(1);
     bl->addWidget(Btn_Import);
     bl->addWidget(Btn_Export);
-    bl->addWidget(Btn_AssignAddresses);
     bl->addStretch(1);
     bl->addWidget(Btn_OK);
     bl->addWidget(Btn_Cancel);
@@ -186,7 +185,12 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     connect(Btn_PasteRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_PasteRowClick);
     connect(Btn_Import, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_ImportClick);
     connect(Btn_Export, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_ExportClick);
-    connect(Btn_AssignAddresses, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_AssignAddressesClick);
+    // Beside the device rows, so that the button bar keeps its width.
+    A_AssignAddresses = new QAction(this);
+    A_AssignAddresses->setObjectName(QStringLiteral("A_AssignAddresses"));
+    ASG_LoRaWAN_Device_List->addAction(A_AssignAddresses);
+    ASG_LoRaWAN_Device_List->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(A_AssignAddresses, &QAction::triggered, this, &TFLoRaWAN_Gateway::Btn_AssignAddressesClick);
     m_chooseFile = [this](bool save, const QStringList& filters, int& filter) {
         QString chosen = filters.value(filter);
         const QString name = save
@@ -300,8 +304,8 @@ void TFLoRaWAN_Gateway::Set_Lang()
     Btn_Export->setText(catalogueText(5476));
     Btn_Import->setToolTip(catalogueText(5477));
     Btn_Export->setToolTip(catalogueText(5478));
-    Btn_AssignAddresses->setText(catalogueText(1812));
-    Btn_AssignAddresses->setToolTip(catalogueText(1813));
+    A_AssignAddresses->setText(catalogueText(1812));
+    A_AssignAddresses->setToolTip(catalogueText(1813));
     Btn_Data_Area->setText(catalogueText(5575));
     Btn_Data_Area->setToolTip(catalogueText(5576));
     if (m_dataArea)

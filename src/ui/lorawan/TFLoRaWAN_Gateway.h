@@ -16,6 +16,7 @@ class GridTableModel;
 class GridView;
 class QLabel;
 class QLineEdit;
+class QAction;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
@@ -119,7 +120,7 @@ private:
     QPushButton* Btn_PasteRow = nullptr;
     QPushButton* Btn_Import = nullptr;
     QPushButton* Btn_Export = nullptr;
-    QPushButton* Btn_AssignAddresses = nullptr;
+    QAction* A_AssignAddresses = nullptr; // on the device table's context menu
     FileChooser m_chooseFile;
     QPushButton* Btn_Data_Area = nullptr;
     DataAreaWindow* m_dataArea = nullptr;
