@@ -1,3 +1,4 @@
+// Reading a network server's JSON stream of 5,000 and of 50,000 devices.
 // Importing a 1000-row device list (our own CSV, keys included) into an empty
 // project and writing LoRaWAN_Gateway.xml, against a plain read of the CSV
 // (libcsv, fields only) plus a plain pugixml save of the resulting file.
@@ -167,6 +168,25 @@ void BM_SaveResult(benchmark::State& state)
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanImport)->Unit(benchmark::kMillisecond);
+// A server's JSON stream of `objects` devices: read in time in proportion to
+// its size, so 50,000 objects take about ten times what 5,000 take.
+void BM_JsonStream(benchmark::State& state)
+{
+    QByteArray text;
+    for (int i = 0; i < state.range(0); ++i)
+        text += "{\"ids\":{\"device_id\":\"d" + QByteArray::number(i) + "\",\"dev_eui\":\""
+                + QByteArray::number(0x70B3D57ED0000000LL + i, 16)
+                + "\",\"join_eui\":\"0000000000000000\"},\"supports_join\":true,"
+                  "\"root_keys\":{\"app_key\":{\"key\":\"00112233445566778899AABBCCDDEEFF\"}}}\n";
+    for (auto _ : state) {
+        DeviceSheet sheet;
+        if (!readDeviceSheet(text, DeviceListFormat::Auto, sheet).ok)
+            state.SkipWithError("the stream was not read");
+        benchmark::DoNotOptimize(sheet);
+    }
+}
+BENCHMARK(BM_JsonStream)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_CheckResult)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveResult)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCsvRead)->Unit(benchmark::kMillisecond);
@@ -204,6 +224,10 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     const auto& ms = recorder.ms;
+    if (ms.count("BM_JsonStream/5000") && ms.count("BM_JsonStream/50000"))
+        std::printf("JSON stream: 5,000 objects %8.2f ms, 50,000 objects %8.2f ms: %.1f times (ten times the input)\n",
+                    ms.at("BM_JsonStream/5000").real, ms.at("BM_JsonStream/50000").real,
+                    ms.at("BM_JsonStream/50000").real / ms.at("BM_JsonStream/5000").real);
     if (!ms.count("BM_Import") || !ms.count("BM_PlainCsvRead") || !ms.count("BM_PugiSave"))
         return 0;
     const auto ours = ms.at("BM_Import");

@@ -75,6 +75,56 @@ private slots:
         QCOMPARE(readAll(gatewayFile()), readAll(reference));
     }
 
+    // A spreadsheet's Windows-1250 CSV with Czech names: read in its character
+    // set (detected, or given), unused columns named on one line, OTAA devices
+    // given addresses from the one asked for, each shown as a note.
+    void czechSpreadsheetCsv_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("detected") << QStringList{"--address-from", "26000010"};
+        QTest::newRow("given") << QStringList{"--address-from", "26000010", "--encoding", "windows-1250"};
+    }
+    void czechSpreadsheetCsv()
+    {
+        QFETCH(QStringList, options);
+        // "Šárka Černá" and "Žluťoučký kůň" in Windows-1250.
+        writeAll(input(), "dev_eui;app_eui;app_key;name;room\n"
+                          "70B3D57ED0000001;0000000000000000;00112233445566778899AABBCCDDEEFF;\x8A\xE1"
+                          "rka \xC8"
+                          "ern\xE1;1\n"
+                          "70B3D57ED0000002;0000000000000000;00112233445566778899AABBCCDDEEFF;\x8Elu\x9Dou\xE8"
+                          "k\xFD k\xF9\xF2;2\n");
+        const ProcessRun r = runCli(QStringList{"devices", "import", project(), input()} + options);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QByteArray("imported 2, updated 0, skipped 0\n"));
+        const QString in = input();
+        const QString expected = QString::fromUtf8("@: Unused columns: room\n"
+                                                   "@:2: name: Name fitted to what the device holds: Sárka Cerná\n"
+                                                   "@:2: DeviceAddress: Device Address assigned: 26000010\n"
+                                                   "@:3: name: Name fitted to what the device holds: Zlutoucký kun\n"
+                                                   "@:3: DeviceAddress: Device Address assigned: 26000011\n");
+        QCOMPARE(QString::fromUtf8(r.err), QString(expected).replace("@", in));
+        LoRaDeviceList read;
+        QVERIFY(Load_Configuration(gatewayFile(), read, true).ok);
+        QCOMPARE(read[0].FMnemonic, QString::fromUtf8("Šárka Černá"));
+        QCOMPARE(read[1].FMnemonic, QString::fromUtf8("Žluťoučký kůň"));
+        QCOMPARE(read[1].FDevAdd, QString("26000011"));
+    }
+
+    // Every problem of a row, one line each.
+    void everyProblemOfARow()
+    {
+        writeAll(input(), "DeviceEUI;JoinEUI;ActivationMethod;ApplicationKey;DeviceAddress;DiagTimeOut\n"
+                          "70B3;1;OTAA;00112233445566778899AABBCCDDEEFF;26011BDA;x\n");
+        const ProcessRun r = runCli({"devices", "import", project(), input()});
+        QCOMPARE(r.exitCode, 1);
+        const QList<QByteArray> lines = r.err.trimmed().split('\n');
+        QCOMPARE(lines.size(), 4);
+        QVERIFY2(lines[0].contains(":2: DeviceEUI: "), lines[0].constData());
+        QVERIFY2(lines[1].contains(":2: JoinEUI: "), lines[1].constData());
+        QVERIFY2(lines[2].contains(":2: DiagTimeOut: "), lines[2].constData());
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QStringList>("options");
@@ -92,6 +142,10 @@ private slots:
             << QByteArray("in.csv: Import refused!! 1001 devices to add, but only 1000 device slots are free\n");
         QTest::newRow("a file that is not CSV")
             << QStringList() << QByteArray("DeviceEUI\n\"x\n") << QByteArray("in.csv: line 2: not valid CSV");
+        QTest::newRow("no Device EUI column")
+            << QStringList() << QByteArray("serial;name\n1;a\n")
+            << QByteArray("in.csv: No column holds the Device EUI: choose the column that holds it in the list of "
+                          "columns (command line: --map HEADING=DeviceEUI)");
     }
     // Nothing is written and the exit code is 1.
     void refusals()
@@ -218,6 +272,9 @@ private slots:
             << QStringList{"import", "@P", "@in", "--default", "DeviceEUI=1"};
         QTest::newRow("map of a missing column") << QStringList{"import", "@P", "@in", "--map", "nope=DeviceEUI"};
         QTest::newRow("no project folder") << QStringList{"export", "@P/missing"};
+        QTest::newRow("address-from not an address") << QStringList{"import", "@P", "@in", "--address-from", "xyz"};
+        QTest::newRow("export default of another field")
+            << QStringList{"export", "@P", "--default", "frequency_plan_id=X"};
         QTest::newRow("export auto") << QStringList{"export", "@P", "--format", "auto"};
     }
     // Exit code 2 with one line naming the command; nothing written.

@@ -1,7 +1,11 @@
 #include "core/lorawan/bulk/DeviceImport.h"
 #include "core/lorawan/bulk/DeviceListFile.h"
 
+#include "core/lorawan/bulk/NameFitting.h"
+
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 namespace {
@@ -101,6 +105,42 @@ QList<TDeviceLoRa> inUse(const LoRaDeviceList& list)
 }
 
 // Problems of a plan as "line column entry args", easy to compare.
+
+// The fields a device list carries, one text per device: EUI, Join EUI, name,
+// method, application key, network and application session keys, address,
+// class, Diag. TimeOut.
+QString summary(const TDeviceLoRa& d)
+{
+    return QStringList{d.FDeviceEUI,  d.FJoinEUI,
+                       d.FDeviceName, d.FActMethod == kOTAA ? "OTAA" : d.FActMethod == kABP ? "ABP" : d.FActMethod,
+                       d.FAppKey,     d.FNetSessKey,
+                       d.FAppSessKey, d.FDevAdd,
+                       d.FClassLoRa,  d.FDiagTimeOut}
+        .join('|');
+}
+
+QStringList summaries(const ImportPlan& plan)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < plan.rows.size(); ++i)
+        out << summary(plan.device(i));
+    return out;
+}
+
+QStringList notes(const ImportPlan& plan)
+{
+    QStringList out;
+    for (const ImportRow& r : plan.rows)
+        for (const ImportProblem& p : r.notes)
+            out << QStringLiteral("%1 %2 %3 %4").arg(r.line).arg(p.column).arg(p.failure.entry).arg(p.detail);
+    return out;
+}
+
+const QString kKey = "00112233445566778899AABBCCDDEEFF";
+const QString kNwk = "0F0E0D0C0B0A09080706050403020100";
+const QString kApp = "000102030405060708090A0B0C0D0E0F";
+const QString kZeroEui = "0000000000000000";
+
 QStringList problems(const ImportPlan& plan)
 {
     QStringList out;
@@ -530,8 +570,8 @@ private slots:
         // A server makes an OTAA device's address at the join: it comes back new.
         if (!own)
             list[0].FDevAdd = serverCsv ? "02000001" : "26011BDC";
-        const QList<TDeviceLoRa> expected =
-            serverCsv ? QList<TDeviceLoRa>{list[0]} : QList<TDeviceLoRa>{list[0], list[3]};
+        const QList<TDeviceLoRa> expected = serverCsv ? QList<TDeviceLoRa>{list[0]}
+                                                      : QList<TDeviceLoRa>{list[0], list[3]};
         QCOMPARE(inUse(plan.result), expected);
     }
 
@@ -556,6 +596,281 @@ private slots:
         for (const char* key : {"00112233445566778899AABBCCDDEEFF", "0F0E0D0C0B0A09080706050403020100",
                                 "000102030405060708090A0B0C0D0E0F"})
             QVERIFY2(!data.contains(key), key);
+    }
+
+    // Network servers' lists as they write them: small files of each real form.
+    void serverForms_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("addressFrom");
+        QTest::addColumn<QStringList>("devices");
+        QTest::addColumn<QStringList>("problems");
+        QTest::addColumn<QStringList>("notes");
+        const QString E1 = "70B3D57ED0000001", E2 = "70B3D57ED0000002";
+        const auto dev = [](QStringList f) { return f.join('|'); };
+
+        QTest::newRow("OTAA CSV without addresses: assigned from the first free one")
+            << QByteArray("devEui,appEui,appKey,name\n" + E1.toLatin1() + ",0000000000000000," + kKey.toLatin1()
+                          + ",a\n" + E2.toLatin1() + ",0000000000000000," + kKey.toLatin1() + ",b\n")
+            << QString()
+            << QStringList{dev({E1, kZeroEui, "a", "OTAA", kKey, "", "", "02000001", "A", "0"}),
+                           dev({E2, kZeroEui, "b", "OTAA", kKey, "", "", "02000002", "A", "0"})}
+            << QStringList() << QStringList{"2 DeviceAddress 1804 02000001", "3 DeviceAddress 1804 02000002"};
+        QTest::newRow("addresses from the one given")
+            << QByteArray("DEVEUI;APPEUI;APPKEY\n" + E1.toLatin1() + ";0000000000000000;" + kKey.toLatin1() + "\n")
+            << QString("26-00-00-10")
+            << QStringList{dev({E1, kZeroEui, "", "OTAA", kKey, "", "", "26000010", "A", "0"})} << QStringList()
+            << QStringList{"2 DeviceAddress 1804 26000010"};
+        QTest::newRow("older server's ABP export: upper-case headings, Join EUI zero, short address padded")
+            << QByteArray("DEVEUI,DEVADDR,NWKSKEY,APPSKEY\n" + E1.toLatin1() + ",1234567," + kNwk.toLatin1() + ","
+                          + kApp.toLatin1() + "\n")
+            << QString() << QStringList{dev({E1, kZeroEui, "", "ABP", "", kNwk, kApp, "01234567", "A", "0"})}
+            << QStringList() << QStringList{"2 DEVADDR 1806 01234567"};
+        QTest::newRow("JSON: supports_join decides; OTAA keeps its own address, drops its stale session")
+            << QByteArray("[{\"ids\":{\"dev_eui\":\"" + E1.toLatin1()
+                          + "\",\"join_eui\":\"0000000000000000\"},\"supports_join\":true,"
+                            "\"root_keys\":{\"app_key\":{\"key\":\""
+                          + kKey.toLatin1()
+                          + "\"}},\"session\":{\"dev_addr\":\"26011BDA\",\"keys\":{\"app_s_key\":{\"key\":\""
+                          + kApp.toLatin1() + "\"}}}},\n{\"ids\":{\"dev_eui\":\"" + E2.toLatin1()
+                          + "\"},\"supports_join\":false,\"root_keys\":{\"app_key\":{\"key\":\"" + kKey.toLatin1()
+                          + "\"}},\"session\":{\"dev_addr\":\"26011BDB\",\"keys\":{\"app_s_key\":{\"key\":\""
+                          + kApp.toLatin1() + "\"},\"f_nwk_s_int_key\":{\"key\":\"" + kNwk.toLatin1() + "\"}}}}]")
+            << QString()
+            << QStringList{dev({E1, kZeroEui, "", "OTAA", kKey, "", "", "26011BDA", "A", "0"}),
+                           dev({E2, kZeroEui, "", "ABP", kKey, kNwk, kApp, "26011BDB", "A", "0"})}
+            << QStringList() << QStringList();
+        QTest::newRow("JSON: OTAA address another device has gets a new one; no session check for OTAA")
+            << QByteArray("{\"ids\":{\"dev_eui\":\"" + E1.toLatin1()
+                          + "\",\"join_eui\":\"0000000000000000\"},"
+                            "\"root_keys\":{\"app_key\":{\"key\":\""
+                          + kKey.toLatin1()
+                          + "\"}},\"session\":{\"dev_addr\":\"26011BDA\",\"keys\":{\"f_nwk_s_int_key\":{\"key\":\""
+                          + kNwk.toLatin1() + "\"}}}}\n{\"ids\":{\"dev_eui\":\"" + E2.toLatin1()
+                          + "\",\"join_eui\":\"0000000000000000\"},\"root_keys\":{\"app_key\":{\"key\":\""
+                          + kKey.toLatin1()
+                          + "\"}},\"session\":{\"dev_addr\":\"26011BDA\",\"keys\":{\"f_nwk_s_int_key\":{\"key\":\""
+                          + kNwk.toLatin1() + "\"}}}}")
+            << QString()
+            << QStringList{dev({E1, kZeroEui, "", "OTAA", kKey, "", "", "26011BDA", "A", "0"}),
+                           dev({E2, kZeroEui, "", "OTAA", kKey, "", "", "26011BDB", "A", "0"})}
+            << QStringList() << QStringList{"2 session.dev_addr 1805 26011BDB"};
+        QTest::newRow("JSON: AppKey kept by a join server or wrapped")
+            << QByteArray("{\"ids\":{\"dev_eui\":\"" + E1.toLatin1()
+                          + "\",\"join_eui\":\"0000000000000000\"},\"supports_join\":true,"
+                            "\"root_keys\":{\"app_key\":{\"encrypted_key\":\"AAEC\",\"kek_label\":\"k\"}}}")
+            << QString() << QStringList{dev({E1, kZeroEui, "", "OTAA", "", "", "", "02000001", "A", "0"})}
+            << QStringList{"1 ApplicationKey 1801 "} << QStringList{"1 DeviceAddress 1804 02000001"};
+        QTest::newRow("JSON: nwk_key as the AppKey, camelCase names, console wrapper, base64 forms")
+            << QByteArray("{\"end_device\":{\"ids\":{\"devEui\":\"cLPVftAAAAE=\",\"joinEui\":\"AAAAAAAAAAA=\"},"
+                          "\"rootKeys\":{\"nwkKey\":{\"key\":\"ABEiM0RVZneImaq7zN3u/w==\"}},\"supportsClassC\":true}}")
+            << QString() << QStringList{dev({E1, kZeroEui, "", "OTAA", kKey, "", "", "02000001", "C", "0"})}
+            << QStringList() << QStringList{"1 DeviceAddress 1804 02000001"};
+        QTest::newRow("class C booleans in any case")
+            << QByteArray("dev_eui;app_key;join_eui;supports_class_c\n70B3D57ED0000001;" + kKey.toLatin1()
+                          + ";0;YES\n70B3D57ED0000002;" + kKey.toLatin1() + ";0;f\n")
+            << QString("1")
+            << QStringList{dev({E1, "0", "", "OTAA", kKey, "", "", "00000001", "C", "0"}),
+                           dev({E2, "0", "", "OTAA", kKey, "", "", "00000002", "A", "0"})}
+            << QStringList{"2 join_eui 5487 1", "3 join_eui 5487 2"}
+            << QStringList{"2 DeviceAddress 1804 00000001", "3 DeviceAddress 1804 00000002"};
+        QTest::newRow("every problem of a row; a missing value said missing")
+            << QByteArray(kOwnHeading + "Y;70B3;;;ABP;;" + kApp.toLatin1() + ";;26011BDA;A;-1;;\n") << QString()
+            << QStringList{dev({"70B3", kZeroEui, "", "ABP", "", "", kApp, "26011BDA", "A", "-1"})}
+            << QStringList{"2 DeviceEUI 5485 1", "2 NetworkSessionKey 1800 ", "2 DiagTimeOut 5497 1"} << QStringList();
+        QTest::newRow("control character in a value, name fitted to the device")
+            << QByteArray("dev_eui;app_eui;app_key;name;description\n70B3D57ED0000001;0;" + kKey.toLatin1()
+                          + ";Pr\xC5\xAFtokom\xC4\x9Br sklep severn\xC3\xAD;a\x01z\n")
+            << QString("02000001")
+            << QStringList{dev({E1, "0", "Prutokomer sklep", "OTAA", kKey, "", "", "02000001", "A", "0"})}
+            << QStringList{"2 app_eui 5487 1", "2 description 1802 1"}
+            << QStringList{"2 name 1807 Prutokomer sklep", "2 DeviceAddress 1804 02000001"};
+        QTest::newRow("NUL inside a value: a problem of its row, the value not cut")
+            << (QByteArray("dev_eui;join_eui;app_key;name\n70B3D57ED0000001;0000000000000000;") + kKey.toLatin1() + ";a"
+                + QByteArray(1, '\0') + "b\n")
+            << QString("02000001") << QStringList{dev({E1, kZeroEui, "", "OTAA", kKey, "", "", "02000001", "A", "0"})}
+            << QStringList{"2 name 1802 0"} << QStringList{"2 DeviceAddress 1804 02000001"};
+    }
+    void serverForms()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, addressFrom);
+        QFETCH(QStringList, devices);
+        QFETCH(QStringList, problems);
+        QFETCH(QStringList, notes);
+        DeviceSheet sheet;
+        const Status read = readDeviceSheet(text, DeviceListFormat::Auto, sheet);
+        QVERIFY2(read.ok, qPrintable(read.error));
+        ImportRequest request;
+        request.mapping = ColumnMapping::recognise(sheet);
+        request.addressFrom = addressFrom;
+        const ImportPlan plan = planImport(LoRaDeviceList(), sheet, request);
+        QCOMPARE(summaries(plan), devices);
+        QCOMPARE(::problems(plan), problems);
+        QCOMPARE(::notes(plan), notes);
+    }
+
+    // The device does not hold the description: a fitted name keeps its full text there.
+    void fittedNameGoesToMnemonic()
+    {
+        const ImportPlan plan = importText(LoRaDeviceList(), "dev_eui;join_eui;app_key;name\n70B3D57ED0000001;"
+                                                             "0000000000000000;00112233445566778899AABBCCDDEEFF;"
+                                                             "Meter of the north building\n");
+        QVERIFY(plan.canApply());
+        QCOMPARE(plan.result[0].FDeviceName, QString("Meter of the nor"));
+        QCOMPARE(plan.result[0].FMnemonic, QString("Meter of the north building"));
+    }
+
+    void fitDeviceName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fitted");
+        QTest::newRow("Latin-1 kept") << QString::fromUtf8("Grüße café") << QString::fromUtf8("Grüße café");
+        QTest::newRow("base letters") << QString::fromUtf8("kůň Šárka") << QString::fromUtf8("kun Sárka");
+        QTest::newRow("no base letter") << QString::fromUtf8("5 € 水") << QString("5 ? ?");
+        QTest::newRow("cut to 16") << QString("abcdefghijklmnopq") << QString("abcdefghijklmnop");
+        QTest::newRow("a pair of UTF-16 units is one character") << QString::fromUtf8("a😀b") << QString("a?b");
+    }
+    void fitDeviceName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, fitted);
+        QCOMPARE(::fitDeviceName(name), fitted);
+    }
+
+    void noDeviceEuiColumnRefused()
+    {
+        const ImportPlan plan = importText(LoRaDeviceList(), "serial;key\n1;2\n");
+        QVERIFY(plan.refusal);
+        QCOMPARE(plan.refusal->entry, ImportText::kNoDeviceEuiColumn);
+        QVERIFY(plan.rows.isEmpty());
+        QVERIFY(!plan.canApply());
+    }
+
+    // The editor's action: the chosen OTAA devices get addresses no other device has.
+    void assignAddresses()
+    {
+        LoRaDeviceList list;
+        list[0] = otaa("70B3D57ED0000001");
+        list[0].FDevAdd = "26011BDA";
+        list[1] = abp("70B3D57ED0000002", "26011BDB", kNwk);
+        list[2] = otaa("70B3D57ED0000003");
+        list[2].FDevAdd = "26011BDA";
+        bool ok = false;
+        QCOMPARE(assignDeviceAddresses(list, {1, 2}, {}, ok), 1);
+        QVERIFY(ok);
+        QCOMPARE(list[1].FDevAdd, QString("26011BDB")); // ABP: its address is its session's
+        QCOMPARE(list[2].FDevAdd, QString("26011BDC"));
+        QCOMPARE(assignDeviceAddresses(list, {0, 2}, "26011BDB", ok), 2);
+        QCOMPARE(list[0].FDevAdd, QString("26011BDC"));
+        QCOMPARE(list[2].FDevAdd, QString("26011BDD"));
+        QCOMPARE(assignDeviceAddresses(list, {0}, "xyz", ok), 0);
+        QVERIFY(!ok);
+    }
+
+    void frequencyPlans_data()
+    {
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<QString>("subBand");
+        QTest::addColumn<QString>("plan");
+        QTest::newRow("EU868") << "EU868"
+                               << ""
+                               << "EU_863_870";
+        QTest::newRow("US915 sub-band 2") << "US915"
+                                          << "2"
+                                          << "US_902_928_FSB_2";
+        QTest::newRow("AS923") << "AS923"
+                               << ""
+                               << "AS_920_923";
+        QTest::newRow("KR920") << "KR920"
+                               << ""
+                               << "KR_920_923";
+        QTest::newRow("unknown") << "XX"
+                                 << ""
+                                 << "";
+    }
+    void frequencyPlans()
+    {
+        QFETCH(QString, band);
+        QFETCH(QString, subBand);
+        QFETCH(QString, plan);
+        QCOMPARE(frequencyPlanId(band, subBand), plan);
+    }
+
+    // What the server's JSON importer needs: the method, a session only for
+    // ABP with its id, the plan and versions, ids made from the names.
+    void serverJsonExport()
+    {
+        LoRaDeviceList list;
+        list[0] = otaa("70B3D57ED0000001", QString::fromUtf8("Měřič 1"));
+        list[1] = abp("70B3D57ED0000002", "26011BDB", kNwk);
+        list[1].FDeviceName = QString::fromUtf8("Měřič 1");
+        list[2] = otaa("70B3D57ED0000003");
+        const QByteArray data = exported(list, DeviceListFormat::TtsJson, true);
+        QList<QJsonObject> objects;
+        for (const QByteArray& line : data.trimmed().split('\n'))
+            objects << QJsonDocument::fromJson(line).object();
+        QCOMPARE(objects.size(), 3);
+        const auto at = [](const QJsonObject& o, const QString& path) {
+            QJsonValue v = o;
+            for (const QString& k : path.split('.'))
+                v = v.toObject().value(k);
+            return v;
+        };
+        QCOMPARE(at(objects[0], "ids.device_id").toString(), QString("meric-1"));
+        QCOMPARE(at(objects[1], "ids.device_id").toString(), QString("meric-1-2"));
+        QCOMPARE(at(objects[2], "ids.device_id").toString(), QString("eui-70b3d57ed0000003"));
+        QCOMPARE(at(objects[0], "supports_join").toBool(), true);
+        QCOMPARE(at(objects[1], "supports_join").toBool(), false);
+        QVERIFY(at(objects[0], "session").isUndefined());
+        QCOMPARE(at(objects[0], "root_keys.app_key.key").toString(), kKey);
+        QCOMPARE(at(objects[1], "session.dev_addr").toString(), QString("26011BDB"));
+        QCOMPARE(QByteArray::fromBase64(at(objects[1], "session.keys.session_key_id").toString().toLatin1()).size(),
+                 16);
+        QCOMPARE(at(objects[1], "session.keys.f_nwk_s_int_key.key").toString(), kNwk);
+        for (const QJsonObject& o : objects) {
+            QCOMPARE(at(o, "frequency_plan_id").toString(), QString("EU_863_870"));
+            QCOMPARE(at(o, "lorawan_version").toString(), QString("MAC_V1_0_3"));
+            QCOMPARE(at(o, "lorawan_phy_version").toString(), QString("PHY_V1_0_3_REV_A"));
+        }
+    }
+
+    // The server's CSV importer sets every column it finds: only those that apply are written.
+    void serverCsvExport_data()
+    {
+        QTest::addColumn<bool>("abp");
+        QTest::addColumn<bool>("keys");
+        QTest::addColumn<QByteArray>("heading");
+        QTest::newRow("OTAA with keys") << false << true
+                                        << QByteArray("id;dev_eui;join_eui;name;description;supports_class_c;"
+                                                      "lorawan_version;lorawan_phy_version;frequency_plan_id;app_key");
+        QTest::newRow("OTAA without keys") << false << false
+                                           << QByteArray("id;dev_eui;join_eui;name;description;supports_class_c;"
+                                                         "lorawan_version;lorawan_phy_version;frequency_plan_id");
+        QTest::newRow("ABP with keys") << true << true
+                                       << QByteArray("id;dev_eui;join_eui;name;description;supports_class_c;"
+                                                     "lorawan_version;lorawan_phy_version;frequency_plan_id;dev_addr;"
+                                                     "app_s_key;f_nwk_s_int_key");
+    }
+    void serverCsvExport()
+    {
+        QFETCH(bool, abp);
+        QFETCH(bool, keys);
+        QFETCH(QByteArray, heading);
+        LoRaDeviceList list;
+        list[0] = abp ? ::abp("70B3D57ED0000001", "26011BDA", kNwk) : otaa("70B3D57ED0000001");
+        QCOMPARE(exported(list, DeviceListFormat::TtsCsv, keys).split('\r').first(), heading);
+    }
+
+    void serverCsvRefusesMixedMethods()
+    {
+        LoRaDeviceList list;
+        list[0] = otaa("70B3D57ED0000001");
+        list[1] = abp("70B3D57ED0000002", "26011BDB", kNwk);
+        QByteArray out;
+        const Status made = exportDeviceList(list, DeviceListFormat::TtsCsv, ExportSettings(), out);
+        QVERIFY(!made.ok);
+        QVERIFY2(made.error.contains("tts-json"), qPrintable(made.error));
     }
 };
 

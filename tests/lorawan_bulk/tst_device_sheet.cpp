@@ -205,8 +205,8 @@ private slots:
         QTest::newRow("array: each object its own line")
             << QByteArray(" [\n{\"a\":\"1\"},\n\n {\"a\":\"2\"}\n]") << Rows{{"1"}, {"2"}} << QList<int>{2, 4};
         QTest::newRow("console template wrapper")
-            << QByteArray("{\"end_device\": {\"a\": \"1\"}}\n{\"end_device\": {\"a\": \"}{\"}}")
-            << Rows{{"1"}, {"}{"}} << QList<int>{1, 2};
+            << QByteArray("{\"end_device\": {\"a\": \"1\"}}\n{\"end_device\": {\"a\": \"}{\"}}") << Rows{{"1"}, {"}{"}}
+            << QList<int>{1, 2};
         QTest::newRow("listing answer") << QByteArray("{\"end_devices\": [{\"a\":\"1\"},{\"a\":\"2\"}]}")
                                         << Rows{{"1"}, {"2"}} << QList<int>{1, 1};
         QTest::newRow("braces and escaped quotes inside strings")
@@ -229,17 +229,18 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("error");
-        QTest::newRow("bad object names its line") << QByteArray("{\"a\":\"1\"}\n{\"a\":\n\"2\",,}")
-                                                   << "line 3: not valid JSON";
+        QTest::newRow("bad object names its line")
+            << QByteArray("{\"a\":\"1\"}\n{\"a\":\n\"2\",,}") << "line 3: not valid JSON";
         QTest::newRow("object not closed") << QByteArray("{\"a\":\"1\"}\n{\"a\":\"2\"") << "line 2: not valid JSON";
         QTest::newRow("array not closed") << QByteArray("[{\"a\":\"1\"},\n") << "line 2: not valid JSON";
         QTest::newRow("array of numbers") << QByteArray("[1]") << "line 1: not a device object";
         QByteArray wide = "{";
         for (int i = 0; i <= 1000; ++i)
             wide += (i ? "," : "") + QByteArray("\"k") + QByteArray::number(i) + "\":\"1\"";
-        QTest::newRow("too many fields") << wide + "}" << "line 1: more than 1000 different fields";
-        QTest::newRow("too many objects") << QByteArray("{\"a\":\"1\"}\n").repeated(100001)
-                                          << "line 100001: more than 100000 devices";
+        QTest::newRow("too many fields") << wide + "}"
+                                         << "line 1: more than 1000 different fields";
+        QTest::newRow("too many objects")
+            << QByteArray("{\"a\":\"1\"}\n").repeated(100001) << "line 100001: more than 100000 devices";
     }
     void jsonErrors()
     {
@@ -264,14 +265,18 @@ private slots:
                                  "rka \xC8"
                                  "ern\xE1\n";
         QTest::newRow("Windows-1250 detected") << czech << "" << QString::fromUtf8("Žluťoučký kůň") << "WINDOWS-1250";
-        QTest::newRow("Windows-1250 given") << czech << "windows-1250" << QString::fromUtf8("Žluťoučký kůň")
-                                            << "windows-1250";
-        QTest::newRow("UTF-8 as it stands") << QByteArray("a;name\n1;\xC5\xBDluv\n") << "" << QString::fromUtf8("Žluv")
-                                            << "";
+        QTest::newRow("Windows-1250 given")
+            << czech << "windows-1250" << QString::fromUtf8("Žluťoučký kůň") << "windows-1250";
+        QTest::newRow("UTF-8 as it stands")
+            << QByteArray("a;name\n1;\xC5\xBDluv\n") << "" << QString::fromUtf8("Žluv") << "";
         QTest::newRow("Latin-1 given") << QByteArray("a;name\n1;Gr\xFC\xDF\n") << "ISO-8859-1"
                                        << QString::fromUtf8("Grüß") << "ISO-8859-1";
-        QTest::newRow("UTF-8 given, text is not") << czech << "UTF-8" << "!" << "";
-        QTest::newRow("unknown set given") << czech << "klingon-7" << "!" << "";
+        QTest::newRow("UTF-8 given, text is not") << czech << "UTF-8"
+                                                  << "!"
+                                                  << "";
+        QTest::newRow("unknown set given") << czech << "klingon-7"
+                                           << "!"
+                                           << "";
     }
     void characterSets()
     {
@@ -295,10 +300,14 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("error");
-        QTest::newRow("FIFO") << "fifo" << "not a file";
-        QTest::newRow("device") << "/dev/zero" << "not a file";
-        QTest::newRow("larger than allowed") << "big" << "more than the 67108864 allowed";
-        QTest::newRow("folder") << "dir" << "not a file";
+        QTest::newRow("FIFO") << "fifo"
+                              << "not a file";
+        QTest::newRow("device") << "/dev/zero"
+                                << "not a file";
+        QTest::newRow("larger than allowed") << "big"
+                                             << "more than the 67108864 allowed";
+        QTest::newRow("folder") << "dir"
+                                << "not a file";
     }
     void fileReading()
     {
@@ -340,7 +349,8 @@ private slots:
                     pages = 0;
                 std::fclose(f);
             }
-            const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (512u << 20);
+            const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE))
+                                 + (512u << 20);
             const rlimit r{limit, limit};
             ::setrlimit(RLIMIT_AS, &r);
             DeviceSheet s;

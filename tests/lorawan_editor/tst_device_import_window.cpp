@@ -10,11 +10,13 @@
 #include "ui/lorawan/TFDeviceImport.h"
 #include "ui/lorawan/TFLoRaWAN_Gateway.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -42,13 +44,13 @@ struct Project : GatewayProject {
     Project()
     {
         write({ruledDevice()});
-        // "Serial" is no heading the program knows: the user maps it. Line 3 has a short address.
+        // "Serial" is no heading the program knows: the user maps it. Line 3 has a long address.
         deviceFile = joinPath(programPath(), "devices.csv");
         QFile f(deviceFile);
         [&] { QVERIFY(f.open(QIODevice::WriteOnly)); }();
         f.write("Serial;DeviceName;JoinEUI;ApplicationKey;DeviceAddress;DiagTimeOut\r\n"
                 "00-00-00-00-00-00-00-02;second;0000000000000000;00112233445566778899aabbccddeeff;26011BDA;0\r\n"
-                "0000000000000003;third;0000000000000000;00112233445566778899AABBCCDDEEFF;26011B;0\r\n");
+                "0000000000000003;third;0000000000000000;00112233445566778899AABBCCDDEEFF;26011BDA01;0\r\n");
     }
 };
 
@@ -269,6 +271,73 @@ private slots:
         QCOMPARE(deviceCell(dlg, 1, 2), QString("0000000000000002"));
         QCOMPARE(deviceCell(dlg, 2, 2), QString());
         QCOMPARE(rec.boxes.size(), 2);
+    }
+
+    // The first address for OTAA devices that need one, each shown as a note;
+    // a column no field takes is named.
+    void addressFieldAndNotes()
+    {
+        Project p;
+        MessageRecorder rec;
+        QFile f(p.deviceFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(
+            "dev_eui;join_eui;app_key;room\n0000000000000002;0000000000000000;00112233445566778899AABBCCDDEEFF;1\n");
+        f.close();
+        TFLoRaWAN_Gateway dlg;
+        open(dlg, p.deviceFile);
+        whenImportOpens(dlg, [](TFDeviceImport& imp) {
+            imp.findChild<QLineEdit*>("ED_AddressFrom")->setText("26000100");
+            QCOMPARE(previewCell(imp, 0, 5), QString("26000100"));
+            QCOMPARE(previewCell(imp, 0, 6), QString());
+            QCOMPARE(previewCell(imp, 0, 7), QString("DeviceAddress: Device Address assigned: 26000100"));
+            QCOMPARE(imp.findChild<QLabel*>("L_Unused")->text(), QString("Unused columns: room"));
+            QVERIFY(imp.findChild<QPushButton*>("Btn_OK")->isEnabled());
+        });
+        QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_Import"), Qt::LeftButton);
+    }
+
+    // A spreadsheet's CSV in Windows-1250: the preview shows the decoded names;
+    // another character set chosen reads the file again.
+    void characterSetChoice()
+    {
+        Project p;
+        MessageRecorder rec;
+        QFile f(p.deviceFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("dev_eui;join_eui;app_key;name\n0000000000000002;0000000000000000;00112233445566778899AABBCCDDEEFF;"
+                "\x8A\xE1"
+                "rka\n");
+        f.close();
+        TFLoRaWAN_Gateway dlg;
+        open(dlg, p.deviceFile);
+        whenImportOpens(dlg, [](TFDeviceImport& imp) {
+            QCOMPARE(previewCell(imp, 0, 3), QString::fromUtf8("Sárka"));
+            QVERIFY(imp.findChild<QLabel*>("L_Encoding")->text().contains("WINDOWS-1250"));
+            imp.findChild<QComboBox*>("CB_Encoding")->setCurrentText("ISO-8859-1");
+            // Byte 0x8A is a control character in that set: a problem of its row.
+            QCOMPARE(previewCell(imp, 0, 3), QString());
+            QCOMPARE(previewCell(imp, 0, 6), QString("name: Control character (code 138) in the value"));
+        });
+        QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_Import"), Qt::LeftButton);
+    }
+
+    // The editor's action gives the selected OTAA devices a new address.
+    void assignAddresses()
+    {
+        Project p;
+        MessageRecorder rec;
+        rec.texts = {"26000200"};
+        TFLoRaWAN_Gateway dlg;
+        open(dlg, p.deviceFile);
+        auto* v = dlg.findChild<QTableView*>("ASG_LoRaWAN_Device_List");
+        v->setCurrentIndex(v->model()->index(0, 2));
+        auto* assign = dlg.findChild<QAction*>("A_AssignAddresses");
+        QVERIFY(assign && v->actions().contains(assign));
+        QCOMPARE(assign->text(), QString("Assign addresses"));
+        assign->trigger();
+        QCOMPARE(rec.lastText(), QString("First Device Address (empty: after the highest in use):"));
+        QCOMPARE(deviceCell(dlg, 1, 9), QString("26000200"));
     }
 
     void exportAsksForKeys_data()

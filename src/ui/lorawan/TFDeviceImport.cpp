@@ -94,7 +94,8 @@ TFDeviceImport::TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet&
     connect(CB_Encoding, &QComboBox::currentTextChanged, this, &TFDeviceImport::rereadSource);
     ED_AddressFrom = new QLineEdit(this);
     ED_AddressFrom->setObjectName(QStringLiteral("ED_AddressFrom"));
-    ED_AddressFrom->setPlaceholderText(QStringLiteral("%1").arg(kFirstAssignedAddress, 8, 16, QLatin1Char('0')).toUpper());
+    ED_AddressFrom->setPlaceholderText(
+        QStringLiteral("%1").arg(kFirstAssignedAddress, 8, 16, QLatin1Char('0')).toUpper());
     connect(ED_AddressFrom, &QLineEdit::textChanged, this, &TFDeviceImport::refresh);
     L_Unused = named<QLabel>(this, "L_Unused");
     L_Unused->setWordWrap(true);
@@ -242,11 +243,14 @@ void TFDeviceImport::showPreview()
         };
         const QString problems = lines(row.problems);
         const QString notes = lines(row.notes);
-        const QStringList cells{
-            QString::number(row.line),   row.slot >= 0 ? QString::number(row.slot + 1) : QString(),
-            m_plan.device(i).FDeviceEUI, m_plan.device(i).FDeviceName,
-            m_plan.device(i).FActMethod, m_plan.device(i).FDevAdd,
-            problems,                    notes};
+        const QStringList cells{QString::number(row.line),
+                                row.slot >= 0 ? QString::number(row.slot + 1) : QString(),
+                                m_plan.device(i).FDeviceEUI,
+                                m_plan.device(i).FDeviceName,
+                                m_plan.device(i).FActMethod,
+                                m_plan.device(i).FDevAdd,
+                                problems,
+                                notes};
         const QString tip = notes.isEmpty() ? problems : problems.isEmpty() ? notes : problems + u'\n' + notes;
         for (int c = 0; c < cells.size(); ++c) {
             QTableWidgetItem* item = fixedItem(cells.at(c));
@@ -262,8 +266,9 @@ void TFDeviceImport::showPreview()
     for (qsizetype c : m_request.mapping.unused())
         unused << m_sheet.columns.at(c);
     L_Unused->setText(unused.isEmpty() ? QString() : catalogueText(1808) + u' ' + unused.join(QStringLiteral(", ")));
-    L_Encoding->setText(catalogueText(1809)
-                        + (m_sheet.encoding.isEmpty() ? QString() : u' ' + m_sheet.encoding + u' ' + catalogueText(1810)));
+    L_Encoding->setText(
+        catalogueText(1809)
+        + (m_sheet.encoding.isEmpty() ? QString() : u' ' + m_sheet.encoding + u' ' + catalogueText(1810)));
     // Nothing is imported yet: the line says what OK would do.
     L_Summary->setText(m_plan.refusal ? texts.format(*m_plan.refusal)
                                       : texts.format({kMsgWouldImport, {m_plan.imported, m_plan.updated, m_plan.skipped}}));

@@ -23,6 +23,7 @@
 #include "ui/lorawan/TFDeviceImport.h"
 #include "ui/lorawan/TFRulesApply.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -204,6 +205,12 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     connect(Btn_PasteRow, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_PasteRowClick);
     connect(Btn_Import, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_ImportClick);
     connect(Btn_Export, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_ExportClick);
+    // Beside the device rows, so that the button bar keeps its width.
+    A_AssignAddresses = new QAction(this);
+    A_AssignAddresses->setObjectName(QStringLiteral("A_AssignAddresses"));
+    ASG_LoRaWAN_Device_List->addAction(A_AssignAddresses);
+    ASG_LoRaWAN_Device_List->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(A_AssignAddresses, &QAction::triggered, this, &TFLoRaWAN_Gateway::Btn_AssignAddressesClick);
     m_chooseFile = [this](bool save, const QStringList& filters, int& filter) {
         QString chosen = filters.value(filter);
         // The next import or export starts where the last one was.
@@ -326,6 +333,8 @@ void TFLoRaWAN_Gateway::Set_Lang()
     Btn_Export->setText(catalogueText(5476));
     Btn_Import->setToolTip(catalogueText(5477));
     Btn_Export->setToolTip(catalogueText(5478));
+    A_AssignAddresses->setText(catalogueText(1812));
+    A_AssignAddresses->setToolTip(catalogueText(1813));
     Btn_Data_Area->setText(catalogueText(5575));
     Btn_Data_Area->setToolTip(catalogueText(5576));
     Btn_Apply_Rules->setText(catalogueText(RulesButtonText::kApply));
@@ -610,6 +619,36 @@ void TFLoRaWAN_Gateway::Btn_ImportClick()
     refreshTables();
 }
 
+void TFLoRaWAN_Gateway::Btn_AssignAddressesClick()
+{
+    commitEditors();
+    m_editor.Save_Device_List();
+    // Device row r of the view is the device in slot r.
+    QList<int> chosen;
+    QModelIndexList indexes = ASG_LoRaWAN_Device_List->selectionModel()->selectedIndexes();
+    if (indexes.isEmpty() && ASG_LoRaWAN_Device_List->currentIndex().isValid())
+        indexes.append(ASG_LoRaWAN_Device_List->currentIndex());
+    for (const QModelIndex& i : indexes)
+        if (!chosen.contains(i.row()))
+            chosen << i.row();
+    std::sort(chosen.begin(), chosen.end());
+    QString from;
+    if (chosen.isEmpty() || !messages().askText(this, catalogueText(1814), from))
+        return;
+    bool ok = true;
+    LoRaDeviceList list = m_editor.DeviceList;
+    if (assignDeviceAddresses(list, chosen, from, ok) == 0) {
+        if (!ok)
+            showError(this, catalogueText(1816));
+        return;
+    }
+    // Like typed data: only OK writes it.
+    m_editor.DeviceList = list;
+    m_editor.Show_Data_Devices_Table();
+    m_editor.Show_Rules_Data();
+    refreshTables();
+}
+
 void TFLoRaWAN_Gateway::Btn_ExportClick()
 {
     int filter = 0;
@@ -621,7 +660,8 @@ void TFLoRaWAN_Gateway::Btn_ExportClick()
     settings.withKeys = withKeys;
     settings.frequencyPlanId = frequencyPlanIdOf(appState().ParGen_File);
     QByteArray data;
-    if (const Status made = exportDeviceList(m_editor.DeviceList, kFileFormats[std::clamp(filter, 0, 2)], settings, data);
+    if (const Status made = exportDeviceList(m_editor.DeviceList, kFileFormats[std::clamp(filter, 0, 2)], settings,
+                                             data);
         !made) {
         showError(this, made.error);
         return;

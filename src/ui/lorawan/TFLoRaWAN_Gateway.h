@@ -17,6 +17,7 @@ class GridTableModel;
 class GridView;
 class QLabel;
 class QLineEdit;
+class QAction;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
@@ -50,6 +51,8 @@ public:
     void ASG_LoRaWAN_Device_ListComboChange(int row, int col);
     void Btn_ImportClick();
     void Btn_ExportClick();
+    // New Device Addresses for the selected OTAA devices, from one the user gives.
+    void Btn_AssignAddressesClick();
     // Picks the device file to read (save false) or write, offering `filters`;
     // `filter` is the one chosen. The file dialogs unless a test sets another.
     using FileChooser = std::function<QString(bool save, const QStringList& filters, int& filter)>;
@@ -126,6 +129,7 @@ private:
     QPushButton* Btn_PasteRow = nullptr;
     QPushButton* Btn_Import = nullptr;
     QPushButton* Btn_Export = nullptr;
+    QAction* A_AssignAddresses = nullptr; // on the device table's context menu
     FileChooser m_chooseFile;
     QString m_lastFolder; // of the last file imported or exported
     QPushButton* Btn_Apply_Rules = nullptr;

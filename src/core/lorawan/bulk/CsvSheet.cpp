@@ -114,7 +114,8 @@ Status readCsvSheet(const QByteArray& bytes, DeviceSheet& sheet)
             break;
         }
         if (c.tooWide) {
-            result = Status::Fail(QStringLiteral("line %1: more than %2 columns").arg(c.recordLine).arg(SheetLimits::kMaxColumns));
+            result = Status::Fail(
+                QStringLiteral("line %1: more than %2 columns").arg(c.recordLine).arg(SheetLimits::kMaxColumns));
             break;
         }
         // The heading is a record too.

@@ -107,7 +107,9 @@ bool blank(const QString& text)
 
 bool isHexText(const QString& text)
 {
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return isxdigit(c.unicode()) != 0 && c.unicode() < 0x80; });
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return isxdigit(c.unicode()) != 0 && c.unicode() < 0x80;
+    });
 }
 
 // The forms servers write a yes/no in.
@@ -132,7 +134,8 @@ int controlCharacter(const QString& text, DeviceField f)
     for (QChar c : text) {
         const char16_t u = c.unicode();
         const bool control = u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0);
-        if (control && !(breaksAllowed && (u == '\n' || u == '\r' || u == '\t')) && !(u == '\t' && f != DeviceField::DeviceName))
+        if (control && !(breaksAllowed && (u == '\n' || u == '\r' || u == '\t'))
+            && !(u == '\t' && f != DeviceField::DeviceName))
             return u;
     }
     return -1;
@@ -185,7 +188,10 @@ public:
         return c >= 0 ? m_sheet.columns.value(c) : fieldName(f);
     }
 
-    QString deviceEUI(const SheetRow& row) const { return convertHex(DeviceField::DeviceEUI, value(row, DeviceField::DeviceEUI)); }
+    QString deviceEUI(const SheetRow& row) const
+    {
+        return convertHex(DeviceField::DeviceEUI, value(row, DeviceField::DeviceEUI));
+    }
 
     // Turns the row into `device`, which holds what the row starts from: an
     // empty device, or the table's device that the row updates. Built in
@@ -247,7 +253,8 @@ public:
             // The gateway makes its own session at the join: a server's is stale.
             device.FNetSessKey.clear();
             device.FAppSessKey.clear();
-            if (blank(device.FAppKey) && m_fromServer && !reported.test(static_cast<size_t>(DeviceField::ApplicationKey)))
+            if (blank(device.FAppKey) && m_fromServer
+                && !reported.test(static_cast<size_t>(DeviceField::ApplicationKey)))
                 report(DeviceField::ApplicationKey, {ImportText::kAppKeyNotPlain, {}});
         }
     }
@@ -282,7 +289,8 @@ private:
                 return kOTAA;
             if (t.compare(kABP, Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("ABP"), Qt::CaseInsensitive) == 0)
                 return kABP;
-            if (t.compare(kOTAA, Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("OTAA"), Qt::CaseInsensitive) == 0)
+            if (t.compare(kOTAA, Qt::CaseInsensitive) == 0
+                || t.compare(QLatin1String("OTAA"), Qt::CaseInsensitive) == 0)
                 return kOTAA;
             if (yes) // "supports join"
                 return *yes ? kOTAA : kABP;
@@ -310,7 +318,8 @@ private:
         const int digits = deviceFieldInfo(f).hexDigits;
         if (!m_json || (hex.size() == digits && isHexText(hex)) || raw.isEmpty())
             return hex;
-        const auto decoded = QByteArray::fromBase64Encoding(raw.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded = QByteArray::fromBase64Encoding(raw.trimmed().toLatin1(),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
         if (decoded && decoded.decoded.size() * 2 == digits)
             return QString::fromLatin1(decoded.decoded.toHex().toUpper());
         return hex;
@@ -335,24 +344,26 @@ bool addressValue(const QString& text, quint32& value)
 
 QString addressText(quint32 value) { return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper(); }
 
-// Hands out addresses not in `used`, from `from` or after the highest used.
+// Hands out addresses not in `used`, from `from` or after the highest used
+// when the first is asked for.
 class AddressSource {
 public:
     AddressSource(QSet<quint32>& used, std::optional<quint32> from)
         : m_used(used)
+        , m_from(from)
     {
-        if (from) {
-            m_next = *from;
-        } else if (used.isEmpty()) {
-            m_next = kFirstAssignedAddress;
-        } else {
-            m_next = *std::max_element(used.begin(), used.end()) + 1;
-            if (m_next == 0)
-                m_next = kFirstAssignedAddress; // the highest was the last one there is
-        }
     }
     QString take()
     {
+        if (!m_started) {
+            m_started = true;
+            if (m_from)
+                m_next = *m_from;
+            else if (!m_used.isEmpty())
+                m_next = *std::max_element(m_used.begin(), m_used.end()) + 1;
+            if (m_next == 0)
+                m_next = kFirstAssignedAddress; // past the last one there is
+        }
         while (m_used.contains(m_next) || m_next == 0)
             ++m_next;
         m_used.insert(m_next);
@@ -361,6 +372,8 @@ public:
 
 private:
     QSet<quint32>& m_used;
+    std::optional<quint32> m_from;
+    bool m_started = false;
     quint32 m_next = kFirstAssignedAddress;
 };
 

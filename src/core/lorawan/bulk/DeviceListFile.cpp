@@ -116,9 +116,14 @@ Status serverCsv(const LoRaDeviceList& list, const ExportSettings& settings, QBy
         return Status::Fail(QStringLiteral("OTAA and ABP devices cannot share one network server CSV (its importer "
                                            "would give all of them the same activation): export as network server "
                                            "JSON (tts-json), or select OTAA or ABP devices only"));
-    QStringList heading{QStringLiteral("id"), QStringLiteral("dev_eui"), QStringLiteral("join_eui"),
-                        QStringLiteral("name"), QStringLiteral("description"), QStringLiteral("supports_class_c"),
-                        QStringLiteral("lorawan_version"), QStringLiteral("lorawan_phy_version")};
+    QStringList heading{QStringLiteral("id"),
+                        QStringLiteral("dev_eui"),
+                        QStringLiteral("join_eui"),
+                        QStringLiteral("name"),
+                        QStringLiteral("description"),
+                        QStringLiteral("supports_class_c"),
+                        QStringLiteral("lorawan_version"),
+                        QStringLiteral("lorawan_phy_version")};
     if (!settings.frequencyPlanId.isEmpty())
         heading << QStringLiteral("frequency_plan_id");
     if (anyOTAA && settings.withKeys)
@@ -133,8 +138,8 @@ Status serverCsv(const LoRaDeviceList& list, const ExportSettings& settings, QBy
     for (const TDeviceLoRa& d : list) {
         if (!d.inUse())
             continue;
-        QStringList r{ids.idOf(d),  d.FDeviceEUI,      d.FJoinEUI,          d.FDeviceName,
-                      d.FMnemonic,  boolText(isClassC(d)), settings.macVersion, settings.phyVersion};
+        QStringList r{ids.idOf(d), d.FDeviceEUI,          d.FJoinEUI,          d.FDeviceName,
+                      d.FMnemonic, boolText(isClassC(d)), settings.macVersion, settings.phyVersion};
         if (!settings.frequencyPlanId.isEmpty())
             r << settings.frequencyPlanId;
         if (anyOTAA && settings.withKeys)

@@ -13,8 +13,7 @@
 // read in `encoding`, or in the character set detected when that is empty.
 // Only a regular file of at most SheetLimits::kMaxFileBytes is read. Errors
 // name the file.
-Status readDeviceSheet(const QString& path, DeviceListFormat format, DeviceSheet& sheet,
-                       const QString& encoding = {});
+Status readDeviceSheet(const QString& path, DeviceListFormat format, DeviceSheet& sheet, const QString& encoding = {});
 Status readDeviceSheet(const QByteArray& bytes, DeviceListFormat format, DeviceSheet& sheet,
                        const QString& encoding = {});
 

@@ -141,7 +141,8 @@ Status readObject(const QByteArray& text, qsizetype from, qsizetype to, LineCoun
 {
     const int line = lines.at(from);
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(text.constData() + from, to - from), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(text.constData() + from, to - from),
+                                                      &error);
     if (error.error != QJsonParseError::NoError)
         return Status::Fail(
             QStringLiteral("line %1: not valid JSON (%2)").arg(lines.at(from + error.offset)).arg(error.errorString()));
@@ -174,7 +175,8 @@ Status readJsonSheet(const QByteArray& bytes, DeviceSheet& sheet)
             continue;
         }
         if (text[at] != '[')
-            return Status::Fail(QStringLiteral("line %1: not valid JSON (an object or array expected)").arg(lines.at(at)));
+            return Status::Fail(
+                QStringLiteral("line %1: not valid JSON (an object or array expected)").arg(lines.at(at)));
         // An array's objects each with their own line.
         at = skipBlanks(text, at + 1);
         bool closed = false;
