@@ -401,18 +401,18 @@ private slots:
         QCOMPARE(runCli({QStringLiteral("build"), p.path()}).exitCode, 0);
     }
 
-    // A full file system under bin: the build says so and the images stay.
+    // A full file system under the project: the build says so and the images
+    // stay. (A bin mounted from elsewhere is refused before anything is written.)
     void fullDisk()
     {
         ProjectFixture p;
-        writeCheckedProject(p);
-        SmallTmpfs fs(p.file(ProjectLayout::binFolderName()));
+        SmallTmpfs fs(p.path());
         if (!fs.isMounted())
             QSKIP(qPrintable(fs.whyNot()));
+        writeCheckedProject(p);
         QCOMPARE(runCli({QStringLiteral("build"), p.path()}).exitCode, 0);
         const QByteArray bank1 = readAll(ProjectLayout::bank1File(p.path()));
         const QByteArray bank2 = readAll(ProjectLayout::bank2File(p.path()));
-        QVERIFY(fs.fill());
         QByteArray parGen = readAll(p.parGenFile());
         QVERIFY(parGen.contains("<Ethernet_IP4>"));
         parGen.replace(QRegularExpression(QStringLiteral("<Ethernet_IP4>\\d+<"))
@@ -421,6 +421,7 @@ private slots:
                            .toUtf8(),
                        "<Ethernet_IP4>7<");
         writeBytes(p.parGenFile(), parGen);
+        QVERIFY(fs.fill());
         const ProcessRun r = runCli({QStringLiteral("build"), p.path()});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.endsWith(": No space left on device\n"), r.err.constData());

@@ -33,6 +33,7 @@ QString finalTarget(const QString& path)
     return info.filePath();
 }
 
+// What tempName() makes: the target's name, the writer's process, a counter.
 const QRegularExpression& tempNamePattern()
 {
     static const QRegularExpression pattern(QStringLiteral("^(.+)\\.tmp([1-9][0-9]{0,9})\\.[1-9][0-9]{0,9}$"));
