@@ -1,4 +1,5 @@
 #include "CliCommon.h"
+#include "CliOutput.h"
 #include "Commands.h"
 #include "DeviceArguments.h"
 
@@ -7,7 +8,6 @@
 #include "core/readback/DeviceReadback.h"
 #include "core/texts/Catalogue.h"
 
-#include <QTextStream>
 
 namespace {
 const char* const kCommand = "diff";
@@ -49,13 +49,13 @@ int cmdDiff(const QStringList& args)
         cli::printError(kCommand, compared.error);
         return cli::kExitUsage;
     }
-    QTextStream out(stdout);
+    cli::Output out;
     if (lines.isEmpty()) {
         out << "The device holds the configuration.\n";
-        return cli::kExitOk;
+        return out.finish(kCommand);
     }
     out << lines.size() << " field(s) differ (device → configuration):\n";
     for (const QString& line : lines)
         out << line << "\n";
-    return cli::kExitFailed;
+    return out.finish(kCommand, cli::kExitFailed);
 }

@@ -1,4 +1,5 @@
 #include "CliCommon.h"
+#include "CliOutput.h"
 #include "Commands.h"
 #include "DeviceArguments.h"
 
@@ -6,7 +7,6 @@
 #include "core/readback/ProjectPull.h"
 
 #include <QDir>
-#include <QTextStream>
 
 namespace {
 const char* const kCommand = "pull";
@@ -38,7 +38,7 @@ int cmdPull(const QStringList& args)
         cli::printError(kCommand, pulled.error);
         return cli::kExitFailed;
     }
-    QTextStream out(stdout);
+    cli::Output out;
     out << "bank1.bin " << images.bank1.size() << " bytes, bank2.bin " << images.bank2.size() << " bytes read from "
         << host.toString() << " into " << QDir::toNativeSeparators(folder) << "\n";
     if (!outcome.notHeld.isEmpty()) {
@@ -51,5 +51,5 @@ int cmdPull(const QStringList& args)
         for (const QString& line : outcome.differences)
             out << "  " << line << "\n";
     }
-    return cli::kExitOk;
+    return out.finish(kCommand);
 }
