@@ -78,8 +78,8 @@ private slots:
     void addressesBesideTheCells_data()
     {
         QTest::addColumn<int>("byte");
-        for (int byte : {0, DataAreaGrid::kColumns - 1, DataAreaGrid::kColumns,
-                         DataAreaGrid::kColumns * DataAreaGrid::kRows - 1})
+        for (int byte :
+             {0, DataAreaGrid::kColumns - 1, DataAreaGrid::kColumns, DataAreaGrid::kColumns * DataAreaGrid::kRows - 1})
             QTest::addRow("byte %d", byte) << byte;
     }
     void addressesBesideTheCells()

@@ -4,8 +4,8 @@
 #include "core/app/MakerSite.h"
 #include "core/common/ProjectLayout.h"
 
-#include <QDialogButtonBox>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "ui/lorawan/TFDeviceImport.h"
-#include "ui/common/WindowSize.h"
 #include "ui/common/CatalogueText.h"
+#include "ui/common/WindowSize.h"
 
 #include "core/app/AppState.h"
 #include "ui/common/MessageService.h"
@@ -8,9 +8,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHash>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -210,8 +210,9 @@ void TFDeviceImport::showPreview()
     Grid_Preview->resizeColumnsToContents();
     Grid_Preview->resizeRowsToContents();
     // Nothing is imported yet: the line says what OK would do.
-    L_Summary->setText(m_plan.refusal ? texts.format(*m_plan.refusal)
-                                      : texts.format({kMsgWouldImport, {m_plan.imported, m_plan.updated, m_plan.skipped}}));
+    L_Summary->setText(m_plan.refusal
+                           ? texts.format(*m_plan.refusal)
+                           : texts.format({kMsgWouldImport, {m_plan.imported, m_plan.updated, m_plan.skipped}}));
 }
 
 bool TFDeviceImport::markFieldsMappedTwice()
