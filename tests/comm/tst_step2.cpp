@@ -49,7 +49,8 @@ private slots:
         QCOMPARE(shownModal, projectOpen);
         QCOMPARE(boxes.boxes.size(), projectOpen ? 0 : 1);
         if (!projectOpen)
-            QCOMPARE(boxes.lastText(), QStringLiteral("Error! Project not Valid"));
+            QCOMPARE(boxes.lastText(),
+                     QStringLiteral("Error! Project not Valid\n\nOpen or create a configuration first (Step 1)."));
         QVERIFY(!dialog->isVisible());
         QCoreApplication::processEvents();
     }

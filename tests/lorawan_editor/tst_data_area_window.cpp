@@ -73,6 +73,30 @@ class TstDataAreaWindow : public QObject {
 private slots:
     void init() { appState().catalogue.Fill_Default_Texts(); }
 
+    // The addresses on the left and the offsets on top take room of their
+    // own: every cell is still found where it is drawn, and none lies there.
+    void addressesBesideTheCells_data()
+    {
+        QTest::addColumn<int>("byte");
+        for (int byte :
+             {0, DataAreaGrid::kColumns - 1, DataAreaGrid::kColumns, DataAreaGrid::kColumns * DataAreaGrid::kRows - 1})
+            QTest::addRow("byte %d", byte) << byte;
+    }
+    void addressesBesideTheCells()
+    {
+        QFETCH(int, byte);
+        DataAreaGrid grid;
+        QCOMPARE(grid.byteAt(grid.cellRect(byte).center()), byte);
+        QCOMPARE(grid.byteAt(QPoint(DataAreaGrid::kAddressWidth / 2, grid.cellRect(byte).center().y())), -1);
+        QCOMPARE(grid.byteAt(QPoint(grid.cellRect(byte).center().x(), DataAreaGrid::kOffsetHeight / 2)), -1);
+        QVERIFY(grid.rect().contains(grid.cellRect(byte)));
+        // The longest address fits its margin.
+        QFont small = grid.font();
+        small.setPixelSize(DataAreaGrid::kCell - 4);
+        const int last = (DataAreaGrid::kRows - 1) * DataAreaGrid::kColumns;
+        QVERIFY(QFontMetrics(small).horizontalAdvance(QString::number(last)) <= DataAreaGrid::kAddressWidth - 4);
+    }
+
     void buttonTexts()
     {
         Project p;

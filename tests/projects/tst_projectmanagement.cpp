@@ -190,7 +190,8 @@ private slots:
         if (!tmpfs.isMounted())
             QSKIP(qPrintable(tmpfs.whyNot()));
         makeProject("Alpha");
-        QVERIFY(::mount(nullptr, QFile::encodeName(projects).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0);
+        QVERIFY(::mount(nullptr, QFile::encodeName(projects).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr)
+                == 0);
         const QString readOnly = QString::fromLocal8Bit(std::strerror(EROFS));
 
         QString reason;

@@ -6,12 +6,12 @@
 
 #include "TempProgramFolder.h"
 
-#include <cerrno>
-#include <cstring>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 void makeFolders(const QStringList& names)

@@ -76,7 +76,8 @@ private slots:
             QTest::addRow("empty%s", how) << "" << enter << because("Error! Name Project is not valid", 1901);
             QTest::addRow("exists%s", how) << "Plant" << enter << exists;
             QTest::addRow("exists in another case%s", how) << "PLANT" << enter << exists;
-            QTest::addRow("separator%s", how) << "../Plant2" << enter << because("Error! Name project is not valid", 1903);
+            QTest::addRow("separator%s", how)
+                << "../Plant2" << enter << because("Error! Name project is not valid", 1903);
             QTest::addRow("parent folder%s", how) << ".." << enter << because("Error! Name project is not valid", 1902);
             QTest::addRow("control character%s", how)
                 << "a\tb" << enter << because("Error! Name project is not valid", 1904);

@@ -4,8 +4,8 @@
 #include "core/app/MakerSite.h"
 #include "core/common/ProjectLayout.h"
 
-#include <QDialogButtonBox>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -437,7 +437,7 @@ private slots:
             QDir().mkpath(joinPath(folder, ProjectLayout::languageFolderName()));
             QFile f(joinPath(folder, ProjectLayout::languageFolderName() + QStringLiteral("/Test.lng")));
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("STR0 = Inizio\r\nSTR1907 = it\r\n");
+            f.write("STR0 = Inizio\r\nSTR1907 = it\r\nSTR1912 = Titolo\r\nSTR1913 = Descrizione\r\n");
         });
         const auto cancelText = [] {
             QDialogButtonBox box(QDialogButtonBox::Cancel);
@@ -450,6 +450,9 @@ private slots:
         shell.window->Change_Language();
         QCOMPARE(cancelText(), QStringLiteral("Annulla"));
         QCOMPARE(QCoreApplication::translate("QFileDialog", "&Open"), QStringLiteral("&Apri"));
+        // The product texts are the language's too.
+        QCOMPARE(shell.window->windowTitle(), QStringLiteral("Titolo"));
+        QCOMPARE(shell.find<QLabel>("L_SW_Desc")->text(), QStringLiteral("Descrizione"));
 
         // Back to English: Qt's English again.
         s.Language = QStringLiteral("English");

@@ -38,7 +38,8 @@ QRect onScreen(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w-
 bool insideScrollArea(const QWidget* w, const QWidget* window)
 {
     for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
-        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p)
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+            area && area->viewport() == p)
             return true;
     return false;
 }
@@ -111,8 +112,7 @@ private slots:
         TFLoRaWAN_Gateway again;
         again.show();
         QCOMPARE(again.size(), QSize(950, 600));
-        QCOMPARE(parseSettings(settingsToXml(Settings::fromState(appState()))).Window_Sizes,
-                 appState().Window_Sizes);
+        QCOMPARE(parseSettings(settingsToXml(Settings::fromState(appState()))).Window_Sizes, appState().Window_Sizes);
     }
 };
 

@@ -133,6 +133,9 @@ private slots:
     void updaterResults();
     void statusLineFollowsTheRun();
     void unwritableLogDoesNotFailTheUpdate();
+    void captionFollowsTheOption_data();
+    void captionFollowsTheOption();
+    void firmwareLineFollowsMaster();
 };
 
 void TestTFBoot::showsEthernetLayout()
@@ -315,7 +318,10 @@ void TestTFBoot::showsCheckResult_data()
     using S = ScriptedEcho;
     QTest::newRow("answers") << QList<int>{S::Reply} << 2 << info
                              << "Update completed on 10.2.3.4: firmware and configuration written.";
-    QTest::newRow("never answers") << QList<int>{S::Silent} << 13 << warning << "Device Not Found!";
+    // Not found says what to look at.
+    QTest::newRow("never answers") << QList<int>{S::Silent} << 13 << warning
+                                   << "Device Not Found!\nCheck the address, the cable, that the device is powered "
+                                      "and that this computer is in its network.";
     QTest::newRow("cannot send") << QList<int>{S::Fail} << 1 << error << "Error!!! Check the Ip Address";
 }
 
@@ -405,6 +411,39 @@ void TestTFBoot::choicesShownAgainAtNextOpening()
     QCOMPARE(f.fields(), (QStringList{"127", "0", "0", "5"}));
     QCOMPARE(f.find<QComboBox>("CB_Update_Options")->currentIndex(), 1);
     QVERIFY(!f.find<QCheckBox>("CB_Update_Option_Read_Back")->isChecked());
+}
+
+void TestTFBoot::captionFollowsTheOption_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("firmware and configuration") << 0 << "Execute Update Firmware";
+    QTest::newRow("firmware") << 1 << "Execute Update Firmware";
+    QTest::newRow("configuration") << 2 << "Execute Update Configuration";
+}
+
+void TestTFBoot::captionFollowsTheOption()
+{
+    QFETCH(int, option);
+    QFETCH(QString, caption);
+    Fixture f;
+    QVERIFY(f.open());
+    f.find<QComboBox>("CB_Update_Options")->setCurrentIndex(option);
+    QCOMPARE(f.find<QPushButton>("Btn_Update")->text(), caption);
+}
+
+// The firmware copied into MASTER while the dialog is open shows at once.
+void TestTFBoot::firmwareLineFollowsMaster()
+{
+    Fixture f;
+    f.setFirmware(QByteArray());
+    QVERIFY(f.open());
+    auto* line = f.find<QLabel>("L_Firmware_File");
+    QCOMPARE(line->text(), QStringLiteral("Firmware file Duz48E21.sim: missing"));
+    f.setFirmware("fw");
+    QTRY_COMPARE(line->text(), QStringLiteral("Firmware file Duz48E21.sim: present"));
+    f.setFirmware(QByteArray());
+    QTRY_COMPARE(line->text(), QStringLiteral("Firmware file Duz48E21.sim: missing"));
 }
 
 void TestTFBoot::firmwareChecked_data()

@@ -54,7 +54,8 @@ bool makeFolder(const QString& path, QString* reason)
     if (made)
         return true;
     if (reason)
-        *reason = ec ? QString::fromLocal8Bit(ec.message()) : QString::fromLocal8Bit(std::make_error_code(std::errc::file_exists).message());
+        *reason = ec ? QString::fromLocal8Bit(ec.message())
+                     : QString::fromLocal8Bit(std::make_error_code(std::errc::file_exists).message());
     return false;
 }
 

@@ -8,9 +8,9 @@
 struct AppState;
 
 // Catalogue entries of the new-configuration errors.
-inline constexpr int kErrNameNotValid = 105; // folder cannot be created / unsafe name
-inline constexpr int kErrNameExists = 106;   // folder exists already
-inline constexpr int kErrNameEmpty = 107;    // nothing typed
+inline constexpr int kErrNameNotValid = 105;   // folder cannot be created / unsafe name
+inline constexpr int kErrNameExists = 106;     // folder exists already
+inline constexpr int kErrNameEmpty = 107;      // nothing typed
 inline constexpr int kErrFolderNotMade = 1905; // the system refused the folder
 
 // Creates PROJECTS/<name> with its bin folder and makes it the open

@@ -46,6 +46,8 @@ constexpr int kTxtOpenedConf = 11;
 constexpr int kTxtHintInfo = 12;
 constexpr int kTxtProjectNotValid = 18;
 constexpr int kTxtOpenFirst = 1900;
+constexpr int kTxtTitle = 1912;
+constexpr int kTxtDescription = 1913;
 
 // A flat frame drawn as a box or a line.
 QFrame* makeShape(QWidget* parent, const char* name, QFrame::Shape shape)
@@ -75,9 +77,7 @@ TFTessaroneFirmWare::TFTessaroneFirmWare(const QString& exePath, QWidget* parent
     const QStringList problems = Start_Up(s, exePath);
     Apply_Timer_State();
 
-    setWindowTitle(s.SW_Title);
     m_swCode->setText(s.SW_Code);
-    m_swDesc->setText(s.SW_Desc);
 
     loadQtTranslations(catalogueLanguageCode());
     m_translatables.append(this);
@@ -252,6 +252,9 @@ void TFTessaroneFirmWare::registerTranslatable(Translatable* window)
 void TFTessaroneFirmWare::Set_Lang()
 {
     const AppState& s = appState();
+    // The product texts in the language in use; the built-in English ones are SW_Title and SW_Desc.
+    setWindowTitle(catalogueText(kTxtTitle));
+    m_swDesc->setText(catalogueText(kTxtDescription));
     m_begin->setText(catalogueText(kTxtBegin));
     for (int i = 0; i < m_steps.size(); ++i)
         m_steps[i]->setText(catalogueText(kTxtStep1 + i));

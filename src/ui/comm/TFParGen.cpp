@@ -1,6 +1,6 @@
 #include "ui/comm/TFParGen.h"
-#include "ui/common/WindowSize.h"
 #include "ui/common/CatalogueText.h"
+#include "ui/common/WindowSize.h"
 
 #include "core/app/AppState.h"
 #include "core/comm/ParGenFields.h"

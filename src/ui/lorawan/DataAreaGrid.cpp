@@ -21,25 +21,40 @@ void DataAreaGrid::setColours(std::vector<QColor> colours)
     update();
 }
 
-QSize DataAreaGrid::sizeHint() const { return {kColumns * kCell + 1, kRows * kCell + 1}; }
+QSize DataAreaGrid::sizeHint() const
+{
+    return {kAddressWidth + kColumns * kCell + 1, kOffsetHeight + kRows * kCell + 1};
+}
 
 int DataAreaGrid::byteAt(const QPoint& pos) const
 {
-    if (pos.x() < 0 || pos.y() < 0)
+    const int x = pos.x() - kAddressWidth;
+    const int y = pos.y() - kOffsetHeight;
+    if (x < 0 || y < 0)
         return -1;
-    const int col = pos.x() / kCell;
-    const int row = pos.y() / kCell;
+    const int col = x / kCell;
+    const int row = y / kCell;
     return col < kColumns && row < kRows ? row * kColumns + col : -1;
 }
 
 QRect DataAreaGrid::cellRect(int byte) const
 {
-    return {(byte % kColumns) * kCell, (byte / kColumns) * kCell, kCell, kCell};
+    return {kAddressWidth + (byte % kColumns) * kCell, kOffsetHeight + (byte / kColumns) * kCell, kCell, kCell};
 }
 
 void DataAreaGrid::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    QFont small = font();
+    small.setPixelSize(kCell - 4);
+    p.setFont(small);
+    p.setPen(palette().color(QPalette::WindowText));
+    for (int row = 0; row < kRows; ++row)
+        p.drawText(QRect(0, kOffsetHeight + row * kCell, kAddressWidth - 4, kCell), Qt::AlignRight | Qt::AlignVCenter,
+                   QString::number(row * kColumns));
+    for (int col = 0; col < kColumns; col += kOffsetStep)
+        p.drawText(QRect(kAddressWidth + col * kCell, 0, kOffsetStep * kCell, kOffsetHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("+%1").arg(col));
     p.setPen(QColor(160, 160, 160));
     for (int b = 0; b < kColumns * kRows; ++b) {
         p.setBrush(m_colours[static_cast<size_t>(b)]);

@@ -7,13 +7,19 @@
 #include <vector>
 
 // The gateway's data area drawn as a grid of cells, one per byte, left to
-// right and top to bottom. The owner gives each byte its colour and tooltip.
+// right and top to bottom, with the address of each row's first byte on its
+// left and the offsets of the columns on top. The owner gives each byte its
+// colour and tooltip.
 class DataAreaGrid : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kColumns = 48;
     static constexpr int kRows = 32;
     static constexpr int kCell = 14;
+    // Room for the byte address of each row's first byte, and for the column offsets above.
+    static constexpr int kAddressWidth = 36;
+    static constexpr int kOffsetHeight = 14;
+    static constexpr int kOffsetStep = 8;
 
     explicit DataAreaGrid(QWidget* parent = nullptr);
 

@@ -1,6 +1,6 @@
 #include "ui/lorawan/TFDeviceImport.h"
-#include "ui/common/WindowSize.h"
 #include "ui/common/CatalogueText.h"
+#include "ui/common/WindowSize.h"
 
 #include "core/app/AppState.h"
 #include "core/lorawan/bulk/DeviceListFile.h"
@@ -9,9 +9,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHash>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -270,8 +270,9 @@ void TFDeviceImport::showPreview()
         catalogueText(1809)
         + (m_sheet.encoding.isEmpty() ? QString() : u' ' + m_sheet.encoding + u' ' + catalogueText(1810)));
     // Nothing is imported yet: the line says what OK would do.
-    L_Summary->setText(m_plan.refusal ? texts.format(*m_plan.refusal)
-                                      : texts.format({kMsgWouldImport, {m_plan.imported, m_plan.updated, m_plan.skipped}}));
+    L_Summary->setText(m_plan.refusal
+                           ? texts.format(*m_plan.refusal)
+                           : texts.format({kMsgWouldImport, {m_plan.imported, m_plan.updated, m_plan.skipped}}));
 }
 
 bool TFDeviceImport::markFieldsMappedTwice()

@@ -1,6 +1,6 @@
 #include "ui/lorawan/TFLoRaWAN_Gateway.h"
-#include "ui/common/WindowSize.h"
 #include "ui/common/CatalogueText.h"
+#include "ui/common/WindowSize.h"
 
 #include "core/app/AppState.h"
 #include "core/common/AtomicFile.h"
@@ -33,8 +33,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "ui/projects/TFOpenConf.h"
-#include "ui/common/WindowSize.h"
 #include "ui/common/CatalogueText.h"
+#include "ui/common/WindowSize.h"
 
 #include "core/app/AppState.h"
 #include "core/projects/ProjectManagement.h"
@@ -147,16 +147,16 @@ void TFOpenConf::askNewName(NameChange change, bool sameNameIsNoChange)
 void TFOpenConf::Btn_RenameClick()
 {
     // The main window follows a rename of the open configuration.
-    askNewName([](const QString& from, const QString& to, QString* reason) {
-        return Rename_Project(appState(), from, to, reason);
-    }, true);
+    askNewName([](const QString& from, const QString& to,
+                  QString* reason) { return Rename_Project(appState(), from, to, reason); },
+               true);
 }
 
 void TFOpenConf::Btn_DuplicateClick()
 {
-    askNewName([](const QString& from, const QString& to, QString* reason) {
-        return Duplicate_Project(appState(), from, to, reason);
-    }, false);
+    askNewName([](const QString& from, const QString& to,
+                  QString* reason) { return Duplicate_Project(appState(), from, to, reason); },
+               false);
 }
 
 void TFOpenConf::Btn_DeleteClick()

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -44,7 +45,12 @@ enum Entry {
     kChecking = 5565,
     kUpdating = 5566,
     kLogNotWritten = 5574,
+    kExecuteConfiguration = 1910,
+    kNotFoundHint = 1911,
 };
+
+// The update option that sends the configuration alone.
+constexpr int kOnlyConfiguration = 2;
 
 // Lets the window paint while the check waits; clicks and keys wait their turn.
 void keepPainting() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
@@ -116,14 +122,19 @@ TFBoot::TFBoot(QWidget* parent)
     // Whether MASTER holds the firmware, beside the choice that may need it.
     m_firmware = named<QLabel>(m_optionsPanel, "L_Firmware_File");
     m_firmware->setTextFormat(Qt::PlainText);
-    auto* optionRow = new QHBoxLayout;
-    optionRow->addWidget(m_option, 1);
-    optionRow->addWidget(m_firmware);
+    // On a line of its own: beside the choice a long state squeezed it.
+    m_firmware->setWordWrap(true);
     auto* optionsLayout = new QVBoxLayout(m_optionsPanel);
     optionsLayout->setContentsMargins(12, 4, 12, 4);
     optionsLayout->addWidget(m_optionLabel);
-    optionsLayout->addLayout(optionRow);
+    optionsLayout->addWidget(m_option);
+    optionsLayout->addWidget(m_firmware);
     optionsLayout->addWidget(m_readBack);
+    connect(m_option, &QComboBox::currentIndexChanged, this, &TFBoot::captionForOption);
+    // The firmware may be copied into MASTER while the dialog is open.
+    m_masterWatch = new QFileSystemWatcher(this);
+    connect(m_masterWatch, &QFileSystemWatcher::directoryChanged, this, &TFBoot::showFirmwareState);
+    connect(m_masterWatch, &QFileSystemWatcher::fileChanged, this, &TFBoot::showFirmwareState);
 
     m_buttonPanel = named<QWidget>(this, "P_Button");
     m_cancel = named<QPushButton>(m_buttonPanel, "Btn_Cancel");
@@ -209,7 +220,7 @@ void TFBoot::Set_Lang()
     m_readBack->setText(catalogueText(1618));
     m_readBack->setToolTip(catalogueText(1633));
     m_cancel->setText(catalogueText(1619));
-    m_update->setText(catalogueText(1620));
+    captionForOption();
     m_cancel->setToolTip(catalogueText(1634));
     m_update->setToolTip(catalogueText(1635));
     setCompareTexts();
@@ -326,9 +337,17 @@ void TFBoot::setButtonsEnabled(bool enabled)
     m_cancel->setEnabled(enabled);
 }
 
+void TFBoot::captionForOption()
+{
+    // The caption says what will be sent: no "firmware" when only the configuration goes.
+    m_update->setText(catalogueText(m_option->currentIndex() == kOnlyConfiguration ? kExecuteConfiguration : 1620));
+}
+
 void TFBoot::showFirmwareState()
 {
     const AppState& s = appState();
+    if (!s.Master_Path.isEmpty() && !m_masterWatch->directories().contains(s.Master_Path))
+        m_masterWatch->addPath(s.Master_Path);
     const bool present = firmwarePresent(s.Master_Path);
     m_firmware->setText(QStringLiteral("%1 %2: %3")
                             .arg(catalogueText(kFirmwareFile), ProjectLayout::firmwareFileName(),
@@ -336,7 +355,13 @@ void TFBoot::showFirmwareState()
     m_firmware->setToolTip(QDir::toNativeSeparators(ProjectLayout::firmwareFile(s.Master_Path)));
 }
 
-void TFBoot::setStatus(const QString& text) { m_status->setText(text); }
+void TFBoot::setStatus(const QString& text)
+{
+    m_status->setText(text);
+    // A status of two lines makes the dialog taller rather than being cut.
+    if (isVisible())
+        fitToShownPanels();
+}
 
 QStringList TFBoot::updaterArguments() const
 {
@@ -384,7 +409,9 @@ void TFBoot::Btn_UpdateClick()
     if (attempt.result == UpdateResult::DeviceNotFound)
         ping_res = ReachabilityCheck::Silent;
 
-    const QString text = updateResultText(attempt, s.catalogue);
+    QString text = updateResultText(attempt, s.catalogue);
+    if (attempt.result == UpdateResult::DeviceNotFound)
+        text += QStringLiteral("\n") + catalogueText(kNotFoundHint);
     setStatus(text.section(QLatin1Char('\n'), 0, 0));
     switch (attempt.result) {
     case UpdateResult::Ok: showInformation(this, text); break;

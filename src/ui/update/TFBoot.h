@@ -13,6 +13,7 @@ class EchoClient;
 class WaitClock;
 class QCheckBox;
 class QComboBox;
+class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -55,6 +56,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void captionForOption();
     void FormShow();
     bool KeyPress(QLineEdit* field, const QString& typed);
     QString typedAddress() const;
@@ -86,6 +88,7 @@ private:
     QComboBox* m_option;
     QCheckBox* m_readBack;
     QLabel* m_firmware;
+    QFileSystemWatcher* m_masterWatch;
     QWidget* m_buttonPanel;
     QPushButton* m_cancel;
     QPushButton* m_update;
