@@ -51,21 +51,36 @@ bool parseMode(const QString& text, RulesMode& mode)
 }
 
 // The device list as the editor would load it, refused in END NODE mode; 0 when it could be read.
-int loadProject(const QString& argument, LoRaDeviceList& list, QString& gatewayFile, QString* parGen = nullptr)
+int loadProject(const QString& project, LoRaDeviceList& list, QString& gatewayFile,
+                LoRaWANModeSettings* settings = nullptr)
 {
-    const QString project = cli::projectFolder("rules", argument);
-    if (project.isEmpty())
-        return cli::kExitUsage;
-    const QString parGenFile = ProjectLayout::parGenFile(project);
-    if (!Is_a_Master(parGenFile))
+    LoRaWANModeSettings mode;
+    if (const Status read = Read_LoRaWAN_Mode(ProjectLayout::parGenFile(project), mode); !read)
+        return failure(read.error);
+    if (!mode.master)
         return failure(
             QStringLiteral("the project is in END NODE mode: its one device's rules are edited in the editor"));
     gatewayFile = ProjectLayout::loRaWANGatewayFile(project);
     if (const Status loaded = Load_Configuration(gatewayFile, list, true); !loaded)
         return failure(loaded.error);
-    if (parGen)
-        *parGen = parGenFile;
+    if (settings)
+        *settings = mode;
     return 0;
+}
+
+// The project folder of a command that writes it; empty after the message.
+QString projectToWrite(const QString& argument, std::optional<ProjectWriteLock>& lock)
+{
+    const QString project = cli::projectFolder("rules", argument);
+    if (project.isEmpty())
+        return {};
+    // Held from reading the list to writing it, so that another writer waits.
+    lock.emplace(project);
+    if (!lock->held()) {
+        failure(texts().text(kErrConfigurationBusy));
+        return {};
+    }
+    return project;
 }
 
 // The checks of the editor's OK, then the file as OK writes it.
