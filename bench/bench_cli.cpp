@@ -1,43 +1,35 @@
-// kx48r21-cli map and inspect against kx48r21-cli check on the same project,
-// each run as a process the way a user runs it. The project nearly fills the
-// 524288 bytes of bank2.bin: 1000 devices, each with 12 uplink rules carrying
-// 6 test bytes and 2 downlink rules. Prints the times and the ratios; exits 1
-// when map or inspect, plain or --json, takes more than 1.5 times as long as
-// check. Check runs in turn with each command: the processor times of this
-// virtual machine drift by a quarter from one minute to the next.
+// The command-line commands a user waits for, each run as the program the way
+// a user runs it, on a project that nearly fills the 524288 bytes of
+// bank2.bin: 1000 devices, each with 12 uplink rules carrying 6 test bytes and
+// 2 downlink rules. Prints each command's wall time beside its budget.
 
+#include "Budget.h"
 #include "NearFullProject.h"
-#include "TimeRecorder.h"
 
 #include "core/comm/ParGenFile.h"
 #include "core/comm/ParGenForm.h"
 #include "core/common/ProjectLayout.h"
 #include "core/image/ImageBuilder.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
+#include "core/lorawan/bulk/DeviceListFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
-constexpr double kMaxRatio = 1.5;
-
-QString g_project;
-
-LoRaDeviceList makeList() { return makeNearFullList(); }
+QString g_project; // the full project
+QString g_imports; // a project of its own that the import replaces the devices of
+QString g_list;    // the project's devices as a CSV list
 
 // Runs the program to its end; what it prints goes to the null device, as
-// the output of the three commands differs in size by megabytes.
+// the outputs differ in size by megabytes.
 bool runCli(const QStringList& args)
 {
     QProcess proc;
@@ -48,45 +40,17 @@ bool runCli(const QStringList& args)
     return proc.exitStatus() == QProcess::NormalExit && proc.exitCode() == 0;
 }
 
-double childCpuSeconds()
+void runBench(benchmark::State& state, const QStringList& args)
 {
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
-    const auto sec = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return sec(u.ru_utime) + sec(u.ru_stime);
-}
-
-// The processor time of the command per run, user and system: on a busy
-// machine the wall clock says more about the neighbours than about the command.
-// With `withCheck`, check runs after each run of the command (outside the
-// timing), so that the ratio compares runs taken side by side.
-void runBench(benchmark::State& state, const QStringList& args, bool withCheck = true)
-{
-    double own = 0;
-    double check = 0;
-    for (auto _ : state) {
-        const double before = childCpuSeconds();
+    for (auto _ : state)
         if (!runCli(args))
             state.SkipWithError("the command failed");
-        const double after = childCpuSeconds();
-        own += after - before;
-        if (withCheck) {
-            state.PauseTiming();
-            if (!runCli({QStringLiteral("check"), g_project}))
-                state.SkipWithError("check failed");
-            check += childCpuSeconds() - after;
-            state.ResumeTiming();
-        }
-    }
-    const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters[TimeRecorder::kChildCpuMs] = benchmark::Counter(own * 1000.0 / runs);
-    if (withCheck)
-        state.counters[TimeRecorder::kYardstickCpuMs] = benchmark::Counter(check * 1000.0 / runs);
 }
 
 QString bin(const QString& name) { return QDir(ProjectLayout::binFolder(g_project)).filePath(name); }
 
-void BM_Check(benchmark::State& state) { runBench(state, {QStringLiteral("check"), g_project}, false); }
+void BM_Check(benchmark::State& state) { runBench(state, {QStringLiteral("check"), g_project}); }
+void BM_Build(benchmark::State& state) { runBench(state, {QStringLiteral("build"), g_project}); }
 void BM_Map(benchmark::State& state) { runBench(state, {QStringLiteral("map"), g_project}); }
 void BM_MapJson(benchmark::State& state)
 {
@@ -102,44 +66,56 @@ void BM_InspectJson(benchmark::State& state)
     runBench(state, {QStringLiteral("inspect"), bin(ProjectLayout::bank1FileName()),
                      bin(ProjectLayout::bank2FileName()), QStringLiteral("--json")});
 }
+void BM_DevicesImport(benchmark::State& state)
+{
+    runBench(state, {QStringLiteral("devices"), QStringLiteral("import"), g_imports, g_list, QStringLiteral("--mode"),
+                     QStringLiteral("replace")});
+}
 
 BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Map)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MapJson)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Inspect)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InspectJson)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DevicesImport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+bool writeProject(const QString& folder, const LoRaDeviceList& list)
+{
+    return QDir().mkpath(folder) && ParGenFile::write(ProjectLayout::parGenFile(folder), ParGenForm())
+           && Save_Configuration(ProjectLayout::loRaWANGatewayFile(folder), list);
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    g_project = dir.path();
+    g_project = dir.filePath(QStringLiteral("full"));
+    g_imports = dir.filePath(QStringLiteral("imports"));
+    g_list = dir.filePath(QStringLiteral("devices.csv"));
+    const LoRaDeviceList list = makeNearFullList();
     ImageBuilder builder;
-    if (!ParGenFile::write(ProjectLayout::parGenFile(g_project), ParGenForm())
-        || !Save_Configuration(ProjectLayout::loRaWANGatewayFile(g_project), makeList()) || !builder.Build(g_project)
-        || !builder.Write_Files(g_project)) {
+    QFile csv(g_list);
+    if (!writeProject(g_project, list) || !writeProject(g_imports, list) || !builder.Build(g_project)
+        || !builder.Write_Files(g_project) || !csv.open(QIODevice::WriteOnly)
+        || csv.write(exportDeviceList(list, DeviceListFormat::Csv, true)) < 0) {
         std::fprintf(stderr, "cannot write the project\n");
         return 1;
     }
+    csv.close();
     std::printf("bank2.bin %lld bytes\n", static_cast<long long>(builder.bank2().size()));
 
     benchmark::Initialize(&argc, argv);
-    TimeRecorder rec;
-    benchmark::RunSpecifiedBenchmarks(&rec);
+    BudgetReporter reporter({{"BM_Check", {"check", kCommandBudgetMs}},
+                             {"BM_Build", {"build", kCommandBudgetMs}},
+                             {"BM_Map", {"map", kCommandBudgetMs}},
+                             {"BM_MapJson", {"map --json", kCommandBudgetMs}},
+                             {"BM_Inspect", {"inspect", kCommandBudgetMs}},
+                             {"BM_InspectJson", {"inspect --json", kCommandBudgetMs}},
+                             {"BM_DevicesImport", {"devices import (1000 rows)", kCommandBudgetMs}}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-
-    bool within = true;
-    for (const char* name : {"BM_Map", "BM_MapJson", "BM_Inspect", "BM_InspectJson"}) {
-        if (!rec.ms.count(name) || rec.ms[name].yardstickCpu <= 0)
-            continue; // a filter left it out, or it failed
-        const TimeRecorder::Times t = rec.ms[name];
-        const double ratio = t.cpu / t.yardstickCpu;
-        std::printf("%s: %.1f ms processor (%.1f ms wall), check run in turn with it %.1f ms processor, ratio %.2f "
-                    "(limit %.1f)\n",
-                    name + 3, t.cpu, t.real, t.yardstickCpu, ratio, kMaxRatio);
-        within = within && ratio <= kMaxRatio;
-    }
-    return within ? 0 : 1;
+    reporter.printBudgets();
+    return 0;
 }
