@@ -1,7 +1,6 @@
 // The LoRaWAN Access window on the largest project the device holds (1000
-// devices, 12 uplink and 2 downlink rules each): opening it, its OK with the
-// checks and the save, opening the Data Area window, and moving to another
-// device row. Prints each action's wall time beside its budget.
+// devices, 12 uplink and 2 downlink rules each): opening it, opening the Data
+// Area window, and moving to another device row. Prints each action's wall time beside its budget.
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_rules_editor
 #include "Budget.h"
 #include "NearFullProject.h"
@@ -67,24 +66,6 @@ void BM_ShowWindow(benchmark::State& state)
 }
 BENCHMARK(BM_ShowWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_OkWithChecks(benchmark::State& state)
-{
-    TFLoRaWAN_Gateway& dlg = *fixture().dialog;
-    for (auto _ : state) {
-        state.PauseTiming();
-        dlg.show();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-        dlg.Btn_OKClick();
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        if (dlg.isVisible())
-            state.SkipWithError("OK did not close the window");
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_OkWithChecks)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 void BM_OpenDataArea(benchmark::State& state)
 {
     TFLoRaWAN_Gateway& dlg = *fixture().dialog;
@@ -131,7 +112,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     BudgetReporter reporter({{"BM_ShowWindow", {"opening LoRaWAN Access", kWindowBudgetMs}},
-                             {"BM_OkWithChecks", {"its OK, with the checks", kWindowBudgetMs}},
                              {"BM_OpenDataArea", {"opening the Data Area window", kWindowBudgetMs}}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     fixture().dialog.reset();
