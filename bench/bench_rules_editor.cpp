@@ -1,9 +1,13 @@
-// Opening the LoRaWAN Access window on 1000 devices with 16 uplink and 4
-// downlink rules each, and moving to another device row.
+// The LoRaWAN Access window on the largest project the device holds (1000
+// devices, 12 uplink and 2 downlink rules each): opening it, opening the Data
+// Area window, and moving to another device row. Prints each action's wall time beside its budget.
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_rules_editor
+#include "Budget.h"
+#include "NearFullProject.h"
 #include "core/app/AppState.h"
 #include "core/common/Paths.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
+#include "ui/lorawan/DataAreaWindow.h"
 #include "ui/lorawan/TFLoRaWAN_Gateway.h"
 
 #include <QApplication>
@@ -16,49 +20,7 @@
 #include <memory>
 
 namespace {
-LoRaDeviceList fullConfiguration()
-{
-    LoRaDeviceList list;
-    for (int i = 0; i < list.size(); ++i) {
-        TDeviceLoRa& d = list[i];
-        d.FDeviceEUI = QStringLiteral("%1").arg(i + 1, 16, 16, QLatin1Char('0')).toUpper();
-        d.FJoinEUI = QStringLiteral("0102030405060708");
-        d.FDeviceName = QStringLiteral("Device %1").arg(i + 1);
-        d.FActMethod = QString::fromLatin1(i % 2 ? kActMethodOTAA : kActMethodABP);
-        d.FNetSessKey = QString(32, QLatin1Char('A'));
-        d.FAppSessKey = QString(32, QLatin1Char('B'));
-        d.FAppKey = QString(32, QLatin1Char('C'));
-        d.FDevAdd = QStringLiteral("%1").arg(i + 1, 8, 16, QLatin1Char('0'));
-        d.FClassLoRa = QStringLiteral("A");
-        d.FDiagTimeOut = QStringLiteral("60000");
-        d.FRX2Datarate = QStringLiteral("SF9BW125");
-        d.FMnemonic = QStringLiteral("bench");
-        for (int k = 0; k < 16; ++k) {
-            TRuleLoRa r;
-            r.FPort = QString::number(k + 1);
-            r.FStartTest = QStringLiteral("0");
-            r.FLenTest = QStringLiteral("1");
-            r.FValueTest = QStringLiteral("A");
-            r.FStartBit = QStringLiteral("1");
-            r.FNumBits = QStringLiteral("2");
-            r.FPosBit = QString::number(k * 2);
-            r.FMnemonic = QStringLiteral("up %1").arg(k + 1);
-            d.UpLinkRules.append(r);
-        }
-        for (int k = 0; k < 4; ++k) {
-            TRuleLoRa r;
-            r.FPort = QString::number(k + 1);
-            r.FStartBit = QStringLiteral("0");
-            r.FNumBits = QStringLiteral("4");
-            r.FOnTimer = true;
-            r.FTime = QStringLiteral("1000");
-            r.FPosBit = QString::number(100 + k * 4);
-            r.FMnemonic = QStringLiteral("down %1").arg(k + 1);
-            d.DownLinkRules.append(r);
-        }
-    }
-    return list;
-}
+LoRaDeviceList fullConfiguration() { return makeNearFullList(); }
 
 // A program folder with one project holding the full configuration.
 struct Fixture {
@@ -95,14 +57,34 @@ void BM_ShowWindow(benchmark::State& state)
         dlg.show();
         QCoreApplication::processEvents();
         state.PauseTiming();
-        if (dlg.editor().DeviceList[999].UpLinkRules.size() != 16)
+        if (dlg.editor().DeviceList[999].UpLinkRules.size() != 12)
             state.SkipWithError("configuration not loaded");
         dlg.hide();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ShowWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenDataArea(benchmark::State& state)
+{
+    TFLoRaWAN_Gateway& dlg = *fixture().dialog;
+    dlg.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        dlg.Btn_Data_AreaClick();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (!dlg.dataAreaWindow() || !dlg.dataAreaWindow()->isVisible())
+            state.SkipWithError("the Data Area window is not shown");
+        else
+            dlg.dataAreaWindow()->hide();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    dlg.hide();
+}
+BENCHMARK(BM_OpenDataArea)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ClickDeviceRow(benchmark::State& state)
 {
@@ -116,7 +98,7 @@ void BM_ClickDeviceRow(benchmark::State& state)
         devices->setCurrentIndex(devices->model()->index(row, 2));
         QCoreApplication::processEvents();
     }
-    if (dlg.editor().Uplink.grid().text(16, 2) != QLatin1String("16"))
+    if (dlg.editor().Uplink.grid().text(12, 2) != QLatin1String("12"))
         state.SkipWithError("rules not shown");
     dlg.hide();
 }
@@ -129,8 +111,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    BudgetReporter reporter({{"BM_ShowWindow", {"opening LoRaWAN Access", kWindowBudgetMs}},
+                             {"BM_OpenDataArea", {"opening the Data Area window", kWindowBudgetMs}}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     fixture().dialog.reset();
     benchmark::Shutdown();
+    reporter.printBudgets();
     return 0;
 }

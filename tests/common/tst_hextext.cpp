@@ -2,25 +2,8 @@
 
 #include <QTest>
 
-// The word-at-a-time judgement must agree with a unit-by-unit one wherever
-// the odd unit stands: in the first words or in the rest after them.
-
-namespace {
-HexScan byUnit(QStringView text)
-{
-    HexScan scan;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool lower = u >= u'a' && u <= u'f';
-        if (!((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || lower)) {
-            scan.allHex = false;
-            break;
-        }
-        scan.anyLower = scan.anyLower || lower;
-    }
-    return scan;
-}
-} // namespace
+// Keys and EUIs are judged by these: a unit that is no ASCII hexadecimal
+// digit must be found wherever it stands.
 
 class TestHexText : public QObject {
     Q_OBJECT
@@ -29,26 +12,36 @@ private slots:
     void oddUnitAnywhere_data()
     {
         QTest::addColumn<char16_t>("odd");
+        QTest::addColumn<bool>("hex");
+        QTest::addColumn<bool>("lower");
         // Neighbours of each range, the ends of the ASCII table, and units
-        // that upper-case or look like digits (compared as signed 16-bit values).
-        const char16_t units[] = {u'/',   u':',   u'@',   u'G',   u'`',   u'g',   u'a',  u'f',
-                                  0x0000, 0x007F, 0x0130, 0x8030, 0xFB00, 0xFF10, 0xFFFF};
-        for (const char16_t u : units)
-            QTest::addRow("U+%04X", unsigned(u)) << u;
+        // that upper-case or look like digits.
+        const struct {
+            char16_t unit;
+            bool hex;
+            bool lower;
+        } units[] = {{u'/', false, false},   {u':', false, false},   {u'@', false, false},   {u'G', false, false},
+                     {u'`', false, false},   {u'g', false, false},   {u'a', true, true},     {u'f', true, true},
+                     {u'0', true, false},    {u'F', true, false},    {0x0000, false, false}, {0x007F, false, false},
+                     {0x0130, false, false}, {0x8030, false, false}, {0xFB00, false, false}, {0xFF10, false, false},
+                     {0xFFFF, false, false}};
+        for (const auto& u : units)
+            QTest::addRow("U+%04X", unsigned(u.unit)) << u.unit << u.hex << u.lower;
     }
     void oddUnitAnywhere()
     {
         QFETCH(char16_t, odd);
+        QFETCH(bool, hex);
+        QFETCH(bool, lower);
         const QString digits = QStringLiteral("0123456789ABCDEF0123");
-        for (qsizetype length = 0; length <= digits.size(); ++length) {
+        for (qsizetype length = 1; length <= digits.size(); ++length) {
             for (qsizetype at = 0; at < length; ++at) {
                 QString text = digits.left(length);
                 text[at] = QChar(odd);
                 const HexScan got = scanHexDigits(text);
-                const HexScan want = byUnit(text);
-                QCOMPARE(got.allHex, want.allHex);
-                if (want.allHex)
-                    QCOMPARE(got.anyLower, want.anyLower);
+                QCOMPARE(got.allHex, hex);
+                if (hex)
+                    QCOMPARE(got.anyLower, lower);
             }
         }
     }

@@ -79,25 +79,6 @@ private slots:
         QCOMPARE(bytes(n), QByteArray::number(LLONG_MIN));
     }
 
-    // The room not written is given back, whether finished or left.
-    void roomGivenBack()
-    {
-        std::string out = "a";
-        {
-            TextRoom room(out, 40);
-            room << "bc" << ',';
-            room.number(INT_MIN);
-            room.finish();
-            out += '!'; // after finish() the room is no longer touched
-        }
-        QCOMPARE(bytes(out), QByteArray("abc,-2147483648!"));
-        {
-            TextRoom room(out, 10);
-            room << 'z';
-        }
-        QCOMPARE(bytes(out), QByteArray("abc,-2147483648!z"));
-    }
-
     // A long text reaches the sink whole, in order, in pieces of bounded size.
     void piecesInOrder()
     {

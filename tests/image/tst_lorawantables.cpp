@@ -275,10 +275,11 @@ private slots:
     {
         const QString rule = uplinkXml(fullUplinkAttributes());
         const QString on = fullDeviceAttributes();
-        // A disabled device is not read at all: missing attributes do not matter.
-        const QString off = QStringLiteral("Enable=\"N\"");
+        // The device flag counts only as stored: " Y" is off too.
+        const QString off = withAttribute(on, QStringLiteral("Enable"), QStringLiteral("N"));
+        const QString padded = withAttribute(on, QStringLiteral("Enable"), QStringLiteral(" Y"));
         const QString devices = deviceXml(withAttribute(on, QStringLiteral("DeviceName"), QStringLiteral("one")), rule)
-                                + deviceXml(off, rule) + QStringLiteral("<LoRaWAN_Device Enable=\" Y\"/>")
+                                + deviceXml(off, rule) + deviceXml(padded, rule)
                                 + deviceXml(withAttribute(on, QStringLiteral("DeviceName"), QStringLiteral("two")),
                                             rule, uplinkXml(fullDownlinkAttributes()));
         const Built b = build(QString(), devices);
@@ -423,8 +424,8 @@ private slots:
             QCOMPARE(ruleRecord(b.bank2, i).left(4).toHex(), expected[i]);
     }
 
-    // In end-node mode the gateway's own identity fills every device record,
-    // and every device element counts, whatever its Enable.
+    // In end-node mode the gateway's own identity fills the device record,
+    // and the device counts whatever its Enable.
     void endNode()
     {
         const auto e = [](const char* n, const char* t) { return element(n, QString::fromLatin1(t)); };
@@ -432,8 +433,8 @@ private slots:
                              + e("LoRaWAN_Activation_Method", "Over-the-Air Activation [OTAA]")
                              + e("LoRaWAN_Application_Key", "F0E0D0C0B0A090807060504030201000")
                              + e("LoRaWAN_Device_Address", "11223344") + e("LoRaWAN_Class", " c");
-        const Built b = build(otaa, QStringLiteral("<LoRaWAN_Device Enable=\"N\"><LoRaWAN_Rules><LoRaWAN_UpLink_Rules/>"
-                                                   "<LoRaWAN_DownLink_Rules/></LoRaWAN_Rules></LoRaWAN_Device>"));
+        const Built b = build(
+            otaa, deviceXml(withAttribute(fullDeviceAttributes(), QStringLiteral("Enable"), QStringLiteral("N"))));
         QVERIFY2(b.status, qPrintable(b.status.error));
         QCOMPARE(u32At(b.bank2, 0), 1u);
         QByteArray expected(96, 0);
@@ -445,7 +446,7 @@ private slots:
         const QString abp = e("LoRaWAN_Mode", "END NODE") + e("LoRaWAN_Device_Address", "11223344")
                             + e("LoRaWAN_Network_Session_Key", "01") + e("LoRaWAN_Application_Session_Key", "02")
                             + e("LoRaWAN_Application_Key", "03") + e("LoRaWAN_Class", "B");
-        const Built c = build(abp, deviceXml(QStringLiteral("Enable=\"Y\"")));
+        const Built c = build(abp, deviceXml(fullDeviceAttributes()));
         QVERIFY2(c.status, qPrintable(c.status.error));
         expected.fill(0);
         expected.replace(47, 1, QByteArray::fromHex("01"));

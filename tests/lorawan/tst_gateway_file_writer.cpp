@@ -1,86 +1,14 @@
 #include "core/app/AppState.h"
-#include "core/common/XmlFile.h"
 #include "core/lorawan/GatewayFileNames.h"
 #include "core/lorawan/GatewayFileWriter.h"
 
+#include <QCryptographicHash>
 #include <QTest>
-#include <pugixml.hpp>
 
-// The file is written straight from the list; a pugixml document holding the
-// same values, saved with the flags every project file is saved with, must
-// give the same bytes.
+// The file's bytes for lists that reach every branch of the writer: the
+// devices and rules as the golden digests hold them, then the version comment.
 
 namespace {
-// ---- the document writer ----
-
-void text(pugi::xml_node e, const char* name, const QString& value)
-{
-    const QByteArray utf8 = value.toUtf8();
-    e.append_attribute(name).set_value(utf8.constData(), static_cast<size_t>(utf8.size()));
-}
-
-void flag(pugi::xml_node e, const char* name, bool set) { e.append_attribute(name).set_value(set ? gw::Yes : gw::No); }
-
-void documentDevice(pugi::xml_node list, const TDeviceLoRa& d)
-{
-    pugi::xml_node e = list.append_child(gw::Device);
-    flag(e, gw::Enable, d.FEnable);
-    text(e, gw::DeviceEUI, d.FDeviceEUI);
-    text(e, gw::JoinEUI, d.FJoinEUI);
-    text(e, gw::DeviceName, d.FDeviceName);
-    text(e, gw::ActivationMethod, d.FActMethod);
-    text(e, gw::NetworkSessionKey, d.FNetSessKey);
-    text(e, gw::ApplicationSessionKey, d.FAppSessKey);
-    text(e, gw::ApplicationKey, d.FAppKey);
-    text(e, gw::DeviceAddress, d.FDevAdd);
-    text(e, gw::Class, d.FClassLoRa);
-    text(e, gw::DiagTimeOut, d.FDiagTimeOut);
-    text(e, gw::RX2_Datarate, d.FRX2Datarate);
-    text(e, gw::Mnemonic, d.FMnemonic);
-
-    pugi::xml_node rules = e.append_child(gw::Rules);
-    pugi::xml_node up = rules.append_child(gw::UpLink_Rules);
-    for (const TRuleLoRa& r : d.UpLinkRules) {
-        pugi::xml_node x = up.append_child(gw::Rule);
-        flag(x, gw::Enable, r.FEnable);
-        text(x, gw::Port, r.FPort);
-        text(x, gw::StartTest, r.FStartTest);
-        text(x, gw::LenTest, r.FLenTest);
-        flag(x, gw::HexTest, r.FHexTest);
-        text(x, gw::ValueTest, r.FValueTest);
-        text(x, gw::StartBit, r.FStartBit);
-        text(x, gw::NumberBits, r.FNumBits);
-        text(x, gw::PositionBit, r.FPosBit);
-        text(x, gw::Mnemonic, r.FMnemonic);
-    }
-    pugi::xml_node down = rules.append_child(gw::DownLink_Rules);
-    for (const TRuleLoRa& r : d.DownLinkRules) {
-        pugi::xml_node x = down.append_child(gw::Rule);
-        flag(x, gw::Enable, r.FEnable);
-        text(x, gw::Port, r.FPort);
-        text(x, gw::StartBit, r.FStartBit);
-        text(x, gw::NumberBits, r.FNumBits);
-        flag(x, gw::OnChange, r.FOnChange);
-        flag(x, gw::OnCommand, r.FOnCMD);
-        flag(x, gw::OnTimer, r.FOnTimer);
-        text(x, gw::Time, r.FTime);
-        text(x, gw::PositionBit, r.FPosBit);
-        text(x, gw::Mnemonic, r.FMnemonic);
-    }
-}
-
-QByteArray documentBytes(const LoRaDeviceList& list)
-{
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child(gw::Root);
-    doc.append_child(pugi::node_comment).set_value(projectFileVersionComment().constData());
-    pugi::xml_node devices = root.append_child(gw::Devices_List);
-    for (const TDeviceLoRa& d : list)
-        if (d.inUse())
-            documentDevice(devices, d);
-    return xmlToBytes(doc);
-}
-
 // What the writer hands over, piece by piece, put together.
 QByteArray writtenBytes(const LoRaDeviceList& list)
 {
@@ -166,57 +94,90 @@ class TestGatewayFileWriter : public QObject {
     Q_OBJECT
 
 private slots:
-    void sameBytesAsTheDocument_data()
+    void goldenBytes_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("devices");
         QTest::addColumn<int>("upRules");
         QTest::addColumn<int>("downRules");
         QTest::addColumn<bool>("gaps");
+        QTest::addColumn<QByteArray>("sha256"); // of the file before its version comment
 
-        QTest::newRow("no device") << QString() << 0 << 0 << 0 << false;
-        QTest::newRow("plain values") << QString() << 9 << 2 << 2 << false;
-        QTest::newRow("empty rule lists") << QString() << 2 << 0 << 0 << false;
-        QTest::newRow("uplink rules only") << QString() << 2 << 3 << 0 << false;
-        QTest::newRow("downlink rules only") << QString() << 2 << 0 << 3 << false;
-        QTest::newRow("gaps between devices") << QString() << 5 << 1 << 1 << true;
+        QTest::newRow("no device") << QString() << 0 << 0 << 0 << false
+                                   << QByteArray("b4d1f2816612f79b19946ec5543ac3a5e8ff06406640dbfdfabeb448a4fe751c");
+        QTest::newRow("plain values") << QString() << 9 << 2 << 2 << false
+                                      << QByteArray("564cf672f4eaca99869097e110f5ba43613630704699ff08b719d88cad246306");
+        QTest::newRow("empty rule lists")
+            << QString() << 2 << 0 << 0 << false
+            << QByteArray("780cdb1b09dc99ecfb80a7b4772720170c65de7c1b952e91874d866a2b679fd7");
+        QTest::newRow("uplink rules only")
+            << QString() << 2 << 3 << 0 << false
+            << QByteArray("56822096500a9992cce9b7075c7b3be04d95033a6416a1cee4efaee3f217e41c");
+        QTest::newRow("downlink rules only")
+            << QString() << 2 << 0 << 3 << false
+            << QByteArray("404f4013e2d30e7b0ac02736a98c9da3fb35e5f2e00d69b04f598a3f86490bc6");
+        QTest::newRow("gaps between devices")
+            << QString() << 5 << 1 << 1 << true
+            << QByteArray("f032120de6516251e46927b48f91641c9c2fa8c223009b614cc84dd4b48aab5c");
         QTest::newRow("full rule lists") << QStringLiteral("&") << 2 << TDeviceLoRa::kMaxRules << TDeviceLoRa::kMaxRules
-                                         << false;
-        QTest::newRow("every slot") << QStringLiteral(" x") << LoRaDeviceList::kSlots << 1 << 1 << false;
-        QTest::newRow("markup") << QStringLiteral("&<>\"' &amp; <!-- -->") << 3 << 2 << 2 << false;
-        QTest::newRow("every ASCII character") << allAscii() << 3 << 2 << 2 << false;
-        QTest::newRow("line ends and tabs") << QStringLiteral("a\r\nb\tc\n") << 3 << 1 << 1 << false;
-        QTest::newRow("NUL inside") << QStringLiteral("ab") + QChar(0) + QStringLiteral("&cd") << 3 << 1 << 1 << false;
-        QTest::newRow("non-ASCII") << QStringLiteral("Z\u00e4hler \u00b0C \u20ac \u65e5\u672c") << 3 << 1 << 1 << false;
+                                         << false
+                                         << QByteArray(
+                                                "2f14574d702a21e4a2f687a72cb9d4e23ea8ebf74f14c293e4ec88f80a42a6cc");
+        QTest::newRow("every slot") << QStringLiteral(" x") << LoRaDeviceList::kSlots << 1 << 1 << false
+                                    << QByteArray("7a9304373850d7749e6d4834589f0cf0fc7688c3efe662f0212d3f23d2013d73");
+        QTest::newRow("markup") << QStringLiteral("&<>\"' &amp; <!-- -->") << 3 << 2 << 2 << false
+                                << QByteArray("c593bf8e3ef172e28ce4ee2c6ceb408a729434dafb2923858a07eefca2cab258");
+        QTest::newRow("every ASCII character")
+            << allAscii() << 3 << 2 << 2 << false
+            << QByteArray("0db197630c15a994a0e3a8f806958b34226382cbe823ef7bc4e6b2369024670c");
+        QTest::newRow("line ends and tabs")
+            << QStringLiteral("a\r\nb\tc\n") << 3 << 1 << 1 << false
+            << QByteArray("93a6bd38850b963e2efa8ecf267ad8d7cd534300fc9d9679986d01ef037c9fa6");
+        QTest::newRow("NUL inside") << QStringLiteral("ab") + QChar(0) + QStringLiteral("&cd") << 3 << 1 << 1 << false
+                                    << QByteArray("7e201306011a7d05c64eaccb736864b97b0ce6c726e12d88b443f02590da0002");
+        QTest::newRow("non-ASCII") << QStringLiteral("Z\u00e4hler \u00b0C \u20ac \u65e5\u672c") << 3 << 1 << 1 << false
+                                   << QByteArray("a5e1483c5f9008a7fcf8aa5e4596b925b4d2ad70563d88d3ea1b3380f225047c");
         QTest::newRow("non-ASCII, then markup and controls")
-            << QStringLiteral("\u00e9&<\"'>\t\x01\x1f\x7f") << 3 << 1 << 1 << false;
+            << QStringLiteral("\u00e9&<\"'>\t\x01\x1f\x7f") << 3 << 1 << 1 << false
+            << QByteArray("d8dd13f365a1361d8af3c4b3c8e113633047809ea795ca8c7a581dc5309a80c2");
         QTest::newRow("non-ASCII, then NUL")
-            << QStringLiteral("\u00e9x") + QChar(0) + QStringLiteral("\u00e9") << 3 << 1 << 1 << false;
-        QTest::newRow("outside the BMP") << QStringLiteral("x \U0001F600 y") << 3 << 1 << 1 << false;
+            << QStringLiteral("\u00e9x") + QChar(0) + QStringLiteral("\u00e9") << 3 << 1 << 1 << false
+            << QByteArray("fe1c2453bbbe07ee78e0d5b9dc1f1166b386254ecbcc6be1f511a32a1db75c60");
+        QTest::newRow("outside the BMP") << QStringLiteral("x \U0001F600 y") << 3 << 1 << 1 << false
+                                         << QByteArray(
+                                                "eac581e8c60a8e06eb7333d4eb3bd47f76bdd1c0fec7309de777d11b76a14bc5");
         QTest::newRow("lone surrogates") << QString(QChar(0xD800)) + QStringLiteral("a") + QChar(0xDC00) << 3 << 1 << 1
-                                         << false;
+                                         << false
+                                         << QByteArray(
+                                                "29d6056ffceb251258a322489f397c4079d4f897707eb575b995b63780af0a9e");
         // Longer than the room guessed for a device: the buffer grows mid-value.
-        QTest::newRow("long texts") << QString(3000, QLatin1Char('&')) << 4 << 2 << 2 << false;
+        QTest::newRow("long texts") << QString(3000, QLatin1Char('&')) << 4 << 2 << 2 << false
+                                    << QByteArray("eaf2589e0a0584e1a99243ee19629732174b03fe8c8352c5403ca88d45c9bebc");
     }
-    void sameBytesAsTheDocument()
+    void goldenBytes()
     {
         QFETCH(QString, text);
         QFETCH(int, devices);
         QFETCH(int, upRules);
         QFETCH(int, downRules);
         QFETCH(bool, gaps);
+        QFETCH(QByteArray, sha256);
 
-        const LoRaDeviceList list = makeList(devices, upRules, downRules, text, gaps);
-        const QByteArray expected = documentBytes(list);
-        const QByteArray written = writtenBytes(list);
-        qsizetype at = 0;
-        while (at < expected.size() && at < written.size() && expected[at] == written[at])
-            ++at;
-        QVERIFY2(written == expected,
-                 qPrintable(QStringLiteral("first difference at byte %1 of %2: \"%3\" for \"%4\"")
-                                .arg(at)
-                                .arg(expected.size())
-                                .arg(QString::fromUtf8(written.mid(at, 40)), QString::fromUtf8(expected.mid(at, 40)))));
+        const QByteArray written = writtenBytes(makeList(devices, upRules, downRules, text, gaps));
+        const QByteArray version = "<!--" + projectFileVersionComment() + "-->";
+        QVERIFY(written.endsWith(version));
+        const QByteArray body = written.chopped(version.size());
+        QCOMPARE(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex(), sha256);
+    }
+
+    // One small file whole, so that a change of form shows where it is.
+    void oneDeviceWhole()
+    {
+        const QByteArray written = writtenBytes(makeList(1, 1, 1, QStringLiteral("&<\"\t\u00e9"), false));
+        QFile golden(QString::fromLocal8Bit(qgetenv("KX_TEST_DATA")) + QStringLiteral("/writer/one_device.xml"));
+        QVERIFY(golden.open(QIODevice::ReadOnly));
+        const QByteArray version = "<!--" + projectFileVersionComment() + "-->";
+        QCOMPARE(written, golden.readAll() + version);
     }
 
     // A large file comes in several pieces; once the file refuses one, no

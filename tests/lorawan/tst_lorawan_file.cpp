@@ -162,8 +162,8 @@ private slots:
         QCOMPARE(readAll(file("second.xml")), first);
     }
 
-    // More distinct rule values than the reader keeps shared copies of, and
-    // shared values edited afterwards: each field keeps its own text.
+    // Many distinct rule values, and repeated values edited afterwards: each
+    // field keeps its own text.
     void manyRuleValues()
     {
         LoRaDeviceList list;
@@ -399,13 +399,14 @@ private slots:
         }
     }
 
-    // Visiting reads as loading does, one device reused for all: each device
-    // handed on is the loaded list's, with nothing left over from the one
-    // before (its optional attributes, its rules), and the result is the same.
-    void visitSeesWhatLoadReads_data()
+    // The image takes the file's device elements, used or not: the reader
+    // says how many it read, also when a later one fails.
+    void countsTheFileDevices_data()
     {
         QTest::addColumn<QByteArray>("xml"); // empty: no file
         QTest::addColumn<bool>("modeMaster");
+        QTest::addColumn<int>("fileDevices");
+        QTest::addColumn<bool>("readable");
 
         const QByteArray rich = deviceXml(rulesXml(kUpRule + kUpRule, kDownRule),
                                           "Class=\"C\" DiagTimeOut=\"5\" RX2_Datarate=\"SF9BW125\"",
@@ -413,43 +414,31 @@ private slots:
         const QByteArray plain = deviceXml(rulesXml(kUpRule), {}, "0000000000000002");
         const QByteArray unused = deviceXml(rulesXml("", kDownRule), {}, "");
         const QByteArray devices = rich + plain + unused + rich;
-        QTest::newRow("gateway") << fileXml(devices) << true;
-        QTest::newRow("end node") << fileXml(devices) << false;
-        QTest::newRow("end node, no EUI") << fileXml(unused + rich) << false;
-        QTest::newRow("end node, no device") << fileXml("") << false;
-        QTest::newRow("gateway, no file") << QByteArray() << true;
-        QTest::newRow("end node, no file") << QByteArray() << false;
-        QTest::newRow("error in device 3") << fileXml(rich + plain + deviceXml(rulesXml(kUpRule, "<Rule/>"))) << true;
-        QTest::newRow("malformed") << QByteArray("<LoRaWAN_Gateway>") << true;
+        QTest::newRow("gateway") << fileXml(devices) << true << 4 << true;
+        QTest::newRow("end node") << fileXml(devices) << false << 1 << true;
+        QTest::newRow("end node, no EUI") << fileXml(unused + rich) << false << 1 << true;
+        QTest::newRow("end node, no device") << fileXml("") << false << 0 << true;
+        QTest::newRow("gateway, no file") << QByteArray() << true << 0 << true;
+        QTest::newRow("end node, no file") << QByteArray() << false << 0 << true;
+        QTest::newRow("error in device 3")
+            << fileXml(rich + plain + deviceXml(rulesXml(kUpRule, "<Rule/>"))) << true << 2 << false;
+        QTest::newRow("malformed") << QByteArray("<LoRaWAN_Gateway>") << true << 0 << false;
     }
-    void visitSeesWhatLoadReads()
+    void countsTheFileDevices()
     {
         QFETCH(QByteArray, xml);
         QFETCH(bool, modeMaster);
+        QFETCH(int, fileDevices);
+        QFETCH(bool, readable);
         QFile::remove(file());
         if (!xml.isEmpty())
             writeText(file(), xml);
 
-        LoRaDeviceList loaded;
-        const Status load = Load_Configuration(file(), loaded, modeMaster);
-        QList<int> order;
-        LoRaDeviceList visited;
-        const Status visit = Visit_Configuration(file(), modeMaster, [&](int slot, const TDeviceLoRa& d) {
-            order << slot;
-            visited[slot] = d;
-        });
-        QCOMPARE(visit.ok, load.ok);
-        QCOMPARE(visit.error, load.error);
-        for (int i = 0; i < order.size(); ++i)
-            QCOMPARE(order[i], i);
-        if (load) {
-            // Every slot the loaded list has in use was handed on.
-            QCOMPARE(visited, loaded);
-        } else {
-            // Devices read whole before the error were handed on as loaded.
-            for (int slot : order)
-                QCOMPARE(visited[slot], loaded[slot]);
-        }
+        LoRaDeviceList list;
+        int read = -1;
+        const Status loaded = Load_Configuration(file(), list, modeMaster, &read);
+        QCOMPARE(loaded.ok, readable);
+        QCOMPARE(read, fileDevices);
     }
 
     void failingDeviceKeepsWhatWasRead()

@@ -51,8 +51,8 @@ private slots:
         QCOMPARE(list, LoRaDeviceList());
     }
 
-    // Lists never written to read their empty devices from one shared set:
-    // writing to one of them, or to a copy, must leave the others empty.
+    // Copies of a list are lists of their own: writing to one of them must
+    // leave the others empty.
     void unwrittenListsStayApart()
     {
         LoRaDeviceList a;

@@ -1,5 +1,4 @@
 #include "core/common/AtomicFile.h"
-#include "core/lorawan/GatewayFileScan.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
 #include "core/map/DataAreaMap.h"
 #include "core/map/DataAreaMapFile.h"
@@ -10,9 +9,8 @@
 
 #include <functional>
 
-// The map of a file is read without the editor's devices when the file is in
-// the editor's own form. Whatever the file holds, the map or the error must be
-// the one of the editor's list.
+// Whatever the file holds, the map or the error must be the one of the
+// editor's list.
 
 namespace {
 using TextEdit = std::function<QByteArray(QByteArray)>;
@@ -111,21 +109,6 @@ class TestDataAreaMapFile : public QObject {
     }
 
 private slots:
-    // The quick way is only taken for the editor's exact form: the fixture
-    // must be in it, or the table below tests the long way alone.
-    void fixtureIsInTheScannedForm()
-    {
-        struct Any : GatewayVisitor {
-            bool device(int, const char* const*) override { return true; }
-            bool rule(bool, int, const char* const*) override { return true; }
-        } any;
-        QVERIFY(Save_Configuration(gatewayFile(), fixture()));
-        QFile f(gatewayFile());
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QByteArray text = f.readAll();
-        QCOMPARE(scanGatewayText(text.data(), text.size(), any), GatewayPassEnd::Done);
-    }
-
     void sameAsTheEditorsList_data()
     {
         QTest::addColumn<TextEdit>("edit");

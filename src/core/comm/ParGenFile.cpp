@@ -96,13 +96,18 @@ void apply(const pugi::xml_document& doc, ParGenForm& form)
     applyElements(&root, form);
 }
 
+Status readDocument(const QString& path, pugi::xml_document& doc, bool& present)
+{
+    // Keep a text of blanks alone in an element: text fields read back verbatim.
+    return loadProjectXmlFile(path, doc, present,
+                              pugi::parse_default | pugi::parse_comments | pugi::parse_ws_pcdata_single);
+}
+
 Status read(const QString& path, ParGenForm& form)
 {
     pugi::xml_document doc;
     bool present = false;
-    // Keep a text of blanks alone in an element: text fields read back verbatim.
-    const Status loaded = loadProjectXmlFile(path, doc, present,
-                                             pugi::parse_default | pugi::parse_comments | pugi::parse_ws_pcdata_single);
+    const Status loaded = readDocument(path, doc, present);
     if (!loaded)
         return loaded;
     if (present)

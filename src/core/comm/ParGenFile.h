@@ -15,6 +15,8 @@ namespace ParGenFile {
 // Every field to its value for a missing element.
 void applyDefaults(ParGenForm& form);
 
+// The file as read() parses it; `present` false when there is none.
+Status readDocument(const QString& path, pugi::xml_document& doc, bool& present);
 // A missing file gives the defaults. A file that does not parse fails before
 // any field is touched.
 Status read(const QString& path, ParGenForm& form);

@@ -3,8 +3,6 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <charconv>
-#include <cstring>
 #include <functional>
 #include <span>
 #include <string>
@@ -38,50 +36,6 @@ bool appendAscii(std::string& out, const QString& text, Refused refused)
 }
 // `text` in double quotes with each double quote written \".
 void appendQuoted(std::string& out, const QString& text);
-
-// Writes into room made ahead at the end of `out`, without a check per
-// piece: the caller makes room for the longest text it may write (a number
-// takes at most 11 bytes). finish(), or the end of the room's life, gives
-// back the room left.
-class TextRoom {
-public:
-    TextRoom(std::string& out, size_t room)
-        : m_out(out)
-    {
-        const size_t at = out.size();
-        out.resize(at + room);
-        m_p = out.data() + at;
-    }
-    ~TextRoom() { finish(); }
-    TextRoom(const TextRoom&) = delete;
-    TextRoom& operator=(const TextRoom&) = delete;
-    TextRoom& operator<<(std::string_view s)
-    {
-        std::memcpy(m_p, s.data(), s.size());
-        m_p += s.size();
-        return *this;
-    }
-    TextRoom& operator<<(char c)
-    {
-        *m_p++ = c;
-        return *this;
-    }
-    TextRoom& number(int value)
-    {
-        m_p = std::to_chars(m_p, m_p + 11, value).ptr;
-        return *this;
-    }
-    void finish()
-    {
-        if (m_p)
-            m_out.resize(static_cast<size_t>(m_p - m_out.data()));
-        m_p = nullptr;
-    }
-
-private:
-    std::string& m_out;
-    char* m_p;
-};
 
 // Text handed to a sink in large pieces, so that a long output need not be
 // held at once. The rest goes out on flush() or destruction.

@@ -15,6 +15,17 @@ Status ImageBuilder::Build(const QString& projectPath)
 
 Status ImageBuilder::Build(const QString& parGenFile, const QString& gatewayFile)
 {
+    return build(parGenFile, gatewayFile, nullptr, 0);
+}
+
+Status ImageBuilder::Build(const QString& parGenFile, const LoRaDeviceList& devices, int fileDevices)
+{
+    return build(parGenFile, QString(), &devices, fileDevices);
+}
+
+Status ImageBuilder::build(const QString& parGenFile, const QString& gatewayFile, const LoRaDeviceList* devices,
+                           int fileDevices)
+{
     // Everything is built aside and only kept when the whole build succeeds.
     ParamBlock block;
     TLoRaWAN_ParGen par = TLoRaWAN_ParGen::defaults();
@@ -25,7 +36,8 @@ Status ImageBuilder::Build(const QString& parGenFile, const QString& gatewayFile
         return st;
     block.setNumber(PF_TablesBase, kTablesBase);
 
-    st = Read_LoRaWAN_Gateway(gatewayFile, par, infos);
+    st = devices ? Compile_LoRaWAN_Gateway(*devices, fileDevices, par, infos)
+                 : Read_LoRaWAN_Gateway(gatewayFile, par, infos);
     if (!st)
         return st;
     infos.Compute_Addresses(kTablesBase);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <cstdint>
 
+class LoRaDeviceList;
+
 // Compiles a project's communication settings and LoRaWAN gateway files into
 // the gateway's two memory images, and writes them into the project's bin folder.
 class ImageBuilder {
@@ -23,6 +25,9 @@ public:
     Status Build(const QString& projectPath);
     // The same from the two files themselves (either may be missing).
     Status Build(const QString& parGenFile, const QString& gatewayFile);
+    // The same from the devices already read from the gateway file: the first
+    // `fileDevices` slots of `devices` are its device elements.
+    Status Build(const QString& parGenFile, const LoRaDeviceList& devices, int fileDevices);
 
     // Writes both images into `projectPath`/bin as one pair, creating the
     // folder when needed; on failure the old pair stays.
@@ -35,6 +40,9 @@ public:
     static QString binFolder(const QString& projectPath);
 
 private:
+    // `devices` null: read from `gatewayFile` in the mode of ParGen.xml.
+    Status build(const QString& parGenFile, const QString& gatewayFile, const LoRaDeviceList* devices, int fileDevices);
+
     ParamBlock m_block;
     TLoRaWAN_ParGen m_parGen = TLoRaWAN_ParGen::defaults();
     QByteArray m_bank1;

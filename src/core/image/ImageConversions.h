@@ -34,25 +34,12 @@ QString hexValueInto(QLatin1StringView name, const QString& text, HexForm form, 
 // The test value of a rule written in hexadecimal: an odd-length text gets one
 // '0' in front, then each pair gives one byte in text order.
 QByteArray hexTestBytes(QStringView text);
-// The same for a text that is plain ASCII, returned or written to `out`.
-QByteArray hexTestBytes(QLatin1StringView text);
-void hexTestBytes(QLatin1StringView text, char* out);
 // How many bytes a hexadecimal test value of `length` characters gives.
 inline qsizetype hexTestSize(qsizetype length) { return (length + 1) / 2; }
 
 // True when an activation method text, trimmed and upper-cased, names
 // over-the-air activation.
 bool isOtaaMethod(const QString& method);
-
-// The same readings of an attribute's UTF-8 value as the file holds it. Plain
-// ASCII is read where it lies; other text takes the way of the functions above.
-// The length of a plain ASCII text; -1 for any other.
-qsizetype asciiLength(const char* utf8);
-QString hexValueInto(const char* name, const char* utf8, HexForm form, uint8_t* out);
-// narrowText() of the first `count` characters.
-QByteArray narrowText(const char* utf8, qsizetype count);
-bool isOtaaMethod(const char* utf8);
-int dataRateIndex(const char* utf8, int band, int def);
 
 // Index of a data-rate name ("SF9BW125"...) for a band (0 EU868, 1 US915,
 // 2 KR920, 3 AS923, any other value as EU868); `def` when the band has no such name.

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,28 +19,18 @@ public:
 };
 
 // The text and JSON forms of inspected records, appended to `out` as UTF-8
-// as the fields arrive. Between begin() and end() `out` may end in room not
-// yet written: read it after end().
+// as the fields arrive.
 class RecordWriter : public RecordSink {
 public:
-    void end() override;
+    void end() override {}
 
 protected:
     explicit RecordWriter(QByteArray& out)
         : m_out(out)
     {
     }
-    // Writing goes on at the end of `out`, as it is now.
-    void resume() { m_used = m_out.size(); }
-    // Where `n` more bytes can be written; wrote() passes what was.
-    char* room(std::size_t n);
-    void wrote(const char* end) { m_used = end - m_out.constData(); }
-    void settle() { m_out.resize(m_used); }
 
     QByteArray& m_out;
-
-private:
-    qsizetype m_used = 0;
 };
 
 class RecordTextWriter : public RecordWriter {
@@ -66,18 +55,6 @@ public:
     void end() override;
 
 private:
-    // `before`, then `text` through the JSON classes, for text beyond ASCII;
-    // what is written so far is settled first.
-    void appendSlowly(std::string_view before, std::string_view text);
-
     bool m_first = true;
-    // The names of the records so far, by place in the record.
-    struct Place {
-        std::string name;
-        std::string json;   // the comma, the name as a JSON string and the colon; empty: written the slow way
-        bool again = false; // an earlier place of the record has the same name
-    };
-    std::vector<Place> m_places;
-    std::size_t m_fields = 0; // of this record
-    bool m_asBefore = true;   // this record's names so far are those of m_places
+    std::vector<std::string> m_names; // of this record's fields so far
 };

@@ -56,19 +56,4 @@ Status gatewayDeviceList(const pugi::xml_document& doc, const QString& file, pug
 
 bool isDeviceEnabled(const char* value) { return std::strcmp(value, gw::Yes) == 0; }
 
-bool isRuleFlagSet(const char* utf8)
-{
-    // Plain ASCII (the usual case) is decided here, other text the slow way.
-    for (const char* p = utf8; *p; ++p)
-        if (static_cast<unsigned char>(*p) >= 0x80)
-            return QString::fromUtf8(utf8).trimmed().toUpper() == QLatin1String(gw::Yes);
-    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (blank(*utf8))
-        ++utf8;
-    if (*utf8 != 'Y' && *utf8 != 'y')
-        return false;
-    ++utf8;
-    while (blank(*utf8))
-        ++utf8;
-    return *utf8 == 0;
-}
+bool isRuleFlagSet(const char* utf8) { return QString::fromUtf8(utf8).trimmed().toUpper() == QLatin1String(gw::Yes); }

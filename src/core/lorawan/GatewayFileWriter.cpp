@@ -8,10 +8,6 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 // Printable ASCII that an attribute value holds as it is.
 constexpr std::array<bool, 128> kPlain = [] {
@@ -21,9 +17,11 @@ constexpr std::array<bool, 128> kPlain = [] {
     return plain;
 }();
 
-// Written straight from the list, a piece at a time through one small buffer:
-// a document of a thousand devices, or even the whole text, built in memory
-// first costs more than the formatting (mostly fresh pages).
+// The one writer of the file, by hand rather than a pugixml document save:
+// it writes straight from the list a piece at a time, where building the
+// document of the largest project first costs some 50 ms more, half of what
+// the editor's OK may take. Its bytes are those of a pugixml save of the same
+// values (the golden files of its test hold them).
 class XmlOut {
 public:
     explicit XmlOut(const FilePieceWriter& write)
@@ -98,7 +96,6 @@ public:
         put("=\"");
         const char16_t* u = reinterpret_cast<const char16_t*>(value.constData());
         const char16_t* const end = u + value.size();
-        u = putPlain(u, end);
         for (; u != end; ++u) {
             const char16_t c = *u;
             if (c < 0x80 && kPlain[c]) {
@@ -122,31 +119,6 @@ public:
 
 private:
     static constexpr qsizetype kPiece = 64 * 1024;
-
-    // Copies the leading run of characters that go out as they are, eight at a
-    // time where the processor allows (keys, EUIs and names are mostly that);
-    // returns where the run ends. The caller made room.
-    const char16_t* putPlain(const char16_t* u, const char16_t* end)
-    {
-#if defined(__SSE2__)
-        const __m128i belowSpace = _mm_set1_epi16(0x1F);
-        const __m128i ascii = _mm_set1_epi16(0x80);
-        const __m128i amp = _mm_set1_epi16('&');
-        const __m128i lt = _mm_set1_epi16('<');
-        const __m128i quot = _mm_set1_epi16('"');
-        for (; end - u >= 8; u += 8, m_at += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
-            // Signed compares: a unit from 0x8000 up counts as below the space.
-            const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi16(v, belowSpace), _mm_cmplt_epi16(v, ascii));
-            const __m128i escaped = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, amp), _mm_cmpeq_epi16(v, lt)),
-                                                 _mm_cmpeq_epi16(v, quot));
-            if (_mm_movemask_epi8(_mm_andnot_si128(escaped, inRange)) != 0xFFFF)
-                break;
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(m_at), _mm_packus_epi16(v, v));
-        }
-#endif
-        return u;
-    }
 
     // One byte of an attribute value as the file's readers expect it escaped;
     // false at a NUL, where the value ends.

@@ -2,15 +2,8 @@
 
 #include <algorithm>
 
-const std::vector<TDeviceLoRa>& LoRaDeviceList::noDevices()
-{
-    static const std::vector<TDeviceLoRa> none(kSlots);
-    return none;
-}
-
 void LoRaDeviceList::Clear_Rules_List()
 {
-    // A list without devices of its own is empty already.
     for (TDeviceLoRa& d : m_devices)
         d.clear();
 }
@@ -20,16 +13,14 @@ void LoRaDeviceList::Insert_Device(int slot)
     if (slot < 0 || slot >= kSlots)
         return;
     // Rotate the last device to `slot`, then empty it: the others keep their rules.
-    std::vector<TDeviceLoRa>& devices = own();
-    std::rotate(devices.begin() + slot, devices.end() - 1, devices.end());
-    devices[static_cast<size_t>(slot)].clear();
+    std::rotate(m_devices.begin() + slot, m_devices.end() - 1, m_devices.end());
+    m_devices[static_cast<size_t>(slot)].clear();
 }
 
 void LoRaDeviceList::Delete_Device_From_List(int slot)
 {
     if (slot < 0 || slot >= kSlots)
         return;
-    std::vector<TDeviceLoRa>& devices = own();
-    std::rotate(devices.begin() + slot, devices.begin() + slot + 1, devices.end());
-    devices.back().clear();
+    std::rotate(m_devices.begin() + slot, m_devices.begin() + slot + 1, m_devices.end());
+    m_devices.back().clear();
 }

@@ -2,14 +2,11 @@
 
 #include "core/common/HexText.h"
 #include "core/common/IntConv.h"
-#include "core/common/XmlFastPaths.h"
 #include "core/lorawan/table/DeviceTable.h"
 #include "core/lorawan/table/GatewayEditor.h"
 
 #include <array>
 #include <climits>
-#include <cstring>
-#include <iterator>
 
 namespace {
 constexpr int kDataAreaSize = 1536;
@@ -49,99 +46,33 @@ RuleCheckFields fieldsOf(const TRuleLoRa& r)
 }
 } // namespace
 
-template <typename F>
-auto CheckText::asText(F f) const
+const QString& CheckText::text() const
 {
-    if (m_text)
-        return f(*m_text);
-    // Short ASCII is widened on the stack: an unusual but valid value costs no allocation.
-    char16_t wide[64];
-    for (qsizetype n = 0; n < qsizetype(std::size(wide)); ++n) {
-        const auto c = static_cast<unsigned char>(m_utf8[n]);
-        if (c == 0)
-            return f(QString::fromRawData(reinterpret_cast<const QChar*>(wide), n));
-        if (c >= 0x80)
-            break;
-        wide[n] = c;
-    }
-    return f(QString::fromUtf8(m_utf8));
+    // A field the caller did not give reads as the editor's empty field.
+    static const QString empty;
+    return m_text ? *m_text : empty;
 }
 
-int32_t CheckText::number() const
-{
-    int32_t v = 0;
-    if (!m_text && plainDecimal(m_utf8, v))
-        return v;
-    return asText([](const QString& t) { return StrToIntDef(t, -1); });
-}
+int32_t CheckText::number() const { return StrToIntDef(text(), -1); }
 
-int64_t CheckText::number64() const
-{
-    int32_t v = 0;
-    if (!m_text && plainDecimal(m_utf8, v))
-        return v;
-    return asText([](const QString& t) { return StrToInt64Def(t, -1); });
-}
+int64_t CheckText::number64() const { return StrToInt64Def(text(), -1); }
 
-int CheckText::hex(int n) const
-{
-    if (!m_text) {
-        // Digits only, as written: the length decides.
-        qsizetype len = 0;
-        while (isHexDigit(static_cast<unsigned char>(m_utf8[len])))
-            ++len;
-        if (m_utf8[len] == 0)
-            return len == n ? 0 : 1;
-    }
-    return asText([n](const QString& t) { return CheckStringHex(t, n); });
-}
+int CheckText::hex(int n) const { return CheckStringHex(text(), n); }
 
-bool CheckText::isBlank() const
-{
-    if (!m_text) {
-        const auto c = static_cast<unsigned char>(m_utf8[0]);
-        if (c == 0)
-            return true;
-        if (c > ' ' && c < 0x7F)
-            return false;
-    }
-    return asText([](const QString& t) { return QStringView(t).trimmed().isEmpty(); });
-}
+bool CheckText::isBlank() const { return QStringView(text()).trimmed().isEmpty(); }
 
-qsizetype CheckText::length() const
-{
-    if (!m_text) {
-        qsizetype len = 0;
-        while (static_cast<unsigned char>(m_utf8[len]) - 1u < 0x7Fu)
-            ++len;
-        if (m_utf8[len] == 0)
-            return len;
-    }
-    return asText([](const QString& t) { return t.size(); });
-}
+qsizetype CheckText::length() const { return text().size(); }
 
 qsizetype CheckText::firstBeyondLatin1() const
 {
-    if (!m_text) {
-        // Plain ASCII is Latin-1.
-        qsizetype len = 0;
-        while (static_cast<unsigned char>(m_utf8[len]) - 1u < 0x7Fu)
-            ++len;
-        if (m_utf8[len] == 0)
-            return 0;
-    }
-    return asText([](const QString& t) -> qsizetype {
-        for (qsizetype i = 0; i < t.size(); ++i)
-            if (t.at(i).unicode() > 0xFF)
-                return i + 1;
-        return 0;
-    });
+    const QString& t = text();
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (t.at(i).unicode() > 0xFF)
+            return i + 1;
+    return 0;
 }
 
-bool CheckText::is(const char* ascii) const
-{
-    return m_text ? *m_text == QLatin1String(ascii) : std::strcmp(m_utf8, ascii) == 0;
-}
+bool CheckText::is(const char* ascii) const { return text() == QLatin1String(ascii); }
 
 std::optional<CheckFailure> checkDeviceFields(const DeviceCheckFields& d, qint64 dev)
 {
@@ -274,7 +205,7 @@ std::optional<CheckFailure> Check_Device(const TDeviceLoRa& device, qint64 numbe
     return checkDeviceFields(fieldsOf(device), number);
 }
 
-std::optional<CheckFailure> Check_Device_And_Rules(const TDeviceLoRa& d, qint64 dev, bool modeMaster)
+std::optional<CheckFailure> checkDeviceAndRules(const TDeviceLoRa& d, qint64 dev, bool modeMaster)
 {
     if (!d.inUse())
         return std::nullopt;
@@ -302,7 +233,7 @@ std::optional<CheckFailure> Check_Device_And_Rules(const TDeviceLoRa& d, qint64 
 std::optional<CheckFailure> Check_Data(const LoRaDeviceList& list, bool modeMaster)
 {
     for (int slot = 0; slot < list.size(); ++slot)
-        if (auto f = Check_Device_And_Rules(list[slot], slot + 1, modeMaster))
+        if (auto f = checkDeviceAndRules(list[slot], slot + 1, modeMaster))
             return f;
     return std::nullopt;
 }

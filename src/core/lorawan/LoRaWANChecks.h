@@ -12,22 +12,13 @@
 // 1: its length differs from n; 2: some character is not a hexadecimal digit.
 int CheckStringHex(const QString& text, int n);
 
-// A field's text as the checks read it: the editor's text, or an attribute's
-// value as the file holds it (UTF-8, as the file reader accepts it). Either
-// gives the same verdicts; the plain values the editor writes are judged on
-// the bytes, without building a text. Holds a pointer: the text must outlive it.
+// A field's text as the checks read it. Holds a pointer: the text must outlive it.
 class CheckText {
 public:
     CheckText() = default;
     CheckText(const QString& text)
         : m_text(&text)
     {
-    }
-    static CheckText utf8(const char* value)
-    {
-        CheckText t;
-        t.m_utf8 = value;
-        return t;
     }
 
     // The number as StrToIntDef and StrToInt64Def read it; -1 for anything else.
@@ -45,11 +36,9 @@ public:
     bool is(const char* ascii) const;
 
 private:
-    template <typename F>
-    auto asText(F f) const;
+    const QString& text() const;
 
     const QString* m_text = nullptr;
-    const char* m_utf8 = "";
 };
 
 // The fields of a device and of a rule that the checks look at; missing ones
@@ -81,7 +70,7 @@ std::optional<CheckFailure> Check_Device(const TDeviceLoRa& device, qint64 numbe
 
 // The first fault of one device, its enabled rules included, as Check_Data
 // finds it for the device in that place; nothing for an unused device.
-std::optional<CheckFailure> Check_Device_And_Rules(const TDeviceLoRa& device, qint64 number, bool modeMaster = true);
+std::optional<CheckFailure> checkDeviceAndRules(const TDeviceLoRa& device, qint64 number, bool modeMaster = true);
 
 // The first fault of the device list, or nothing when all passes. Unused slots
 // and disabled rules are skipped. In END NODE mode (modeMaster false) the

@@ -29,6 +29,12 @@ bool readParGenElement(const QString& parGenFile, ParGenElementId id, QString& t
 }
 } // namespace
 
+bool Is_a_Master(const pugi::xml_document& parGen)
+{
+    const pugi::xml_node element = firstElement(parGen).child(parGenElementName(ParGenElementId::LoRaWAN_Mode));
+    return !element || !isEndNodeMode(xmlText(element));
+}
+
 bool Is_a_Master(const QString& parGenFile)
 {
     QString mode;

@@ -4,12 +4,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <pugixml.hpp>
 
 // What the LoRaWAN editor takes from the project's communication settings file.
 // Any reading problem gives gateway mode and the default RX2 list.
 
 // False exactly when LoRaWAN_Mode, upper-cased, is "END NODE".
 bool Is_a_Master(const QString& parGenFile);
+// The same of a document already read.
+bool Is_a_Master(const pugi::xml_document& parGen);
 
 // The RX2 data-rate names for the project's RF band, ending with an empty item.
 QStringList RX2_Choices(const QString& parGenFile);

@@ -1,5 +1,6 @@
 #include "core/projects/ProjectBuild.h"
 
+#include "core/common/ProjectLayout.h"
 #include "core/image/ImageBuilder.h"
 #include "core/projects/ProjectChecks.h"
 #include "core/projects/ProjectLock.h"
@@ -11,9 +12,11 @@ Status checkAndBuildProject(const QString& projectDir, const Catalogue& texts, I
     const ProjectWriteLock lock(projectDir);
     if (!lock.held())
         return Status::Fail(texts.text(kErrConfigurationBusy));
-    if (const auto fault = checkProjectFiles(projectDir))
+    // The image is compiled from the devices the checks passed.
+    CheckedDevices devices;
+    if (const auto fault = checkProjectFiles(projectDir, &devices))
         return Status::Fail(fault->text(texts));
-    Status st = builder.Build(projectDir);
+    Status st = builder.Build(ProjectLayout::parGenFile(projectDir), devices.list, devices.fileDevices);
     if (st)
         st = builder.Write_Files(projectDir);
     return st;

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "core/common/Status.h"
-#include "core/lorawan/GatewayFileScan.h"
+#include "core/lorawan/LoRaDeviceList.h"
 
-#include <QByteArray>
 #include <QString>
-#include <pugixml.hpp>
 
 #include <optional>
 
@@ -29,17 +27,17 @@ std::optional<ProjectFault> checkProjectComplete(const QString& projectDir);
 inline constexpr int kErrSetCommunicationNotSaved = 1700;
 inline constexpr int kErrNotAConfiguration = 1701;
 
+// The devices the checks ran on, as the editor's reader gave them: the image
+// is compiled from these rather than from a second reading of the file.
+struct CheckedDevices {
+    LoRaDeviceList list;
+    int fileDevices = 0; // device elements in the file; 0 without one
+    bool modeMaster = true;
+};
+
 // Runs the checks the two editors run on OK, on the files as they are on disk:
 // ParGen.xml first, then LoRaWAN_Gateway.xml (in the mode ParGen.xml sets),
-// after checkProjectComplete. A missing LoRaWAN_Gateway.xml holds no devices.
-// Returns the first fault, or nothing when the project may be built.
-std::optional<ProjectFault> checkProjectFiles(const QString& projectDir);
-
-// The quick ways the part of LoRaWAN_Gateway.xml is decided, kept apart so
-// that they can be held to the editor's reader and checks (in the mode given):
-// Done when both would pass, Stopped when either would not, or Unsure. On the
-// file's text as the editor writes it, and on any parsed document.
-GatewayPassEnd gatewayTextPasses(QByteArray text, bool modeMaster);
-GatewayPassEnd gatewayDocumentPasses(const pugi::xml_document& doc, bool modeMaster);
-// The first fault of the file, as its reader and the checks of its devices find it.
-std::optional<ProjectFault> checkGatewayFileModel(const QString& gatewayFile, bool modeMaster);
+// after checkProjectComplete. A missing LoRaWAN_Gateway.xml is checked as the editor would show it (defaults, or nothing).
+// Returns the first fault, or nothing when the project may be built; then
+// `devices`, when given, holds what was read of LoRaWAN_Gateway.xml.
+std::optional<ProjectFault> checkProjectFiles(const QString& projectDir, CheckedDevices* devices = nullptr);
