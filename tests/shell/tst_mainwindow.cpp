@@ -213,7 +213,7 @@ private slots:
             const QString plant = joinPath(folder, ProjectLayout::projectsFolderName() + QStringLiteral("/Plant"));
             QDir().mkpath(plant);
             // Set Communication saved, or step 4 refuses the configuration.
-            ParGenFile::write(ProjectLayout::parGenFile(plant), ParGenForm());
+            QVERIFY(ParGenFile::write(ProjectLayout::parGenFile(plant), ParGenForm()).ok);
             Settings s;
             s.Project_Name = QStringLiteral("Plant");
             writeSettingsInto(folder, s);
