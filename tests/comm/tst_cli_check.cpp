@@ -24,11 +24,14 @@ private:
 private slots:
     void init() { QFile::remove(parGen()); }
 
-    void missingFileChecksTheDefaults()
+    // The defaults of a missing file would not work on a gateway.
+    void missingFileIsRefused()
     {
+        Catalogue texts;
+        texts.Fill_Default_Texts();
         const ProcessRun r = check({m_project.path()});
-        QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(r.err), texts.text(1701) + QLatin1Char('\n'));
         QCOMPARE(r.out, QByteArray());
     }
 

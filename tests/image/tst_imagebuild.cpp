@@ -331,6 +331,8 @@ private slots:
         ProjectFixture p;
         if (endNode)
             p.writeParGen(element("LoRaWAN_Mode", QStringLiteral("END NODE")));
+        else
+            QVERIFY(ParGenFile::write(p.parGenFile(), ParGenForm()));
         QString list;
         for (int d = 0; d < devices; ++d) {
             // Only the last device carries the rules.
@@ -385,6 +387,8 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, named);
         ProjectFixture p;
+        if (file != ProjectLayout::parGenFileName())
+            QVERIFY(ParGenFile::write(p.parGenFile(), ParGenForm()));
         writeBytes(p.file(file), content);
         for (const char* command : {"build", "check"}) {
             const ProcessRun r = runCli({QLatin1String(command), p.path()});

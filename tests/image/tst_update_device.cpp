@@ -7,6 +7,7 @@
 #include "core/comm/ParGenForm.h"
 #include "core/common/ProjectLayout.h"
 #include "core/image/ImageBuilder.h"
+#include "core/lorawan/LoRaWANGatewayFile.h"
 #include "core/projects/Projects.h"
 #include "ui/app/TFTessaroneFirmWare.h"
 
@@ -94,6 +95,36 @@ private slots:
         QCOMPARE(readAll(bank2), QByteArray("previous"));
     }
 
+    // A new configuration whose Set Communication was never saved: told what
+    // to do, nothing built, no update dialog.
+    void incompleteConfigurationRefused_data()
+    {
+        QTest::addColumn<bool>("withDevices");
+        QTest::addColumn<int>("entry");
+        QTest::newRow("new configuration") << false << 1701;
+        QTest::newRow("devices but no settings") << true << 1700;
+    }
+    void incompleteConfigurationRefused()
+    {
+        QFETCH(bool, withDevices);
+        QFETCH(int, entry);
+        TempProgramFolder folder;
+        MessageRecorder boxes;
+        TFTessaroneFirmWare window(folder.path());
+        FakeBoot boot;
+        window.setBootDialog(&boot);
+        QCOMPARE(Create_Project(appState(), QStringLiteral("Plant")).entry, -1);
+        if (withDevices)
+            QVERIFY(Save_Configuration(appState().LoRaWAN_Gateway_File, LoRaDeviceList()));
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Btn_CreateBin")), Qt::LeftButton);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().kind, MessageService::Kind::Error);
+        QCOMPARE(boxes.lastText(), appState().catalogue.text(entry));
+        QCOMPARE(boot.shown, 0);
+        QVERIFY(!QFile::exists(ProjectLayout::bank1File(appState().Project_Path)));
+        QVERIFY(!QFile::exists(ProjectLayout::bank2File(appState().Project_Path)));
+    }
+
     void unwritableFile()
     {
         TempProgramFolder folder;
@@ -102,6 +133,7 @@ private slots:
         FakeBoot boot;
         window.setBootDialog(&boot);
         QCOMPARE(Create_Project(appState(), QStringLiteral("Plant")).entry, -1);
+        QVERIFY(ParGenFile::write(appState().ParGen_File, ParGenForm()));
         QVERIFY(QDir().mkpath(ProjectLayout::bank1File(appState().Project_Path)));
         window.Update_Device();
         QCOMPARE(boxes.boxes.size(), 1);

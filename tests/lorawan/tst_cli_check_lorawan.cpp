@@ -1,3 +1,5 @@
+#include "core/comm/ParGenFile.h"
+#include "core/comm/ParGenForm.h"
 #include "core/common/AtomicFile.h"
 #include "core/common/ProjectLayout.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
@@ -47,7 +49,8 @@ class TestCliCheckLoRaWAN : public QObject {
 private slots:
     void init()
     {
-        QFile::remove(path(ProjectLayout::parGenFileName()));
+        // Set Communication saved as it comes, so that the device list decides.
+        QVERIFY(ParGenFile::write(path(ProjectLayout::parGenFileName()), ParGenForm()).ok);
         QFile::remove(path(ProjectLayout::loRaWANGatewayFileName()));
     }
 

@@ -44,8 +44,19 @@ TRuleLoRa downlink(const QString& pos, const QString& num)
 //   device 1 "Boiler": uplink 0..3 "temps", disabled uplink 10
 //   device 2 "Pump":   uplink 2..3, downlink 20..21
 struct Project : GatewayProject {
+    // The diagnostic block (one byte per device) where the gateway writes it.
+    void writeDiagnosticPosition(int position) const
+    {
+        QFile par(appState().ParGen_File);
+        QVERIFY(par.open(QIODevice::WriteOnly));
+        par.write(QStringLiteral("<Par_Gen><LoRaWAN_Diagostic_Position>%1</LoRaWAN_Diagostic_Position></Par_Gen>")
+                      .arg(position)
+                      .toLatin1());
+    }
+    // Away from the diagnostic block unless `overlapping`.
     void write(bool overlapping = true) const
     {
+        writeDiagnosticPosition(100);
         TDeviceLoRa boiler = abpDevice(QStringLiteral("0000000000000001"), QStringLiteral("Boiler"));
         boiler.UpLinkRules = {uplink(QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("temps")),
                               uplink(QStringLiteral("10"), QStringLiteral("1"), QString(), false)};
@@ -131,10 +142,6 @@ private slots:
         QFETCH(QColor, colour);
         Project p;
         p.write();
-        QFile par(appState().ParGen_File);
-        QVERIFY(par.open(QIODevice::WriteOnly));
-        par.write("<Par_Gen><LoRaWAN_Diagostic_Position>100</LoRaWAN_Diagostic_Position></Par_Gen>");
-        par.close();
         TFLoRaWAN_Gateway dlg;
         open(dlg);
         DataAreaWindow* w = openMap(dlg);
@@ -188,6 +195,30 @@ private slots:
                                                     : QStringLiteral("20"));
     }
 
+    // The gateway writes its diagnostic block itself: a rule writing there overlaps.
+    void ruleInTheDiagnosticBlock()
+    {
+        Project p;
+        p.write(false);
+        p.writeDiagnosticPosition(3); // bytes 3..4; Boiler's first rule writes 0..3
+        TFLoRaWAN_Gateway dlg;
+        open(dlg);
+        DataAreaWindow* w = openMap(dlg);
+        QVERIFY(w);
+        QCOMPARE(w->colourOf(3), DataAreaWindow::kOverlap);
+        QCOMPARE(w->colourOf(4), DataAreaWindow::kOverlap); // Pump's rule writes 4..5
+        QCOMPARE(w->colourOf(2), DataAreaWindow::kWritten);
+        QVERIFY(w->byteToolTip(3).contains(QStringLiteral("Overlap")));
+        QCOMPARE(w->map().overlapBytes(), 2);
+
+        MessageRecorder rec;
+        rec.answers = {MessageService::Answer::No, MessageService::Answer::No};
+        QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("Btn_OK")), Qt::LeftButton);
+        QVERIFY(!rec.boxes.isEmpty());
+        QCOMPARE(rec.boxes.first().text, QStringLiteral("2 bytes of the data area are written by more than one uplink "
+                                                        "rule or fall in the diagnostic block. Save anyway?"));
+    }
+
     void followsTheTablesWhileOpen()
     {
         Project p;
@@ -220,8 +251,8 @@ private slots:
         QTest::addColumn<bool>("saved");
         QTest::addColumn<bool>("mapShown");
         using A = MessageService::Answer;
-        const QString save = QStringLiteral(
-            "2 bytes of the data area are written by more than one uplink rule. Save anyway?");
+        const QString save = QStringLiteral("2 bytes of the data area are written by more than one uplink rule or fall "
+                                            "in the diagnostic block. Save anyway?");
         const QString look = QStringLiteral("Open the data area map to see them?");
         QTest::newRow("save anyway") << true << QList<A>{A::Yes} << QStringList{save} << true << false;
         QTest::newRow("back to the tables")

@@ -478,10 +478,13 @@ void TstGatewayWindow::deviceNamesTheDeviceCannotHold()
     QCOMPARE(dev->currentIndex().row(), 0);
     QCOMPARE(dev->currentIndex().column(), kName);
 
-    typeInto(dev, 1, kName, QString(20, 'x'));
-    auto* editor = qobject_cast<QLineEdit*>(dev->indexWidget(dev->model()->index(0, kName)));
-    QVERIFY(editor);
-    QCOMPARE(editor->maxLength(), 16);
+    // The cell's editor takes no more than the device holds.
+    const QModelIndex nameCell = dev->model()->index(0, kName);
+    std::unique_ptr<QWidget> editor(dev->itemDelegate()->createEditor(dev->viewport(), {}, nameCell));
+    auto* line = qobject_cast<QLineEdit*>(editor.get());
+    QVERIFY(line);
+    QCOMPARE(line->maxLength(), 16);
+    QVERIFY(dev->model()->setData(nameCell, QString(16, 'x'), Qt::EditRole));
     click(dlg, "Btn_OK");
     QCOMPARE(rec.boxes.size(), 1);
     QCOMPARE(p.read()[0].FDeviceName, QString(16, 'x'));

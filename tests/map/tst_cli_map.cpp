@@ -58,8 +58,7 @@ private slots:
         QCOMPARE(
             run.outText(),
             QStringLiteral("bytes 4..5: device 1 \"Boiler \u00FC\" uplink rule 1, device 2 \"Pump\" uplink rule 1\n"
-                           "8 of 1536 bytes used: 6 written, 0 read, 0 both, 2 written by more than one "
-                           "rule, 2 diagnostic\n"));
+                           "8 of 1536 bytes used: 6 written, 0 read, 0 both, 2 overlap, 2 diagnostic\n"));
     }
 
     void jsonIsTheWholeMap()

@@ -2,6 +2,8 @@
 
 #include "MessageRecorder.h"
 #include "core/app/MakerSite.h"
+#include "core/comm/ParGenFile.h"
+#include "core/comm/ParGenForm.h"
 #include "core/common/ProjectLayout.h"
 
 #include <QDesktopServices>
@@ -210,7 +212,10 @@ private slots:
     {
         MessageRecorder boxes;
         Shell shell([](const QString& folder) {
-            QDir().mkpath(joinPath(folder, ProjectLayout::projectsFolderName() + QStringLiteral("/Plant")));
+            const QString plant = joinPath(folder, ProjectLayout::projectsFolderName() + QStringLiteral("/Plant"));
+            QDir().mkpath(plant);
+            // Set Communication saved, or step 4 refuses the configuration.
+            QVERIFY(ParGenFile::write(ProjectLayout::parGenFile(plant), ParGenForm()).ok);
             Settings s;
             s.Project_Name = QStringLiteral("Plant");
             writeSettingsInto(folder, s);
