@@ -194,7 +194,7 @@ int CheckStringHex(const QString& text, int n)
     return scanHexDigits(view).allHex ? 0 : 2;
 }
 
-std::optional<CheckFailure> Check_Rule(const TRuleLoRa& rule, bool uplink, qint64 device, qint64 number)
+std::optional<CheckFailure> checkRule(const TRuleLoRa& rule, bool uplink, qint64 device, qint64 number)
 {
     return uplink ? checkUplinkFields(fieldsOf(rule), device, number)
                   : checkDownlinkFields(fieldsOf(rule), device, number);

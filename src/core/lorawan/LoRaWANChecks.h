@@ -62,7 +62,7 @@ std::optional<CheckFailure> checkUplinkFields(const RuleCheckFields& rule, qint6
 std::optional<CheckFailure> checkDownlinkFields(const RuleCheckFields& rule, qint64 device, qint64 number);
 
 // The first fault of one rule, as rule `number` (1-based) of device `device`.
-std::optional<CheckFailure> Check_Rule(const TRuleLoRa& rule, bool uplink, qint64 device, qint64 number);
+std::optional<CheckFailure> checkRule(const TRuleLoRa& rule, bool uplink, qint64 device, qint64 number);
 
 // The first fault of one device's own fields (its rules aside); `number` is
 // the device number the messages give.

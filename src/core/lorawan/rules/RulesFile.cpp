@@ -152,7 +152,7 @@ RulesImportPlan planRulesImport(const LoRaDeviceList& list, const DeviceSheet& s
         }
         const int number = static_cast<int>(rules.size()) + 1;
         if (row.value.FEnable) {
-            if (auto fault = Check_Rule(row.value, row.uplink, row.slot + 1, number)) {
+            if (auto fault = checkRule(row.value, row.uplink, row.slot + 1, number)) {
                 const QString column = headingOfTableColumn(row.uplink, fault->place.column);
                 row.problems << ImportProblem{column, *fault};
                 continue;
