@@ -204,6 +204,6 @@ int cmdUpdate(const QStringList& args)
     work();
     for (auto& w : workers)
         w->wait();
-    out << updated << " of " << a.addresses.size() << " devices updated\n";
+    out << updated.load() << " of " << a.addresses.size() << " devices updated\n";
     return out.finish(kName, !g_stop && updated == int(a.addresses.size()) ? cli::kExitOk : cli::kExitFailed);
 }

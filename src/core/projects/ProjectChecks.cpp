@@ -2,6 +2,7 @@
 
 #include "core/comm/ParGenFile.h"
 #include "core/comm/ParGenForm.h"
+#include "core/common/FileRead.h"
 #include "core/common/ProjectLayout.h"
 #include "core/lorawan/LoRaWANChecks.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
