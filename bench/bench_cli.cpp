@@ -97,9 +97,12 @@ int main(int argc, char** argv)
     const LoRaDeviceList list = makeNearFullList();
     ImageBuilder builder;
     QFile csv(g_list);
+    ExportSettings withKeys;
+    withKeys.withKeys = true;
+    QByteArray listBytes;
     if (!writeProject(g_project, list) || !writeProject(g_imports, list) || !builder.Build(g_project)
-        || !builder.Write_Files(g_project) || !csv.open(QIODevice::WriteOnly)
-        || csv.write(exportDeviceList(list, DeviceListFormat::Csv, true)) < 0) {
+        || !builder.Write_Files(g_project) || !exportDeviceList(list, DeviceListFormat::Csv, withKeys, listBytes)
+        || !csv.open(QIODevice::WriteOnly) || csv.write(listBytes) < 0) {
         std::fprintf(stderr, "cannot write the project\n");
         return 1;
     }
