@@ -62,6 +62,10 @@ private slots:
         QVERIFY(copyProject(m_project));
         m_empty = m_dir.filePath(QStringLiteral("Empty"));
         QVERIFY(QDir().mkpath(m_empty));
+        // Set Communication saved with its defaults, no devices yet.
+        QFile parGen(ProjectLayout::parGenFile(m_empty));
+        QVERIFY(parGen.open(QIODevice::WriteOnly));
+        parGen.write("<Par_Gen/>");
         m_language = m_dir.filePath(QStringLiteral("Test.lng"));
         QFile lng(m_language);
         QVERIFY(lng.open(QIODevice::WriteOnly));

@@ -72,6 +72,8 @@ cp "$golden/ParGen.xml" "$golden/LoRaWAN_Gateway.xml" "$project/"
 if "$prefix/bin/kx48r21-cli" build "$project" 2>/dev/null; then fail "kx48r21-cli built a refused project"; fi
 [ ! -e "$project/bin/bank1.bin" ] || fail "bank1.bin written for a refused project"
 rm "$project/ParGen.xml" "$project/LoRaWAN_Gateway.xml"
+# Set Communication saved with its defaults, no devices yet.
+echo '<Par_Gen/>' > "$project/ParGen.xml"
 "$prefix/bin/kx48r21-cli" build "$project" || fail "kx48r21-cli build failed"
 [ "$(stat -c %s "$project/bin/bank1.bin")" = 2048 ] || fail "bank1.bin is not 2048 bytes"
 [ -s "$project/bin/bank2.bin" ] || fail "bank2.bin is empty"

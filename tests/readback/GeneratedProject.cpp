@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace {
 class Draw {
 public:
@@ -51,6 +53,37 @@ void octets(ParGenForm& form, const std::array<const char*, 4>& names, Draw& d)
 {
     for (const char* n : names)
         form.field(n).text = QString::number(d.between(0, 255));
+}
+
+void octets(ParGenForm& form, const std::array<const char*, 4>& names, quint32 address)
+{
+    for (int i = 0; i < 4; ++i)
+        form.field(names[i]).text = QString::number((address >> (24 - 8 * i)) & 0xFF);
+}
+
+// An address, a contiguous mask and a default gateway a network takes: hosts
+// of one subnet, neither its own address nor its broadcast.
+void ethernet(ParGenForm& form, Draw& d)
+{
+    const int prefix = d.between(8, 30);
+    const quint32 mask = ~quint32(0) << (32 - prefix);
+    const quint32 hosts = ~mask;
+    const quint32 net = (quint32(10) << 24 | (d.any() & 0x00FFFFFF)) & mask;
+    const auto host = [&] { return net | quint32(d.between(1, int(std::min<quint32>(hosts - 1, 1u << 20)))); };
+    octets(form, pg::Ethernet_IP, host());
+    octets(form, pg::Ethernet_SM, mask);
+    octets(form, pg::Ethernet_GAT, host());
+}
+
+// A host name: letters, digits and inner hyphens.
+QString hostName(Draw& d)
+{
+    QString name = d.text(d.between(0, 31), "abcdefghijklmnopqrstuvwxyz0123456789-");
+    while (name.startsWith(u'-'))
+        name.remove(0, 1);
+    while (name.endsWith(u'-'))
+        name.chop(1);
+    return name;
 }
 
 TRuleLoRa uplink(Draw& d, int& nextByte)
@@ -97,8 +130,8 @@ TDeviceLoRa device(Draw& d, const QStringList& rx2, int& nextByte)
     x.FEnable = !d.chance(10);
     x.FDeviceEUI = d.hex(16);
     x.FJoinEUI = d.hex(16);
-    // Names longer than the device's 16 bytes are cut on the device.
-    x.FDeviceName = d.text(d.between(0, 24), kNameChars).trimmed();
+    // The device holds 16 bytes of a name.
+    x.FDeviceName = d.text(d.between(0, 16), kNameChars).trimmed();
     const bool otaa = d.chance(50);
     x.FActMethod = QString::fromLatin1(otaa ? kActMethodOTAA : kActMethodABP);
     x.FNetSessKey = otaa && d.chance(50) ? QString() : d.hex(32);
@@ -123,7 +156,7 @@ GeneratedProject GeneratedProject::make(quint32 seed, int band, int devices)
     Draw d(seed);
     ParGenForm& f = p.parGen;
     ParGenFile::applyDefaults(f);
-    f.field(pg::Device_Name).text = d.text(d.between(0, 31), kNameChars).trimmed();
+    f.field(pg::Device_Name).text = hostName(d);
     f.field(pg::DHCP_Cable).checked = d.chance(50);
     f.field(pg::Enable_DNS).checked = d.chance(50);
     octets(f, pg::Pri_DNS, d);
@@ -146,10 +179,8 @@ GeneratedProject GeneratedProject::make(quint32 seed, int band, int devices)
     f.field(pg::Serial_Parity).select(d.between(0, 2));
     // Two stop bits only without parity.
     f.field(pg::Serial_StopBits).select(f.field(pg::Serial_Parity).index == 0 ? d.between(0, 1) : 0);
-    octets(f, pg::Ethernet_IP, d);
-    octets(f, pg::Ethernet_SM, d);
     f.field(pg::Ethernet_En_GAT).checked = d.chance(60);
-    octets(f, pg::Ethernet_GAT, d);
+    ethernet(f, d);
 
     const QStringList rates = bands::rx2DataRates(f.field(pg::RF_Band).selectedText());
     int nextByte = 0;
