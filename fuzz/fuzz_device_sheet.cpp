@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const qsizetype lines = text.count('\n') + 1;
     int last = 0;
     for (const SheetRow& r : sheet.rows) {
-        fuzzCheck(r.line > last && r.line <= lines, "a row's line out of order or past the text");
+        // A lone CR ends a record within its line: two records may share one.
+        fuzzCheck(r.line >= last && r.line <= lines, "a row's line out of order or past the text");
         fuzzCheck(r.cells.size() <= SheetLimits::kMaxColumns, "a row wider than allowed");
         last = r.line;
     }
