@@ -33,13 +33,13 @@ bool parseArguments(const QStringList& args, std::initializer_list<OptionSpec> o
         }
         const qsizetype eq = a.indexOf(QLatin1Char('='));
         const QString name = eq < 0 ? a : a.left(eq);
-        const auto spec = std::find_if(options.begin(), options.end(),
-                                       [&name](const OptionSpec& o) { return name == QLatin1String(o.name); });
-        if (spec == options.end() || (!spec->takesValue && eq >= 0)) {
+        const auto option = std::find_if(options.begin(), options.end(),
+                                         [&name](const OptionSpec& o) { return name == QLatin1String(o.name); });
+        if (option == options.end() || (!option->takesValue && eq >= 0)) {
             error = QStringLiteral("unknown option %1").arg(a);
             return false;
         }
-        if (!spec->takesValue) {
+        if (!option->takesValue) {
             out.flags << name;
         } else if (eq >= 0) {
             out.values.append({name, a.mid(eq + 1)});

@@ -1,4 +1,5 @@
 #include "CliCommon.h"
+#include "CliOptions.h"
 #include "CliOutput.h"
 #include "Commands.h"
 
@@ -25,63 +26,6 @@ int failure(const QString& why)
     return cli::kExitFailed;
 }
 
-// Options and their values, taken from the arguments after the fixed ones.
-struct Options {
-    QStringList positional;
-    QList<QPair<QString, QString>> valued; // option name, value in argument order
-    QStringList flags;
-
-    QString last(const QString& name, const QString& otherwise) const
-    {
-        QString v = otherwise;
-        for (const auto& [n, value] : valued)
-            if (n == name)
-                v = value;
-        return v;
-    }
-};
-
-// `withValue` lists the options that take a value ("--map X=Y" or "--map=X=Y").
-bool parseOptions(const QStringList& args, const QStringList& withValue, const QStringList& flags, Options& out,
-                  QString& error)
-{
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        if (!a.startsWith(QLatin1String("--"))) {
-            out.positional << a;
-            continue;
-        }
-        const qsizetype eq = a.indexOf(QLatin1Char('='));
-        const QString name = eq < 0 ? a : a.left(eq);
-        if (flags.contains(name) && eq < 0) {
-            out.flags << name;
-        } else if (withValue.contains(name)) {
-            if (eq >= 0) {
-                out.valued.append({name, a.mid(eq + 1)});
-            } else if (i + 1 < args.size()) {
-                out.valued.append({name, args.at(++i)});
-            } else {
-                error = QStringLiteral("%1 needs a value").arg(name);
-                return false;
-            }
-        } else {
-            error = QStringLiteral("unknown option %1").arg(a);
-            return false;
-        }
-    }
-    return true;
-}
-
-bool splitPair(const QString& text, QString& left, QString& right)
-{
-    const qsizetype eq = text.indexOf(QLatin1Char('='));
-    if (eq <= 0)
-        return false;
-    left = text.left(eq).trimmed();
-    right = text.mid(eq + 1).trimmed();
-    return true;
-}
-
 // The project's device list as the editor would load it; 0 when it could be read.
 int loadProject(const QString& projectDir, LoRaDeviceList& list, QString& gatewayFile)
 {
@@ -100,12 +44,18 @@ int loadProject(const QString& projectDir, LoRaDeviceList& list, QString& gatewa
 
 int importDevices(const QStringList& args)
 {
-    Options o;
+    cli::ParsedArguments o;
     QString error;
-    if (!parseOptions(args,
-                      {QStringLiteral("--format"), QStringLiteral("--map"), QStringLiteral("--default"),
-                       QStringLiteral("--mode"), QStringLiteral("--address-from"), QStringLiteral("--encoding")},
-                      {QStringLiteral("--skip-bad"), QStringLiteral("--dry-run")}, o, error))
+    if (!cli::parseArguments(args,
+                             {{"--format", true},
+                              {"--map", true},
+                              {"--default", true},
+                              {"--mode", true},
+                              {"--address-from", true},
+                              {"--encoding", true},
+                              {"--skip-bad", false},
+                              {"--dry-run", false}},
+                             o, error))
         return usageError(error);
     if (o.positional.size() != 2)
         return usageError(QStringLiteral("import takes PROJECT_DIR and FILE"));
@@ -132,11 +82,11 @@ int importDevices(const QStringList& args)
             return usageError(QStringLiteral("--address-from takes a Device Address of 8 hexadecimal digits: %1")
                                   .arg(request.addressFrom));
     }
-    for (const auto& [name, value] : o.valued) {
+    for (const auto& [name, value] : o.values) {
         if (name != QLatin1String("--default"))
             continue;
         QString field, v;
-        const auto f = splitPair(value, field, v) ? deviceFieldByName(field) : std::nullopt;
+        const auto f = cli::splitPair(value, field, v) ? deviceFieldByName(field) : std::nullopt;
         if (!f || !acceptsDefault(*f))
             return usageError(QStringLiteral("--default takes ActivationMethod, Class, RX2_Datarate, DiagTimeOut "
                                              "or JoinEUI, then = and the value: %1")
@@ -162,11 +112,11 @@ int importDevices(const QStringList& args)
     if (const Status read = readDeviceSheet(file, format, sheet, o.last(QStringLiteral("--encoding"), {})); !read)
         return failure(read.error);
     request.mapping = ColumnMapping::recognise(sheet);
-    for (const auto& [name, value] : o.valued) {
+    for (const auto& [name, value] : o.values) {
         if (name != QLatin1String("--map"))
             continue;
         QString column, field;
-        if (!splitPair(value, column, field))
+        if (!cli::splitPair(value, column, field))
             return usageError(QStringLiteral("--map takes COLUMN=FIELD: %1").arg(value));
         if (const Status mapped = request.mapping.set(sheet, column, field); !mapped)
             return usageError(QStringLiteral("--map %1: %2").arg(value, mapped.error));
@@ -216,10 +166,10 @@ int importDevices(const QStringList& args)
 
 int exportDevices(const QStringList& args)
 {
-    Options o;
+    cli::ParsedArguments o;
     QString error;
-    if (!parseOptions(args, {QStringLiteral("--format"), QStringLiteral("--output"), QStringLiteral("--default")},
-                      {QStringLiteral("--with-keys")}, o, error))
+    if (!cli::parseArguments(
+            args, {{"--format", true}, {"--output", true}, {"--default", true}, {"--with-keys", false}}, o, error))
         return usageError(error);
     if (o.positional.size() != 1)
         return usageError(QStringLiteral("export takes PROJECT_DIR"));
@@ -230,11 +180,11 @@ int exportDevices(const QStringList& args)
 
     ExportSettings settings;
     settings.withKeys = o.flags.contains(QStringLiteral("--with-keys"));
-    for (const auto& [name, value] : o.valued) {
+    for (const auto& [name, value] : o.values) {
         if (name != QLatin1String("--default"))
             continue;
         QString field, v;
-        if (!splitPair(value, field, v) || v.isEmpty())
+        if (!cli::splitPair(value, field, v) || v.isEmpty())
             return usageError(QStringLiteral("--default takes lorawan_version or lorawan_phy_version, then = and the "
                                              "value: %1")
                                   .arg(value));
