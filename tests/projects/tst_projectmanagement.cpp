@@ -21,6 +21,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 QString folderOf(const QString& name) { return joinPath(appState().Projects_Path, name); }
 
@@ -139,6 +141,20 @@ private slots:
         copied.sort();
         QCOMPARE(copied, QStringList({ProjectLayout::parGenFileName(),
                                       ProjectLayout::binFolderName() + "/" + ProjectLayout::bank1FileName()}));
+    }
+
+    // A FIFO in the folder would block a plain read for ever: refused, with
+    // the reason, and nothing of the copy is left.
+    void duplicateRefusesSpecialFiles()
+    {
+        TempProgramFolder program;
+        makeProject("Alpha");
+        const QString fifo = joinPath(folderOf("Alpha"), "pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QString reason;
+        QCOMPARE(Duplicate_Project(appState(), "Alpha", "Copy", &reason).entry, kErrDuplicateFailed);
+        QVERIFY2(reason.contains(QLatin1String("pipe")), qPrintable(reason));
+        QVERIFY(!QDir(folderOf("Copy")).exists());
     }
 
     void deleteMovesToTheTrash()

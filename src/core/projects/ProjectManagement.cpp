@@ -2,6 +2,7 @@
 
 #include "core/app/AppState.h"
 #include "core/common/AtomicFile.h"
+#include "core/common/FileRead.h"
 #include "core/common/Paths.h"
 #include "core/common/ProjectLayout.h"
 #include "core/projects/ProjectNames.h"
@@ -55,16 +56,13 @@ bool copyTree(const QString& from, const QString& to, const QString& linkRefused
             if (ok)
                 madeDirs << target;
         } else {
-            QFile in(source);
-            ok = in.open(QIODevice::ReadOnly);
+            // Through the checked reader: a FIFO or device in the folder is refused, not read.
             QByteArray bytes;
-            if (ok) {
-                bytes = in.readAll();
-                ok = in.error() == QFileDevice::NoError;
-            }
+            const Status read = readRegularFile(source, bytes);
+            ok = read.ok;
             if (!ok) {
                 if (reason)
-                    *reason = source + QStringLiteral(": ") + in.errorString();
+                    *reason = read.error;
             } else if (const Status written = writeFileAtomically(target, bytes); !written) {
                 ok = false;
                 if (reason)

@@ -1,5 +1,6 @@
 #include "core/update/DeviceUpdate.h"
 
+#include "core/common/FileRead.h"
 #include "core/common/ProjectLayout.h"
 #include "core/common/WaitClock.h"
 #include "core/net/ReachabilityCheck.h"
@@ -38,13 +39,11 @@ const char* const kOptionNames[] = {"both", "firmware", "configuration"};
 
 QByteArray sha256Of(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // Through the checked reader: a FIFO or device in an image's place is not read.
+    QByteArray bytes;
+    if (!readRegularFile(path, bytes))
         return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&f))
-        return {};
-    return hash.result().toHex();
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
 // The job's files with where they go, in the order the updater writes them.
