@@ -1,5 +1,7 @@
 #include "CliOutput.h"
+#include "CliCommon.h"
 
+#include "core/common/AtomicFile.h"
 #include "core/common/CheckedFileOps.h"
 
 #include <unistd.h>
@@ -38,6 +40,20 @@ int Output::finish(const char* command, int exitCode)
         return exitCode;
     printError(command, QStringLiteral("Cannot write standard output: %1").arg(CheckedFileOps::systemError(m_error)));
     return kExitFailed;
+}
+
+int writeResult(const char* command, const QString& file, const QByteArray& data)
+{
+    if (!file.isEmpty()) {
+        if (const Status written = writeFileAtomically(file, data); !written) {
+            printError(command, written.error);
+            return kExitFailed;
+        }
+        return kExitOk;
+    }
+    Output out;
+    out << data;
+    return out.finish(command);
 }
 
 } // namespace cli

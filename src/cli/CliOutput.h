@@ -46,4 +46,8 @@ private:
     int m_error = 0;
 };
 
+// A command's whole result: into `file` through the atomic writer, or to
+// standard output when no file is named. The exit code, after any message.
+int writeResult(const char* command, const QString& file, const QByteArray& data);
+
 } // namespace cli

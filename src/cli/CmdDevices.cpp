@@ -3,7 +3,6 @@
 #include "CliOutput.h"
 #include "Commands.h"
 
-#include "core/common/AtomicFile.h"
 #include "core/common/ProjectLayout.h"
 #include "core/lorawan/LoRaWANChecks.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
@@ -205,15 +204,7 @@ int exportDevices(const QStringList& args)
     QByteArray data;
     if (const Status made = exportDeviceList(list, format, settings, data); !made)
         return failure(made.error);
-    const QString output = o.last(QStringLiteral("--output"), {});
-    if (!output.isEmpty()) {
-        if (const Status written = writeFileAtomically(output, data); !written)
-            return failure(written.error);
-        return 0;
-    }
-    cli::Output out;
-    out << data;
-    return out.finish("devices");
+    return cli::writeResult("devices", o.last(QStringLiteral("--output")), data);
 }
 } // namespace
 

@@ -3,7 +3,6 @@
 #include "CliOutput.h"
 #include "Commands.h"
 
-#include "core/common/AtomicFile.h"
 #include "core/common/ProjectLayout.h"
 #include "core/lorawan/LoRaWANChecks.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
@@ -274,15 +273,7 @@ int exportRulesCommand(const QStringList& args)
     if (const int rc = loadProject(project, list, gatewayFile); rc != 0)
         return rc;
     const QByteArray data = exportRules(list);
-    const QString output = a.last(QStringLiteral("--output"));
-    if (!output.isEmpty()) {
-        if (const Status written = writeFileAtomically(output, data); !written)
-            return failure(written.error);
-        return 0;
-    }
-    cli::Output out;
-    out << data;
-    return out.finish("rules");
+    return cli::writeResult("rules", a.last(QStringLiteral("--output")), data);
 }
 } // namespace
 
