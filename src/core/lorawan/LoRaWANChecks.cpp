@@ -2,6 +2,7 @@
 
 #include "core/common/HexText.h"
 #include "core/common/IntConv.h"
+#include "core/lorawan/LoRaWANText.h"
 #include "core/lorawan/table/DeviceTable.h"
 #include "core/lorawan/table/GatewayEditor.h"
 
@@ -14,8 +15,6 @@ constexpr int kMaxStartByte = 500;
 constexpr int kMaxPort = 65535;
 constexpr int kMaxTime = 100000000;
 constexpr qint64 kMaxDiagTimeOut = 4294967295LL;
-constexpr int kErrDeviceNameLength = 1702;
-constexpr int kErrDeviceNameCharacter = 1703;
 
 // Columns of the rule tables that a fault points at.
 enum UplinkColumn { UpPort = 2, UpStartTest, UpLenTest, UpHexTest, UpValueTest, UpStartBit, UpNumBits, UpPosBit };
@@ -82,35 +81,36 @@ std::optional<CheckFailure> checkDeviceFields(const DeviceCheckFields& d, qint64
     };
     using T = DeviceTable;
 
-    if (int e = hexFault(d.eui, 16, 5485, 5486); e >= 0)
+    if (int e = hexFault(d.eui, 16, DeviceText::kEuiLength, DeviceText::kEuiNotHex); e >= 0)
         return fail(e, T::ColDeviceEUI);
-    if (int e = hexFault(d.joinEui, 16, 5487, 5488); e >= 0)
+    if (int e = hexFault(d.joinEui, 16, DeviceText::kJoinEuiLength, DeviceText::kJoinEuiNotHex); e >= 0)
         return fail(e, T::ColJoinEUI);
     // A longer name would be cut in the image, and two names could become one.
     if (d.name.length() > kMaxDeviceNameLength) {
-        auto f = fail(kErrDeviceNameLength, T::ColDeviceName);
+        auto f = fail(DeviceText::kNameLength, T::ColDeviceName);
         f->args << kMaxDeviceNameLength;
         return f;
     }
     if (const qsizetype at = d.name.firstBeyondLatin1()) {
-        auto f = fail(kErrDeviceNameCharacter, T::ColDeviceName);
+        auto f = fail(DeviceText::kNameCharacter, T::ColDeviceName);
         f->args << at;
         return f;
     }
     if (d.actMethod.isBlank())
-        return fail(5489, T::ColActMethod);
+        return fail(DeviceText::kNoActivationMethod, T::ColActMethod);
     if (d.actMethod.is(kActMethodABP)) {
-        if (int e = hexFault(d.netSessKey, 32, 5490, 5491); e >= 0)
+        if (int e = hexFault(d.netSessKey, 32, DeviceText::kNetworkSessionKeyLength, DeviceText::kNetworkSessionKeyNotHex); e >= 0)
             return fail(e, T::ColNetSessKey);
-        if (int e = hexFault(d.appSessKey, 32, 5492, 5493); e >= 0)
+        if (int e = hexFault(d.appSessKey, 32, DeviceText::kApplicationSessionKeyLength,
+                                 DeviceText::kApplicationSessionKeyNotHex); e >= 0)
             return fail(e, T::ColAppSessKey);
-    } else if (int e = hexFault(d.appKey, 32, 5494, 5495); e >= 0) {
+    } else if (int e = hexFault(d.appKey, 32, DeviceText::kApplicationKeyLength, DeviceText::kApplicationKeyNotHex); e >= 0) {
         return fail(e, T::ColAppKey);
     }
-    if (int e = hexFault(d.devAdd, 8, 5496, 5514); e >= 0)
+    if (int e = hexFault(d.devAdd, 8, DeviceText::kAddressLength, DeviceText::kAddressNotHex); e >= 0)
         return fail(e, T::ColDevAdd);
     if (!between(d.diagTimeOut.number64(), 0, kMaxDiagTimeOut))
-        return fail(5497, T::ColDiagTimeOut);
+        return fail(DeviceText::kDiagTimeOutRange, T::ColDiagTimeOut);
     return std::nullopt;
 }
 
@@ -123,34 +123,34 @@ std::optional<CheckFailure> checkUplinkFields(const RuleCheckFields& r, qint64 d
     };
 
     if (!between(r.port.number(), 0, kMaxPort))
-        return fail(5498, UpPort);
+        return fail(UplinkText::kPortRange, UpPort);
     if (!r.startTest.isBlank()) {
         if (r.startTest.number() < 0)
-            return fail(5499, UpStartTest);
+            return fail(UplinkText::kStartTestNotNumber, UpStartTest);
         const qint64 len = r.lenTest.number();
         if (len < 0)
-            return fail(5500, UpLenTest);
+            return fail(UplinkText::kLenTestNotNumber, UpLenTest);
         if (r.hexTest) {
             // 2 × L can exceed an int; no text is that long, so it is a length fault.
             const int hex = 2 * len > INT_MAX ? 1 : r.valueTest.hex(static_cast<int>(2 * len));
             if (hex == 1)
-                return fail(5501, UpValueTest, {len, 2 * len});
+                return fail(UplinkText::kValueTestHexLength, UpValueTest, {len, 2 * len});
             if (hex == 2)
-                return fail(5502, UpValueTest);
+                return fail(UplinkText::kValueTestNotHex, UpValueTest);
         } else if (r.valueTest.length() != len) {
-            return fail(5503, UpValueTest, {len});
+            return fail(UplinkText::kValueTestLength, UpValueTest, {len});
         }
     }
     if (!between(r.startBit.number(), 0, kMaxStartByte))
-        return fail(5504, UpStartBit);
+        return fail(UplinkText::kStartByteRange, UpStartBit);
     const qint64 n = r.numBits.number();
     if (!between(n, 1, kDataAreaSize))
-        return fail(5505, UpNumBits, {kDataAreaSize});
+        return fail(UplinkText::kNumberBytesRange, UpNumBits, {kDataAreaSize});
     const qint64 p = r.posBit.number();
     if (!between(p, 0, kDataAreaSize - 1))
-        return fail(5506, UpPosBit, {kDataAreaSize - 1});
+        return fail(UplinkText::kPositionByteRange, UpPosBit, {kDataAreaSize - 1});
     if (p + n > kDataAreaSize)
-        return fail(5507, UpPosBit, {kDataAreaSize});
+        return fail(UplinkText::kPastDataArea, UpPosBit, {kDataAreaSize});
     return std::nullopt;
 }
 
@@ -163,19 +163,19 @@ std::optional<CheckFailure> checkDownlinkFields(const RuleCheckFields& r, qint64
     };
 
     if (!between(r.port.number(), 0, kMaxPort))
-        return fail(5508, DownPort);
+        return fail(DownlinkText::kPortRange, DownPort);
     if (!between(r.startBit.number(), 0, kMaxStartByte))
-        return fail(5509, DownStartBit);
+        return fail(DownlinkText::kStartByteRange, DownStartBit);
     const qint64 n = r.numBits.number();
     if (!between(n, 1, kDataAreaSize))
-        return fail(5510, DownNumBits, {kDataAreaSize});
+        return fail(DownlinkText::kNumberBytesRange, DownNumBits, {kDataAreaSize});
     if (r.onTimer && !between(r.time.number(), 0, kMaxTime))
-        return fail(5511, DownTime);
+        return fail(DownlinkText::kTimeRange, DownTime);
     const qint64 p = r.posBit.number();
     if (!between(p, 0, kDataAreaSize - 1))
-        return fail(5512, DownPosBit, {kDataAreaSize - 1});
+        return fail(DownlinkText::kPositionByteRange, DownPosBit, {kDataAreaSize - 1});
     if (p + n > kDataAreaSize)
-        return fail(5513, DownPosBit, {kDataAreaSize});
+        return fail(DownlinkText::kPastDataArea, DownPosBit, {kDataAreaSize});
     return std::nullopt;
 }
 

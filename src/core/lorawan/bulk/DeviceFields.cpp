@@ -1,22 +1,23 @@
 #include "core/lorawan/bulk/DeviceFields.h"
 
 #include "core/lorawan/GatewayFileNames.h"
+#include "core/lorawan/LoRaWANText.h"
 
 namespace {
 const DeviceFieldInfo kFields[kDeviceFieldCount] = {
-    {DeviceField::Enable, gw::Enable, 5419, 0, nullptr},
-    {DeviceField::DeviceEUI, gw::DeviceEUI, 5420, 16, &TDeviceLoRa::FDeviceEUI},
-    {DeviceField::JoinEUI, gw::JoinEUI, 5421, 16, &TDeviceLoRa::FJoinEUI},
-    {DeviceField::DeviceName, gw::DeviceName, 5422, 0, &TDeviceLoRa::FDeviceName},
-    {DeviceField::ActivationMethod, gw::ActivationMethod, 5423, 0, &TDeviceLoRa::FActMethod},
-    {DeviceField::NetworkSessionKey, gw::NetworkSessionKey, 5424, 32, &TDeviceLoRa::FNetSessKey},
-    {DeviceField::ApplicationSessionKey, gw::ApplicationSessionKey, 5425, 32, &TDeviceLoRa::FAppSessKey},
-    {DeviceField::ApplicationKey, gw::ApplicationKey, 5426, 32, &TDeviceLoRa::FAppKey},
-    {DeviceField::DeviceAddress, gw::DeviceAddress, 5427, 8, &TDeviceLoRa::FDevAdd},
-    {DeviceField::Class, gw::Class, 5428, 0, &TDeviceLoRa::FClassLoRa},
-    {DeviceField::DiagTimeOut, gw::DiagTimeOut, 5429, 0, &TDeviceLoRa::FDiagTimeOut},
-    {DeviceField::RX2_Datarate, gw::RX2_Datarate, 5515, 0, &TDeviceLoRa::FRX2Datarate},
-    {DeviceField::Mnemonic, gw::Mnemonic, 5430, 0, &TDeviceLoRa::FMnemonic},
+    {DeviceField::Enable, gw::Enable, DeviceColumnText::kEnable, 0, nullptr},
+    {DeviceField::DeviceEUI, gw::DeviceEUI, DeviceColumnText::kDeviceEui, 16, &TDeviceLoRa::FDeviceEUI},
+    {DeviceField::JoinEUI, gw::JoinEUI, DeviceColumnText::kJoinEui, 16, &TDeviceLoRa::FJoinEUI},
+    {DeviceField::DeviceName, gw::DeviceName, DeviceColumnText::kDeviceName, 0, &TDeviceLoRa::FDeviceName},
+    {DeviceField::ActivationMethod, gw::ActivationMethod, DeviceColumnText::kActivationMethod, 0, &TDeviceLoRa::FActMethod},
+    {DeviceField::NetworkSessionKey, gw::NetworkSessionKey, DeviceColumnText::kNetworkSessionKey, 32, &TDeviceLoRa::FNetSessKey},
+    {DeviceField::ApplicationSessionKey, gw::ApplicationSessionKey, DeviceColumnText::kApplicationSessionKey, 32, &TDeviceLoRa::FAppSessKey},
+    {DeviceField::ApplicationKey, gw::ApplicationKey, DeviceColumnText::kApplicationKey, 32, &TDeviceLoRa::FAppKey},
+    {DeviceField::DeviceAddress, gw::DeviceAddress, DeviceColumnText::kDeviceAddress, 8, &TDeviceLoRa::FDevAdd},
+    {DeviceField::Class, gw::Class, DeviceColumnText::kClass, 0, &TDeviceLoRa::FClassLoRa},
+    {DeviceField::DiagTimeOut, gw::DiagTimeOut, DeviceColumnText::kDiagTimeOut, 0, &TDeviceLoRa::FDiagTimeOut},
+    {DeviceField::RX2_Datarate, gw::RX2_Datarate, DeviceColumnText::kRx2Datarate, 0, &TDeviceLoRa::FRX2Datarate},
+    {DeviceField::Mnemonic, gw::Mnemonic, DeviceColumnText::kMnemonic, 0, &TDeviceLoRa::FMnemonic},
 };
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/common/HexText.h"
 #include "core/lorawan/LoRaWANChecks.h"
+#include "core/lorawan/LoRaWANText.h"
 #include "core/lorawan/bulk/NameFitting.h"
 
 #include <algorithm>
@@ -20,27 +21,28 @@ const QString kOTAA = QString::fromLatin1(kActMethodOTAA);
 constexpr DeviceField kKeyFields[] = {DeviceField::NetworkSessionKey, DeviceField::ApplicationSessionKey,
                                       DeviceField::ApplicationKey};
 
-// The field a device check's message speaks of; none for a check of another field.
-std::optional<DeviceField> fieldOfCheck(int entry)
-{
-    switch (entry) {
-    case 5485:
-    case 5486: return DeviceField::DeviceEUI;
-    case 5487:
-    case 5488: return DeviceField::JoinEUI;
-    case 5489: return DeviceField::ActivationMethod;
-    case 5490:
-    case 5491: return DeviceField::NetworkSessionKey;
-    case 5492:
-    case 5493: return DeviceField::ApplicationSessionKey;
-    case 5494:
-    case 5495: return DeviceField::ApplicationKey;
-    case 5496:
-    case 5514: return DeviceField::DeviceAddress;
-    case 5497: return DeviceField::DiagTimeOut;
-    default: return std::nullopt;
-    }
-}
+// The device checks' messages by the field they speak of: the column a row's
+// fault is reported in, and the field given a stand-in before the checks run again.
+struct FieldCheck {
+    DeviceField field;
+    int entry;
+};
+constexpr FieldCheck kFieldChecks[] = {
+    {DeviceField::DeviceEUI, DeviceText::kEuiLength},
+    {DeviceField::DeviceEUI, DeviceText::kEuiNotHex},
+    {DeviceField::JoinEUI, DeviceText::kJoinEuiLength},
+    {DeviceField::JoinEUI, DeviceText::kJoinEuiNotHex},
+    {DeviceField::ActivationMethod, DeviceText::kNoActivationMethod},
+    {DeviceField::NetworkSessionKey, DeviceText::kNetworkSessionKeyLength},
+    {DeviceField::NetworkSessionKey, DeviceText::kNetworkSessionKeyNotHex},
+    {DeviceField::ApplicationSessionKey, DeviceText::kApplicationSessionKeyLength},
+    {DeviceField::ApplicationSessionKey, DeviceText::kApplicationSessionKeyNotHex},
+    {DeviceField::ApplicationKey, DeviceText::kApplicationKeyLength},
+    {DeviceField::ApplicationKey, DeviceText::kApplicationKeyNotHex},
+    {DeviceField::DeviceAddress, DeviceText::kAddressLength},
+    {DeviceField::DeviceAddress, DeviceText::kAddressNotHex},
+    {DeviceField::DiagTimeOut, DeviceText::kDiagTimeOutRange},
+};
 
 // A value the checks accept for a field, put in place of a faulty one so
 // that the checks go on to the row's next fault.
@@ -398,6 +400,14 @@ QList<int> freeSlots(const LoRaDeviceList& current, ImportMode mode)
 }
 } // namespace
 
+std::optional<DeviceField> deviceFieldOfCheck(int entry)
+{
+    for (const FieldCheck& c : kFieldChecks)
+        if (c.entry == entry)
+            return c.field;
+    return std::nullopt;
+}
+
 QString documentedDefault(DeviceField field)
 {
     switch (field) {
@@ -627,7 +637,7 @@ ImportPlan planImport(const LoRaDeviceList& current, const DeviceSheet& sheet, c
             const auto fault = Check_Device(probe, number[i]);
             if (!fault)
                 break;
-            const auto field = fieldOfCheck(fault->entry);
+            const auto field = deviceFieldOfCheck(fault->entry);
             if (!field) {
                 found.append({source(sources[i], DeviceField::DeviceName), *fault});
                 break;

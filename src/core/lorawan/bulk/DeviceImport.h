@@ -80,6 +80,9 @@ bool acceptsDefault(DeviceField field);
 // The value a field takes when neither the file nor the request gives one;
 // empty for none. The Join EUI's is for ABP devices only.
 QString documentedDefault(DeviceField field);
+// The field whose value a device check's message speaks of; none for the
+// checks of the device name and for any other entry.
+std::optional<DeviceField> deviceFieldOfCheck(int entry);
 
 struct ImportPlan {
     QList<ImportRow> rows;
