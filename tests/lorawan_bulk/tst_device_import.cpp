@@ -1,3 +1,4 @@
+#include "core/lorawan/LoRaWANChecks.h"
 #include "core/lorawan/bulk/DeviceImport.h"
 #include "core/lorawan/bulk/DeviceListFile.h"
 
@@ -410,6 +411,62 @@ private slots:
                                            ImportMode::Append, false, {{DeviceField::DiagTimeOut, "0"}});
         QCOMPARE(problems(plan), QStringList{"2 dev_eui 5485 1"});
         QCOMPARE(plan.device(0).FDeviceEUI, QString("70B3D57E"));
+    }
+
+    // Every fault of a device's own fields is put back to the field it speaks of:
+    // the import reports it in that column and replaces only that value.
+    void deviceChecksNameTheirField_data()
+    {
+        QTest::addColumn<TDeviceLoRa>("device");
+        QTest::addColumn<std::optional<DeviceField>>("field");
+
+        const TDeviceLoRa good = otaa("70B3D57ED0000001");
+        const TDeviceLoRa session = abp("70B3D57ED0000001", "26011BDA", "0F0E0D0C0B0A09080706050403020100");
+        auto with = [](TDeviceLoRa d, auto change) {
+            change(d);
+            return d;
+        };
+        const QString longHex(40, 'A');
+        const QString notHex(32, 'G');
+        using F = DeviceField;
+        QTest::newRow("Device EUI length")
+            << with(good, [&](auto& d) { d.FDeviceEUI = longHex; }) << std::optional(F::DeviceEUI);
+        QTest::newRow("Device EUI character")
+            << with(good, [&](auto& d) { d.FDeviceEUI = notHex.left(16); }) << std::optional(F::DeviceEUI);
+        QTest::newRow("Join EUI length") << with(good, [&](auto& d) { d.FJoinEUI = longHex; })
+                                         << std::optional(F::JoinEUI);
+        QTest::newRow("Join EUI character")
+            << with(good, [&](auto& d) { d.FJoinEUI = notHex.left(16); }) << std::optional(F::JoinEUI);
+        QTest::newRow("no method") << with(good, [](auto& d) { d.FActMethod.clear(); })
+                                   << std::optional(F::ActivationMethod);
+        QTest::newRow("network key length")
+            << with(session, [&](auto& d) { d.FNetSessKey = longHex; }) << std::optional(F::NetworkSessionKey);
+        QTest::newRow("network key character")
+            << with(session, [&](auto& d) { d.FNetSessKey = notHex; }) << std::optional(F::NetworkSessionKey);
+        QTest::newRow("session key length")
+            << with(session, [&](auto& d) { d.FAppSessKey = longHex; }) << std::optional(F::ApplicationSessionKey);
+        QTest::newRow("session key character")
+            << with(session, [&](auto& d) { d.FAppSessKey = notHex; }) << std::optional(F::ApplicationSessionKey);
+        QTest::newRow("application key length")
+            << with(good, [&](auto& d) { d.FAppKey = longHex; }) << std::optional(F::ApplicationKey);
+        QTest::newRow("application key character")
+            << with(good, [&](auto& d) { d.FAppKey = notHex; }) << std::optional(F::ApplicationKey);
+        QTest::newRow("address length") << with(good, [&](auto& d) { d.FDevAdd = longHex; })
+                                        << std::optional(F::DeviceAddress);
+        QTest::newRow("address character")
+            << with(good, [&](auto& d) { d.FDevAdd = notHex.left(8); }) << std::optional(F::DeviceAddress);
+        QTest::newRow("Diag. TimeOut") << with(good, [](auto& d) { d.FDiagTimeOut = "-1"; })
+                                       << std::optional(F::DiagTimeOut);
+        // The name is fitted by the import itself; its checks stop the row.
+        QTest::newRow("name length") << with(good, [&](auto& d) { d.FDeviceName = longHex; }) << std::optional<F>();
+    }
+    void deviceChecksNameTheirField()
+    {
+        QFETCH(TDeviceLoRa, device);
+        QFETCH(std::optional<DeviceField>, field);
+        const auto fault = Check_Device(device, 1);
+        QVERIFY(fault);
+        QCOMPARE(deviceFieldOfCheck(fault->entry), field);
     }
 
     void serverDevicesDefaultToClassA_data()

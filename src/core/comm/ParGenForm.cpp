@@ -1,6 +1,7 @@
 #include "core/comm/ParGenForm.h"
 
 #include "core/comm/BandLists.h"
+#include "core/comm/CommText.h"
 #include "core/comm/ParGenFields.h"
 #include "core/comm/ParGenFile.h"
 #include "core/common/HostName.h"
@@ -14,15 +15,6 @@ constexpr int kMaxDiagnosticPosition = 1536;
 constexpr int kGatewayMode = 0;
 constexpr int kMaxPort = 65535;
 constexpr int kMaxKeepAliveSeconds = 3600;
-constexpr int kErrServerAddress = 5436;
-constexpr int kErrServerPortUp = 5437;
-constexpr int kErrServerPortDown = 5438;
-constexpr int kErrKeepAlive = 5439;
-constexpr int kErrAddressUnusable = 1704;
-constexpr int kErrMaskNotContiguous = 1705;
-constexpr int kErrGatewayOutsideSubnet = 1706;
-constexpr int kErrHostNameCharacters = 1707;
-constexpr int kErrHostNameLength = 1708;
 // bank1 keeps the host name in 32 bytes with its terminator.
 constexpr int kMaxHostNameLength = 31;
 
@@ -220,59 +212,59 @@ std::optional<CheckFailure> ParGenForm::Controllo_Dati() const
     };
 
     if (field(pg::Enable_DNS).checked) {
-        if (auto f = octetsFail(pg::Pri_DNS, 1051))
+        if (auto f = octetsFail(pg::Pri_DNS, CommText::kPrimaryDnsByteRange))
             return f;
-        if (auto f = octetsFail(pg::Sec_DNS, 1055))
+        if (auto f = octetsFail(pg::Sec_DNS, CommText::kSecondaryDnsByteRange))
             return f;
     }
     if (field(pg::RF_Band).selectedText().trimmed().isEmpty())
-        return at(CheckFailure{1396, {}}, pg::RF_Band);
+        return at(CheckFailure{CommText::kNoRfBand, {}}, pg::RF_Band);
     if (field(pg::Network_Type).visible && field(pg::Network_Type).selectedText().trimmed().isEmpty())
-        return at(CheckFailure{1397, {}}, pg::Network_Type);
+        return at(CheckFailure{CommText::kNoNetworkType, {}}, pg::Network_Type);
     if (field(pg::Diag_Pos).visible) {
         const int pos = number(pg::Diag_Pos);
         if (pos < 0 || pos > kMaxDiagnosticPosition)
-            return at(CheckFailure{1408, {kMaxDiagnosticPosition}}, pg::Diag_Pos);
+            return at(CheckFailure{CommText::kDiagnosticPositionRange, {kMaxDiagnosticPosition}}, pg::Diag_Pos);
     }
     if (field(pg::Serial_StopBits).index > 0 && field(pg::Serial_Parity).index > 0)
-        return at(CheckFailure{1059, {}}, pg::Serial_StopBits);
-    if (auto f = octetsFail(pg::Ethernet_IP, 1142))
+        return at(CheckFailure{CommText::kTwoStopBitsNeedNoParity, {}}, pg::Serial_StopBits);
+    if (auto f = octetsFail(pg::Ethernet_IP, CommText::kIpAddressByteRange))
         return f;
-    if (auto f = octetsFail(pg::Ethernet_SM, 1146))
+    if (auto f = octetsFail(pg::Ethernet_SM, CommText::kSubnetMaskByteRange))
         return f;
     const bool gatewayOn = field(pg::Ethernet_En_GAT).checked;
     if (gatewayOn)
-        if (auto f = octetsFail(pg::Ethernet_GAT, 1150))
+        if (auto f = octetsFail(pg::Ethernet_GAT, CommText::kGatewayIpByteRange))
             return f;
     // With DHCP the typed addresses are not used, so only their ranges count.
     if (!field(pg::DHCP_Cable).checked) {
         const quint32 address = octetsValue(*this, pg::Ethernet_IP);
         const quint32 mask = octetsValue(*this, pg::Ethernet_SM);
         if (!maskContiguous(mask))
-            return at(CheckFailure{kErrMaskNotContiguous, {}}, pg::Ethernet_SM[0]);
+            return at(CheckFailure{CommText::kMaskNotContiguous, {}}, pg::Ethernet_SM[0]);
         if (!addressUsable(address, mask))
-            return at(CheckFailure{kErrAddressUnusable, {}}, pg::Ethernet_IP[0]);
+            return at(CheckFailure{CommText::kAddressUnusable, {}}, pg::Ethernet_IP[0]);
         if (gatewayOn && (octetsValue(*this, pg::Ethernet_GAT) & mask) != (address & mask))
-            return at(CheckFailure{kErrGatewayOutsideSubnet, {}}, pg::Ethernet_GAT[0]);
+            return at(CheckFailure{CommText::kGatewayOutsideSubnet, {}}, pg::Ethernet_GAT[0]);
     }
     if (field(pg::Server_Address).visible) {
         if (!isHostNameOrIPv4(field(pg::Server_Address).text))
-            return at(CheckFailure{kErrServerAddress, {}}, pg::Server_Address);
+            return at(CheckFailure{CommText::kBadServerAddress, {}}, pg::Server_Address);
         const int up = number(pg::Server_Port_Up);
         if (up < 1 || up > kMaxPort)
-            return at(CheckFailure{kErrServerPortUp, {}}, pg::Server_Port_Up);
+            return at(CheckFailure{CommText::kPortUpRange, {}}, pg::Server_Port_Up);
         const int down = number(pg::Server_Port_Down);
         if (down < 1 || down > kMaxPort)
-            return at(CheckFailure{kErrServerPortDown, {}}, pg::Server_Port_Down);
+            return at(CheckFailure{CommText::kPortDownRange, {}}, pg::Server_Port_Down);
         const int keepAlive = number(pg::KeepAlive);
         if (keepAlive < 1 || keepAlive > kMaxKeepAliveSeconds)
-            return at(CheckFailure{kErrKeepAlive, {}}, pg::KeepAlive);
+            return at(CheckFailure{CommText::kKeepAliveRange, {}}, pg::KeepAlive);
     }
     const QString& hostName = field(pg::Device_Name).text;
     if (hostName.size() > kMaxHostNameLength)
-        return at(CheckFailure{kErrHostNameLength, {kMaxHostNameLength}}, pg::Device_Name);
+        return at(CheckFailure{CommText::kHostNameLength, {kMaxHostNameLength}}, pg::Device_Name);
     if (!hostNameLabel(hostName))
-        return at(CheckFailure{kErrHostNameCharacters, {}}, pg::Device_Name);
+        return at(CheckFailure{CommText::kHostNameCharacters, {}}, pg::Device_Name);
     return std::nullopt;
 }
 

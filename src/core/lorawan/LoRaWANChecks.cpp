@@ -99,12 +99,16 @@ std::optional<CheckFailure> checkDeviceFields(const DeviceCheckFields& d, qint64
     if (d.actMethod.isBlank())
         return fail(DeviceText::kNoActivationMethod, T::ColActMethod);
     if (d.actMethod.is(kActMethodABP)) {
-        if (int e = hexFault(d.netSessKey, 32, DeviceText::kNetworkSessionKeyLength, DeviceText::kNetworkSessionKeyNotHex); e >= 0)
+        if (int e = hexFault(d.netSessKey, 32, DeviceText::kNetworkSessionKeyLength,
+                             DeviceText::kNetworkSessionKeyNotHex);
+            e >= 0)
             return fail(e, T::ColNetSessKey);
         if (int e = hexFault(d.appSessKey, 32, DeviceText::kApplicationSessionKeyLength,
-                                 DeviceText::kApplicationSessionKeyNotHex); e >= 0)
+                             DeviceText::kApplicationSessionKeyNotHex);
+            e >= 0)
             return fail(e, T::ColAppSessKey);
-    } else if (int e = hexFault(d.appKey, 32, DeviceText::kApplicationKeyLength, DeviceText::kApplicationKeyNotHex); e >= 0) {
+    } else if (int e = hexFault(d.appKey, 32, DeviceText::kApplicationKeyLength, DeviceText::kApplicationKeyNotHex);
+               e >= 0) {
         return fail(e, T::ColAppKey);
     }
     if (int e = hexFault(d.devAdd, 8, DeviceText::kAddressLength, DeviceText::kAddressNotHex); e >= 0)

@@ -48,6 +48,14 @@ constexpr int kTxtProjectNotValid = 18;
 constexpr int kTxtOpenFirst = 1900;
 constexpr int kTxtTitle = 1912;
 constexpr int kTxtDescription = 1913;
+constexpr int kTxtNewConf = 15;
+constexpr int kTxtOpenConf = 16;
+constexpr int kTxtUpdateDevice = 17;
+constexpr int kTxtSetCommunication = 20;
+constexpr int kTxtLoRaWANAccess = 21;
+// One per step button: New, Open, Set Communication, LoRaWAN Access, Update.
+constexpr int kTxtFirstStepHint = 22;
+constexpr int kTxtNewVersion = 19;
 
 // A flat frame drawn as a box or a line.
 QFrame* makeShape(QWidget* parent, const char* name, QFrame::Shape shape)
@@ -261,14 +269,14 @@ void TFTessaroneFirmWare::Set_Lang()
     m_btnInfo->setToolTip(catalogueText(kTxtHintInfo));
     m_btnOpz->setToolTip(catalogueText(kTxtHintInfo + 1));
     m_btnClose->setToolTip(catalogueText(kTxtHintInfo + 2));
-    m_btnNew->setText(catalogueText(15));
-    m_btnOpen->setText(catalogueText(16));
-    m_btnCreateBin->setText(catalogueText(17));
-    m_btnPrmGen->setText(catalogueText(20));
-    m_btnLoRaWAN->setText(catalogueText(21));
+    m_btnNew->setText(catalogueText(kTxtNewConf));
+    m_btnOpen->setText(catalogueText(kTxtOpenConf));
+    m_btnCreateBin->setText(catalogueText(kTxtUpdateDevice));
+    m_btnPrmGen->setText(catalogueText(kTxtSetCommunication));
+    m_btnLoRaWAN->setText(catalogueText(kTxtLoRaWANAccess));
     QPushButton* const hinted[] = {m_btnNew, m_btnOpen, m_btnPrmGen, m_btnLoRaWAN, m_btnCreateBin};
     for (int i = 0; i < 5; ++i)
-        hinted[i]->setToolTip(catalogueText(22 + i));
+        hinted[i]->setToolTip(catalogueText(kTxtFirstStepHint + i));
 
     if (s.projectOpen()) {
         m_nameConf->setText(catalogueText(kTxtOpenedConf));
@@ -387,7 +395,7 @@ void TFTessaroneFirmWare::Show_Update_Link(bool newerVersion)
     if (newerVersion) {
         m_llUpdate->setText(
             QStringLiteral("<a href=\"%1\">%2</a>")
-                .arg(makerDownloadUrl().toString(QUrl::FullyEncoded), catalogueText(19).toHtmlEscaped()));
+                .arg(makerDownloadUrl().toString(QUrl::FullyEncoded), catalogueText(kTxtNewVersion).toHtmlEscaped()));
         m_llUpdate->show();
     } else {
         m_llUpdate->hide();

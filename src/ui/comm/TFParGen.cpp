@@ -3,10 +3,13 @@
 #include "ui/common/WindowSize.h"
 
 #include "core/app/AppState.h"
+#include "core/comm/CommText.h"
 #include "core/comm/ParGenFields.h"
 #include "core/comm/ParGenFile.h"
+#include "core/texts/WindowText.h"
 #include "ui/comm/CategoryPanel.h"
 #include "ui/comm/CategoryPanelGroup.h"
+#include "ui/comm/ParGenFieldTexts.h"
 #include "ui/common/ConfigurationWrite.h"
 #include "ui/common/MessageService.h"
 #include "ui/common/TitlePanel.h"
@@ -44,6 +47,20 @@ constexpr int kFirstFieldTop = 9;
 constexpr int kLabelDrop = 3;
 constexpr int kBottomMargin = 12;
 
+// Catalogue entries of the window; the fields' own are in kParGenFieldTexts.
+namespace ParGenText {
+constexpr int kTitle = 400;
+constexpr int kDescription = 401;
+constexpr int kOk = 402;
+constexpr int kCancel = 403;
+constexpr int kOkHint = 404;
+constexpr int kCancelHint = 405;
+constexpr int kEthernetConnection = 406;
+constexpr int kLoRaWAN = 1337;
+constexpr int kSerial = 446;
+constexpr int kEthernet = 425;
+} // namespace ParGenText
+
 QString str(const char* s) { return QString::fromLatin1(s); }
 // "E_Ethernet_IP" from "E_Ethernet_IP1", "L_..." from any field prefix.
 QString labelNameFor(const QString& field)
@@ -61,68 +78,6 @@ public:
         input = input.toUpper();
         return Acceptable;
     }
-};
-
-// Captions and hints of the fields that have both, by catalogue entry.
-struct FieldText {
-    const char* field;
-    int caption; // -1: the field has no caption of its own
-    int hint;
-};
-const FieldText kFieldTexts[] = {
-    {pg::Device_Name, 407, 408},
-    {pg::DHCP_Cable, 409, 410},
-    {pg::DHCP_WiFi, 411, 412},
-    {pg::Enable_DNS, 413, 414},
-    {pg::Pri_DNS[0], 415, 416},
-    {pg::Pri_DNS[1], -1, 417},
-    {pg::Pri_DNS[2], -1, 418},
-    {pg::Pri_DNS[3], -1, 419},
-    {pg::Sec_DNS[0], 420, 421},
-    {pg::Sec_DNS[1], -1, 422},
-    {pg::Sec_DNS[2], -1, 423},
-    {pg::Sec_DNS[3], -1, 424},
-    {pg::RF_Band, 1338, 1369},
-    {pg::Network_Type, 1374, 1375},
-    {pg::Diag_Pos, 1406, 1407},
-    {pg::RX2_Datarate, 1409, 1410},
-    {pg::FreqSubBand, 1411, 1412},
-    // The network server of a gateway.
-    {pg::Server_Address, 5432, 1342},
-    {pg::Server_Port_Up, 5433, 1344},
-    {pg::Server_Port_Down, 5434, 1350},
-    {pg::KeepAlive, 5435, 1352},
-    // Never shown in this product, translated all the same.
-    {pg::Mode, 1339, 1340},
-    {pg::Adaptive_DataRate, 1353, 1354},
-    {pg::DataRate, 1355, 1356},
-    {pg::Transmission_Type, 1357, 1358},
-    {pg::Join_EUI, 1359, 1360},
-    {pg::Activation_Method, 1361, 1362},
-    {pg::Device_Address, 1363, 1364},
-    {pg::Network_Session_Key, 1365, 1366},
-    {pg::Application_Session_Key, 1367, 1368},
-    {pg::Application_Key, 1370, 1371},
-    {pg::Class, 1372, 1373},
-    {pg::Serial_Serial, 447, 448},
-    {pg::Serial_Baudrate, 449, 450},
-    {pg::Serial_Parity, 451, 452},
-    {pg::Serial_StopBits, 453, 454},
-    {pg::Ethernet_IP[0], 426, 427},
-    {pg::Ethernet_IP[1], -1, 428},
-    {pg::Ethernet_IP[2], -1, 429},
-    {pg::Ethernet_IP[3], -1, 430},
-    {pg::Ethernet_SM[0], 431, 432},
-    {pg::Ethernet_SM[1], -1, 433},
-    {pg::Ethernet_SM[2], -1, 434},
-    {pg::Ethernet_SM[3], -1, 435},
-    {pg::Ethernet_En_GAT, 436, 437},
-    {pg::Ethernet_GAT[0], -1, 438},
-    {pg::Ethernet_GAT[1], -1, 439},
-    {pg::Ethernet_GAT[2], -1, 440},
-    {pg::Ethernet_GAT[3], -1, 441},
-    {"E_Ethernet_TCP_Port", 442, 443},
-    {"E_Ethernet_UDP_Port", 444, 445},
 };
 } // namespace
 
@@ -352,8 +307,10 @@ void TFParGen::Order_TAB_Panels_48R21()
 void TFParGen::setPanelCaptions()
 {
     // Numbered by their place in the stack; the number stays when the language changes.
-    const std::pair<CategoryPanel*, int> captions[] = {
-        {CP_Ethernet_Connection, 406}, {CP_LoRaWAN, 1337}, {CP_Serial, 446}, {CP_Ethernet, 425}};
+    const std::pair<CategoryPanel*, int> captions[] = {{CP_Ethernet_Connection, ParGenText::kEthernetConnection},
+                                                       {CP_LoRaWAN, ParGenText::kLoRaWAN},
+                                                       {CP_Serial, ParGenText::kSerial},
+                                                       {CP_Ethernet, ParGenText::kEthernet}};
     for (const auto& [panel, entry] : captions) {
         const qsizetype place = m_group->panels().indexOf(panel);
         panel->setCaption(QStringLiteral("%1. ").arg(place + 1) + catalogueText(entry));
@@ -420,15 +377,15 @@ void TFParGen::applyStates()
 
 void TFParGen::Set_Lang()
 {
-    setWindowTitle(catalogueText(400));
-    m_title->setDescription(catalogueText(401));
-    Btn_OK->setText(catalogueText(402));
-    Btn_OK->setToolTip(catalogueText(404));
-    Btn_Cancel->setText(catalogueText(403));
-    Btn_Cancel->setToolTip(catalogueText(405));
+    setWindowTitle(catalogueText(ParGenText::kTitle));
+    m_title->setDescription(catalogueText(ParGenText::kDescription));
+    Btn_OK->setText(catalogueText(ParGenText::kOk));
+    Btn_OK->setToolTip(catalogueText(ParGenText::kOkHint));
+    Btn_Cancel->setText(catalogueText(ParGenText::kCancel));
+    Btn_Cancel->setToolTip(catalogueText(ParGenText::kCancelHint));
     setPanelCaptions();
 
-    for (const FieldText& t : kFieldTexts) {
+    for (const ParGenFieldText& t : kParGenFieldTexts) {
         QWidget* w = m_fields.value(str(t.field));
         if (!w)
             w = findChild<QWidget*>(str(t.field));
@@ -681,7 +638,7 @@ void TFParGen::Btn_OKClick()
         QString message = appState().catalogue.format(*failure);
         const FormField* f = m_form.find(failure->place.field);
         if (f && !f->enabled && m_form.field(pg::DHCP_Cable).checked)
-            message += QStringLiteral("\n") + catalogueText(5458);
+            message += QStringLiteral("\n") + catalogueText(CommText::kDhcpTicked);
         showError(this, message);
         goToField(failure->place.field);
         return;
@@ -694,7 +651,7 @@ void TFParGen::Btn_OKClick()
 
 void TFParGen::Btn_CancelClick()
 {
-    if (Is_Change && !askYesNo(this, catalogueText(1336)))
+    if (Is_Change && !askYesNo(this, catalogueText(WindowText::kAskExitWithoutSaving)))
         return;
     reject();
 }

@@ -3,7 +3,9 @@
 #include "ui/common/WindowSize.h"
 
 #include "core/app/AppState.h"
+#include "core/lorawan/LoRaWANText.h"
 #include "core/lorawan/bulk/DeviceListFile.h"
+#include "core/lorawan/table/ColumnText.h"
 #include "ui/common/MessageService.h"
 #include "ui/common/WidgetSetup.h"
 
@@ -24,6 +26,25 @@
 namespace {
 constexpr int kMsgWouldImport = 1908;
 constexpr int kMsgMappedTwice = 1909;
+// Catalogue entries of the window.
+namespace ImportWindowText {
+constexpr int kTitle = 5479;
+constexpr int kMode = 5559;
+constexpr int kAppend = 5540;
+constexpr int kUpdate = 5541;
+constexpr int kReplace = 5542;
+constexpr int kLeaveOutBadRows = 5543;
+constexpr int kFirstAddress = 1811;
+constexpr int kCharacterSet = 1809; // the set and kDetected follow
+constexpr int kDetected = 1810;
+constexpr int kColumn = 5480;
+constexpr int kField = 5481;
+constexpr int kDefault = 5482;
+constexpr int kLine = 5483;
+constexpr int kProblems = 5484;
+constexpr int kNotes = 1815;
+constexpr int kAskRemoveDevices = 5556; // devices removed
+} // namespace ImportWindowText
 
 QTableWidget* table(QWidget* parent, const QString& name, std::initializer_list<int> headings)
 {
@@ -56,22 +77,23 @@ TFDeviceImport::TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet&
     , m_sourceFile(sourceFile)
 {
     setObjectName(QStringLiteral("FDeviceImport"));
-    setWindowTitle(catalogueText(5479));
+    setWindowTitle(catalogueText(ImportWindowText::kTitle));
     setSizeGripEnabled(true);
     m_request.mapping = ColumnMapping::recognise(m_sheet);
 
-    Grid_Mapping = table(this, QStringLiteral("Grid_Mapping"), {5480, 5481});
-    Grid_Defaults = table(this, QStringLiteral("Grid_Defaults"), {5481, 5482});
+    Grid_Mapping = table(this, QStringLiteral("Grid_Mapping"), {ImportWindowText::kColumn, ImportWindowText::kField});
+    Grid_Defaults = table(this, QStringLiteral("Grid_Defaults"),
+                          {ImportWindowText::kField, ImportWindowText::kDefault});
     buildMapping();
     buildDefaults();
 
-    GB_Mode = new QGroupBox(catalogueText(5559), this);
+    GB_Mode = new QGroupBox(catalogueText(ImportWindowText::kMode), this);
     GB_Mode->setObjectName(QStringLiteral("GB_Mode"));
-    RB_Append = new QRadioButton(catalogueText(5540), GB_Mode);
+    RB_Append = new QRadioButton(catalogueText(ImportWindowText::kAppend), GB_Mode);
     RB_Append->setObjectName(QStringLiteral("RB_Append"));
-    RB_Update = new QRadioButton(catalogueText(5541), GB_Mode);
+    RB_Update = new QRadioButton(catalogueText(ImportWindowText::kUpdate), GB_Mode);
     RB_Update->setObjectName(QStringLiteral("RB_Update"));
-    RB_Replace = new QRadioButton(catalogueText(5542), GB_Mode);
+    RB_Replace = new QRadioButton(catalogueText(ImportWindowText::kReplace), GB_Mode);
     RB_Replace->setObjectName(QStringLiteral("RB_Replace"));
     RB_Append->setChecked(true);
     auto* modes = new QVBoxLayout(GB_Mode);
@@ -100,18 +122,21 @@ TFDeviceImport::TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet&
     L_Unused = named<QLabel>(this, "L_Unused");
     L_Unused->setWordWrap(true);
     L_Unused->setTextFormat(Qt::PlainText);
-    CB_SkipBad = new QCheckBox(catalogueText(5543), this);
+    CB_SkipBad = new QCheckBox(catalogueText(ImportWindowText::kLeaveOutBadRows), this);
     CB_SkipBad->setObjectName(QStringLiteral("CB_SkipBad"));
     connect(CB_SkipBad, &QCheckBox::toggled, this, &TFDeviceImport::refresh);
 
-    Grid_Preview = table(this, QStringLiteral("Grid_Preview"), {5483, 5418, 5420, 5422, 5423, 5427, 5484, 1815});
+    Grid_Preview = table(this, QStringLiteral("Grid_Preview"),
+                         {ImportWindowText::kLine, DeviceColumnText::kNumber, DeviceColumnText::kDeviceEui,
+                          DeviceColumnText::kDeviceName, DeviceColumnText::kActivationMethod,
+                          DeviceColumnText::kDeviceAddress, ImportWindowText::kProblems, ImportWindowText::kNotes});
     L_Summary = named<QLabel>(this, "L_Summary");
     L_Summary->setTextFormat(Qt::PlainText);
     L_Summary->setWordWrap(true);
 
-    Btn_OK = new QPushButton(catalogueText(5402), this);
+    Btn_OK = new QPushButton(catalogueText(LoRaWANText::kOk), this);
     Btn_OK->setObjectName(QStringLiteral("Btn_OK"));
-    Btn_Cancel = new QPushButton(catalogueText(5403), this);
+    Btn_Cancel = new QPushButton(catalogueText(LoRaWANText::kCancel), this);
     Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
     connect(Btn_OK, &QPushButton::clicked, this, &TFDeviceImport::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -122,7 +147,7 @@ TFDeviceImport::TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet&
     side->addWidget(GB_Mode);
     side->addWidget(L_Encoding);
     side->addWidget(CB_Encoding);
-    side->addWidget(new QLabel(catalogueText(1811), this));
+    side->addWidget(new QLabel(catalogueText(ImportWindowText::kFirstAddress), this));
     side->addWidget(ED_AddressFrom);
     side->addWidget(L_Unused);
     side->addWidget(CB_SkipBad);
@@ -265,10 +290,13 @@ void TFDeviceImport::showPreview()
     QStringList unused;
     for (qsizetype c : m_request.mapping.unused())
         unused << m_sheet.columns.at(c);
-    L_Unused->setText(unused.isEmpty() ? QString() : catalogueText(1808) + u' ' + unused.join(QStringLiteral(", ")));
-    L_Encoding->setText(
-        catalogueText(1809)
-        + (m_sheet.encoding.isEmpty() ? QString() : u' ' + m_sheet.encoding + u' ' + catalogueText(1810)));
+    L_Unused->setText(unused.isEmpty()
+                          ? QString()
+                          : catalogueText(ImportText::kUnusedColumns) + u' ' + unused.join(QStringLiteral(", ")));
+    L_Encoding->setText(catalogueText(ImportWindowText::kCharacterSet)
+                        + (m_sheet.encoding.isEmpty()
+                               ? QString()
+                               : u' ' + m_sheet.encoding + u' ' + catalogueText(ImportWindowText::kDetected)));
     // Nothing is imported yet: the line says what OK would do.
     L_Summary->setText(m_plan.refusal
                            ? texts.format(*m_plan.refusal)
@@ -299,7 +327,8 @@ void TFDeviceImport::Btn_OKClick()
     if (!Btn_OK->isEnabled())
         return;
     // Replace drops the devices the file lacks, rules and all: only when the user agrees.
-    if (m_plan.removed > 0 && !askYesNo(this, appState().catalogue.format({5556, {m_plan.removed}})))
+    if (m_plan.removed > 0
+        && !askYesNo(this, appState().catalogue.format({ImportWindowText::kAskRemoveDevices, {m_plan.removed}})))
         return;
     accept();
 }

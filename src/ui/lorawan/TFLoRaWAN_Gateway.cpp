@@ -7,9 +7,12 @@
 #include "core/lorawan/LoRaWANChecks.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
 #include "core/lorawan/LoRaWANParGen.h"
+#include "core/lorawan/LoRaWANText.h"
 #include "core/lorawan/bulk/DeviceListFile.h"
 #include "core/lorawan/rules/RulesFile.h"
+#include "core/lorawan/table/ColumnText.h"
 #include "core/map/DataAreaMap.h"
+#include "core/texts/WindowText.h"
 #include "ui/common/ConfigurationWrite.h"
 #include "ui/common/FitToTexts.h"
 #include "ui/common/MessageService.h"
@@ -42,6 +45,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <span>
 
 namespace RulesButtonText {
 inline constexpr int kApply = 2155;
@@ -58,7 +62,43 @@ namespace {
 using Kind = GridTableModel::Kind;
 constexpr int kOverlapQuestion = 1709;
 
-QStringList texts(std::initializer_list<int> indexes)
+// Catalogue entries of the window.
+namespace GatewayText {
+constexpr int kTitle = 5400;
+constexpr int kDescription = 5401;
+constexpr int kDeleteRow = 5404;
+constexpr int kInsertRow = 5405;
+constexpr int kCopyRow = 5406;
+constexpr int kPasteRow = 5407;
+constexpr int kOkHint = 5408;
+constexpr int kCancelHint = 5409;
+constexpr int kDeleteRowHint = 5410;
+constexpr int kInsertRowHint = 5411;
+constexpr int kCopyRowHint = 5412;
+constexpr int kPasteRowHint = 5413;
+constexpr int kImport = 5475;
+constexpr int kExport = 5476;
+constexpr int kImportHint = 5477;
+constexpr int kExportHint = 5478;
+constexpr int kAssignAddresses = 1812;
+constexpr int kAssignAddressesHint = 1813;
+constexpr int kAskFirstAddress = 1814;
+constexpr int kAddressNotHex = 1816;
+constexpr int kDataAreaHint = 5576;
+constexpr int kDevicesList = 5414;
+constexpr int kRulesList = 5415;
+constexpr int kFindDevice = 5461;
+constexpr int kFindDeviceHint = 5462;
+constexpr int kRulesOfDevice = 5460;  // device
+constexpr int kCellsNotPasted = 5459; // cells
+constexpr int kAskExportKeys = 5557;
+constexpr int kAskOpenDataArea = 5578;
+constexpr int kDeviceListFilter = 5544;
+constexpr int kServerCsvFilter = 5545;
+constexpr int kServerJsonFilter = 5546;
+} // namespace GatewayText
+
+QStringList texts(std::span<const int> indexes)
 {
     QStringList out;
     for (int i : indexes)
@@ -265,7 +305,7 @@ void TFLoRaWAN_Gateway::Init_Table()
         deviceKinds << Kind::Text;
     m_deviceModel = new GridTableModel(m_editor.Devices.grid(), deviceKinds, this);
     m_deviceModel->setHeadings(
-        texts({5418, 5419, 5420, 5421, 5422, 5423, 5424, 5425, 5426, 5427, 5428, 5429, 5515, 5430}));
+        texts(DeviceColumnText::kInOrder));
     m_deviceModel->setBeforeEditHandler(
         [this](int row, int col) { m_editing.beforeCellEdit(GatewayEditor::DeviceGrid, row, col); });
     m_deviceModel->setEditHandler([this](int row, int col) {
@@ -315,28 +355,28 @@ void TFLoRaWAN_Gateway::initRuleTables()
 
 void TFLoRaWAN_Gateway::Set_Lang()
 {
-    setWindowTitle(catalogueText(5400));
-    m_title->setDescription(catalogueText(5401));
-    Btn_OK->setText(catalogueText(5402));
-    Btn_Cancel->setText(catalogueText(5403));
-    Btn_DelRow->setText(catalogueText(5404));
-    Btn_InsRow->setText(catalogueText(5405));
-    Btn_CopyRow->setText(catalogueText(5406));
-    Btn_PasteRow->setText(catalogueText(5407));
-    Btn_OK->setToolTip(catalogueText(5408));
-    Btn_Cancel->setToolTip(catalogueText(5409));
-    Btn_DelRow->setToolTip(catalogueText(5410));
-    Btn_InsRow->setToolTip(catalogueText(5411));
-    Btn_CopyRow->setToolTip(catalogueText(5412));
-    Btn_PasteRow->setToolTip(catalogueText(5413));
-    Btn_Import->setText(catalogueText(5475));
-    Btn_Export->setText(catalogueText(5476));
-    Btn_Import->setToolTip(catalogueText(5477));
-    Btn_Export->setToolTip(catalogueText(5478));
-    A_AssignAddresses->setText(catalogueText(1812));
-    A_AssignAddresses->setToolTip(catalogueText(1813));
-    Btn_Data_Area->setText(catalogueText(5575));
-    Btn_Data_Area->setToolTip(catalogueText(5576));
+    setWindowTitle(catalogueText(GatewayText::kTitle));
+    m_title->setDescription(catalogueText(GatewayText::kDescription));
+    Btn_OK->setText(catalogueText(LoRaWANText::kOk));
+    Btn_Cancel->setText(catalogueText(LoRaWANText::kCancel));
+    Btn_DelRow->setText(catalogueText(GatewayText::kDeleteRow));
+    Btn_InsRow->setText(catalogueText(GatewayText::kInsertRow));
+    Btn_CopyRow->setText(catalogueText(GatewayText::kCopyRow));
+    Btn_PasteRow->setText(catalogueText(GatewayText::kPasteRow));
+    Btn_OK->setToolTip(catalogueText(GatewayText::kOkHint));
+    Btn_Cancel->setToolTip(catalogueText(GatewayText::kCancelHint));
+    Btn_DelRow->setToolTip(catalogueText(GatewayText::kDeleteRowHint));
+    Btn_InsRow->setToolTip(catalogueText(GatewayText::kInsertRowHint));
+    Btn_CopyRow->setToolTip(catalogueText(GatewayText::kCopyRowHint));
+    Btn_PasteRow->setToolTip(catalogueText(GatewayText::kPasteRowHint));
+    Btn_Import->setText(catalogueText(GatewayText::kImport));
+    Btn_Export->setText(catalogueText(GatewayText::kExport));
+    Btn_Import->setToolTip(catalogueText(GatewayText::kImportHint));
+    Btn_Export->setToolTip(catalogueText(GatewayText::kExportHint));
+    A_AssignAddresses->setText(catalogueText(GatewayText::kAssignAddresses));
+    A_AssignAddresses->setToolTip(catalogueText(GatewayText::kAssignAddressesHint));
+    Btn_Data_Area->setText(catalogueText(LoRaWANText::kDataArea));
+    Btn_Data_Area->setToolTip(catalogueText(GatewayText::kDataAreaHint));
     Btn_Apply_Rules->setText(catalogueText(RulesButtonText::kApply));
     Btn_Apply_Rules->setToolTip(catalogueText(RulesButtonText::kApplyHint));
     Btn_Import_Rules->setText(catalogueText(RulesButtonText::kImport));
@@ -345,22 +385,24 @@ void TFLoRaWAN_Gateway::Set_Lang()
     Btn_Export_Rules->setToolTip(catalogueText(RulesButtonText::kExportHint));
     if (m_dataArea)
         m_dataArea->Set_Lang();
-    L_Devices_List->setText(catalogueText(5414));
+    L_Devices_List->setText(catalogueText(GatewayText::kDevicesList));
     setRulesCaption();
-    E_Find_Device->setPlaceholderText(catalogueText(5461));
-    E_Find_Device->setToolTip(catalogueText(5462));
+    E_Find_Device->setPlaceholderText(catalogueText(GatewayText::kFindDevice));
+    E_Find_Device->setToolTip(catalogueText(GatewayText::kFindDeviceHint));
     setPageCaptions();
     if (m_deviceModel) {
         m_deviceModel->setHeadings(
-            texts({5418, 5419, 5420, 5421, 5422, 5423, 5424, 5425, 5426, 5427, 5428, 5429, 5515, 5430}));
+            texts(DeviceColumnText::kInOrder));
         ASG_LoRaWAN_Device_List->fitHeadings();
     }
     if (m_uplinkModel) {
-        m_uplinkModel->setHeadings(texts({5443, 5444, 5445, 5446, 5447, 5448, 5449, 5450, 5451, 5452, 5453}));
+        m_uplinkModel->setHeadings(
+            texts(UplinkColumnText::kInOrder));
         ACG_LoRaWAN_Uplink->fitHeadings();
     }
     if (m_downlinkModel) {
-        m_downlinkModel->setHeadings(texts({5464, 5465, 5466, 5467, 5468, 5469, 5470, 5471, 5472, 5473, 5474}));
+        m_downlinkModel->setHeadings(
+            texts(DownlinkColumnText::kInOrder));
         ACG_LoRaWAN_Downlink->fitHeadings();
     }
     fitToTexts(this);
@@ -376,8 +418,8 @@ void TFLoRaWAN_Gateway::setPageCaptions()
         PC_Rules->addTab(first, QString());
         PC_Rules->addTab(second, QString());
     }
-    PC_Rules->setTabText(0, catalogueText(5416));
-    PC_Rules->setTabText(1, catalogueText(5417));
+    PC_Rules->setTabText(0, catalogueText(LoRaWANText::kUplinkRules));
+    PC_Rules->setTabText(1, catalogueText(LoRaWANText::kDownlinkRules));
 }
 
 void TFLoRaWAN_Gateway::showEvent(QShowEvent* event)
@@ -425,11 +467,11 @@ void TFLoRaWAN_Gateway::setRulesCaption()
 {
     // In END NODE mode the rules are the gateway's own: no device to name.
     if (!m_editor.ModeMaster || !m_deviceModel) {
-        L_Rules_List->setText(catalogueText(5415));
+        L_Rules_List->setText(catalogueText(GatewayText::kRulesList));
         return;
     }
     const int row = m_editor.Devices.grid().Row;
-    QString caption = appState().catalogue.format(CheckFailure{5460, {row}});
+    QString caption = appState().catalogue.format(CheckFailure{GatewayText::kRulesOfDevice, {row}});
     const QString name = m_editor.Devices.grid().text(row, DeviceTable::ColDeviceName).trimmed();
     if (!name.isEmpty())
         caption += QStringLiteral(" \u2014 ") + name;
@@ -586,7 +628,12 @@ namespace {
 constexpr DeviceListFormat kFileFormats[] = {DeviceListFormat::Csv, DeviceListFormat::TtsCsv,
                                              DeviceListFormat::TtsJson};
 
-QStringList fileFilters() { return texts({5544, 5545, 5546}); }
+QStringList fileFilters()
+{
+    constexpr int filters[] = {GatewayText::kDeviceListFilter, GatewayText::kServerCsvFilter,
+                               GatewayText::kServerJsonFilter};
+    return texts(filters);
+}
 } // namespace
 
 QString TFLoRaWAN_Gateway::chooseDeviceListFile(bool save, int& filter)
@@ -633,13 +680,13 @@ void TFLoRaWAN_Gateway::Btn_AssignAddressesClick()
             chosen << i.row();
     std::sort(chosen.begin(), chosen.end());
     QString from;
-    if (chosen.isEmpty() || !messages().askText(this, catalogueText(1814), from))
+    if (chosen.isEmpty() || !messages().askText(this, catalogueText(GatewayText::kAskFirstAddress), from))
         return;
     bool ok = true;
     LoRaDeviceList list = m_editor.DeviceList;
     if (assignDeviceAddresses(list, chosen, from, ok) == 0) {
         if (!ok)
-            showError(this, catalogueText(1816));
+            showError(this, catalogueText(GatewayText::kAddressNotHex));
         return;
     }
     // Like typed data: only OK writes it.
@@ -655,7 +702,7 @@ void TFLoRaWAN_Gateway::Btn_ExportClick()
     const QString path = chooseDeviceListFile(true, filter);
     if (path.isEmpty())
         return;
-    const bool withKeys = askYesNo(this, catalogueText(5557));
+    const bool withKeys = askYesNo(this, catalogueText(GatewayText::kAskExportKeys));
     ExportSettings settings;
     settings.withKeys = withKeys;
     settings.frequencyPlanId = frequencyPlanIdOf(appState().ParGen_File);
@@ -673,7 +720,7 @@ void TFLoRaWAN_Gateway::Btn_ExportClick()
 void TFLoRaWAN_Gateway::reject()
 {
     commitEditors();
-    if (m_editing.changed() && !askYesNo(this, catalogueText(1336)))
+    if (m_editing.changed() && !askYesNo(this, catalogueText(WindowText::kAskExitWithoutSaving)))
         return;
     QDialog::reject();
 }
@@ -756,7 +803,7 @@ void TFLoRaWAN_Gateway::pasteCells(int grid)
     refreshTables();
     setRulesCaption();
     if (result.skipped > 0)
-        showWarning(this, appState().catalogue.format(CheckFailure{5459, {result.skipped}}));
+        showWarning(this, appState().catalogue.format(CheckFailure{GatewayText::kCellsNotPasted, {result.skipped}}));
 }
 
 void TFLoRaWAN_Gateway::undo()
@@ -827,7 +874,7 @@ bool TFLoRaWAN_Gateway::acceptOverlaps()
     m_overlapAsked = true;
     if (askYesNo(this, appState().catalogue.format(CheckFailure{kOverlapQuestion, {bytes}})))
         return true;
-    if (askYesNo(this, catalogueText(5578)))
+    if (askYesNo(this, catalogueText(GatewayText::kAskOpenDataArea)))
         Btn_Data_AreaClick();
     return false;
 }

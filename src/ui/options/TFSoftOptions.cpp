@@ -30,6 +30,32 @@
 namespace {
 constexpr int kSlots = 6;
 constexpr int kFlagSize = 48;
+// Catalogue entries of the window.
+namespace OptionsText {
+constexpr int kTitle = 300;
+constexpr int kDescription = 301;
+constexpr int kLanguageTab = 302;
+constexpr int kConnectionTab = 303;
+constexpr int kSettingsTab = 319;
+constexpr int kSelectedLanguage = 304; // the language follows
+constexpr int kPage = 305;             // page, kPageOf, pages
+constexpr int kPageOf = 306;
+constexpr int kPrevious = 307;
+constexpr int kNext = 308;
+constexpr int kEnableInternet = 309;
+constexpr int kCheckUpdateAtStart = 310;
+constexpr int kCheckUpdateNow = 311;
+constexpr int kOk = 312;
+constexpr int kCancel = 313;
+constexpr int kNewVersion = 314;
+constexpr int kNoUpdate = 315;
+constexpr int kUpdateServerUnreachable = 5463;
+constexpr int kAskLanguageFrom = 316; // current, kAskLanguageTo, new, kAskLanguageEnd
+constexpr int kAskLanguageTo = 317;
+constexpr int kAskLanguageEnd = 318;
+constexpr int kEnterJumpsToNextField = 320;
+constexpr int kAutoSizeColumns = 321;
+} // namespace OptionsText
 
 } // namespace
 
@@ -161,24 +187,24 @@ QWidget* TFSoftOptions::makeSettingsPage()
 
 void TFSoftOptions::Set_Lang()
 {
-    setWindowTitle(catalogueText(300));
-    m_title->setDescription(catalogueText(301));
-    m_pages->setTabText(m_pages->indexOf(m_tsLanguage), catalogueText(302));
-    m_pages->setTabText(m_pages->indexOf(m_tsConOptions), catalogueText(303));
-    m_pages->setTabText(m_pages->indexOf(m_tsSoftSettings), catalogueText(319));
-    m_prev->setText(catalogueText(307));
-    m_next->setText(catalogueText(308));
-    m_enCon->setText(catalogueText(309));
-    m_update->setText(catalogueText(310));
-    m_checkUpdate->setText(catalogueText(311));
-    m_ok->setText(catalogueText(312));
-    m_cancel->setText(catalogueText(313));
-    m_jumpTable->setText(catalogueText(320));
-    m_autoSize->setText(catalogueText(321));
+    setWindowTitle(catalogueText(OptionsText::kTitle));
+    m_title->setDescription(catalogueText(OptionsText::kDescription));
+    m_pages->setTabText(m_pages->indexOf(m_tsLanguage), catalogueText(OptionsText::kLanguageTab));
+    m_pages->setTabText(m_pages->indexOf(m_tsConOptions), catalogueText(OptionsText::kConnectionTab));
+    m_pages->setTabText(m_pages->indexOf(m_tsSoftSettings), catalogueText(OptionsText::kSettingsTab));
+    m_prev->setText(catalogueText(OptionsText::kPrevious));
+    m_next->setText(catalogueText(OptionsText::kNext));
+    m_enCon->setText(catalogueText(OptionsText::kEnableInternet));
+    m_update->setText(catalogueText(OptionsText::kCheckUpdateAtStart));
+    m_checkUpdate->setText(catalogueText(OptionsText::kCheckUpdateNow));
+    m_ok->setText(catalogueText(OptionsText::kOk));
+    m_cancel->setText(catalogueText(OptionsText::kCancel));
+    m_jumpTable->setText(catalogueText(OptionsText::kEnterJumpsToNextField));
+    m_autoSize->setText(catalogueText(OptionsText::kAutoSizeColumns));
     // The page's own labels join catalogue texts with values; re-join them in the new language.
     showSelectedLanguage();
-    m_pageLang->setText(catalogueText(305) + QString::number(Show_Page) + catalogueText(306)
-                        + QString::number(pageCount()));
+    m_pageLang->setText(catalogueText(OptionsText::kPage) + QString::number(Show_Page)
+                        + catalogueText(OptionsText::kPageOf) + QString::number(pageCount()));
     // Fixed size, but wide enough for the longest caption of the language in use
     // (and no wider than that when a shorter language follows).
     setFixedSize(relayoutForTexts(this).expandedTo(QSize(520, 400)));
@@ -215,13 +241,17 @@ int TFSoftOptions::pageCount() const
     return qMax(1, (static_cast<int>(SL_Languages.size()) + kSlots - 1) / kSlots);
 }
 
-void TFSoftOptions::showSelectedLanguage() { m_selLang->setText(catalogueText(304) + Language_In_Use); }
+void TFSoftOptions::showSelectedLanguage()
+{
+    m_selLang->setText(catalogueText(OptionsText::kSelectedLanguage) + Language_In_Use);
+}
 
 void TFSoftOptions::Update_Lang_Page(int Num_Page)
 {
     const int pages = pageCount();
     showSelectedLanguage();
-    m_pageLang->setText(catalogueText(305) + QString::number(Num_Page) + catalogueText(306) + QString::number(pages));
+    m_pageLang->setText(catalogueText(OptionsText::kPage) + QString::number(Num_Page)
+                        + catalogueText(OptionsText::kPageOf) + QString::number(pages));
     m_prev->setVisible(Num_Page != 1);
     m_next->setVisible(Num_Page != pages);
 
@@ -272,7 +302,9 @@ void TFSoftOptions::LangClick(QObject* Sender)
     if (slot < 0 || position >= SL_Languages.size())
         return;
     const QString name = languageOfFile(SL_Languages.at(position));
-    if (!askYesNo(this, catalogueText(316) + Language_In_Use + catalogueText(317) + name + catalogueText(318)))
+    if (!askYesNo(this, catalogueText(OptionsText::kAskLanguageFrom) + Language_In_Use
+                            + catalogueText(OptionsText::kAskLanguageTo) + name
+                            + catalogueText(OptionsText::kAskLanguageEnd)))
         return;
 
     Language_In_Use = name;
@@ -308,12 +340,15 @@ void TFSoftOptions::Btn_Check_UpdateClick()
     const VersionAnswer answer = Ask_Version();
     QApplication::restoreOverrideCursor();
     if (answer == VersionAnswer::Newer) {
-        m_checkUpdateLink->setText(
-            QStringLiteral("<a href=\"%1\">%2</a>")
-                .arg(makerDownloadUrl().toString(QUrl::FullyEncoded), catalogueText(314).toHtmlEscaped()));
+        m_checkUpdateLink->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                                       .arg(makerDownloadUrl().toString(QUrl::FullyEncoded),
+                                            catalogueText(OptionsText::kNewVersion).toHtmlEscaped()));
     } else {
         // Unreachable: say so, rather than claim there is no newer version.
-        m_checkUpdateLink->setText(catalogueText(answer == VersionAnswer::Unreachable ? 5463 : 315).toHtmlEscaped());
+        m_checkUpdateLink->setText(catalogueText(answer == VersionAnswer::Unreachable
+                                                     ? OptionsText::kUpdateServerUnreachable
+                                                     : OptionsText::kNoUpdate)
+                                       .toHtmlEscaped());
     }
     m_checkUpdateLink->show();
 }

@@ -13,6 +13,14 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+namespace {
+// Catalogue entries of the window.
+namespace NewProjectText {
+constexpr int kCaptions = 100; // title, description, field label, OK, Cancel
+constexpr int kHints = 108;    // field, OK, Cancel
+} // namespace NewProjectText
+} // namespace
+
 TFNew_Project::TFNew_Project(QWidget* parent)
     : QDialog(parent, kFixedDialogFlags)
     , m_title(new TitlePanel(this))
@@ -42,7 +50,7 @@ TFNew_Project::TFNew_Project(QWidget* parent)
 
 void TFNew_Project::Set_Lang()
 {
-    frame().setTexts(100, 108);
+    frame().setTexts(NewProjectText::kCaptions, NewProjectText::kHints);
     fitToTexts(this);
 }
 

@@ -16,6 +16,22 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+namespace {
+// Catalogue entries of the window.
+namespace OpenConfText {
+constexpr int kCaptions = 200; // title, description, list label, OK, Cancel
+constexpr int kHints = 205;    // list, OK, Cancel
+constexpr int kRename = 5516;
+constexpr int kDuplicate = 5517;
+constexpr int kDelete = 5518;
+constexpr int kRenameHint = 5519;
+constexpr int kDuplicateHint = 5520;
+constexpr int kDeleteHint = 5521;
+constexpr int kAskName = 5522;
+constexpr int kAskMoveToTrash = 5523; // the name follows
+} // namespace OpenConfText
+} // namespace
+
 TFOpenConf::TFOpenConf(QWidget* parent)
     : QDialog(parent)
     , m_title(new TitlePanel(this))
@@ -61,13 +77,13 @@ TFOpenConf::TFOpenConf(QWidget* parent)
 
 void TFOpenConf::Set_Lang()
 {
-    frame().setTexts(200, 205);
-    m_rename->setText(catalogueText(5516));
-    m_duplicate->setText(catalogueText(5517));
-    m_delete->setText(catalogueText(5518));
-    m_rename->setToolTip(catalogueText(5519));
-    m_duplicate->setToolTip(catalogueText(5520));
-    m_delete->setToolTip(catalogueText(5521));
+    frame().setTexts(OpenConfText::kCaptions, OpenConfText::kHints);
+    m_rename->setText(catalogueText(OpenConfText::kRename));
+    m_duplicate->setText(catalogueText(OpenConfText::kDuplicate));
+    m_delete->setText(catalogueText(OpenConfText::kDelete));
+    m_rename->setToolTip(catalogueText(OpenConfText::kRenameHint));
+    m_duplicate->setToolTip(catalogueText(OpenConfText::kDuplicateHint));
+    m_delete->setToolTip(catalogueText(OpenConfText::kDeleteHint));
     fitToTexts(this);
 }
 
@@ -131,7 +147,7 @@ void TFOpenConf::askNewName(NameChange change, bool sameNameIsNoChange)
     if (from.isEmpty())
         return;
     QString to = from;
-    while (messages().askText(this, catalogueText(5522), to)) {
+    while (messages().askText(this, catalogueText(OpenConfText::kAskName), to)) {
         if (sameNameIsNoChange && to == from)
             return;
         QString reason;
@@ -169,7 +185,7 @@ void TFOpenConf::Btn_DeleteClick()
         showError(this, catalogueText(kErrOpenNotDeletable));
         return;
     }
-    if (!askYesNo(this, catalogueText(5523) + QStringLiteral("\n\n") + name))
+    if (!askYesNo(this, catalogueText(OpenConfText::kAskMoveToTrash) + QStringLiteral("\n\n") + name))
         return;
     QString reason;
     const CheckFailure failure = Delete_Project(appState(), name, {}, &reason);

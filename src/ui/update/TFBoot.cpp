@@ -49,6 +49,33 @@ enum Entry {
     kNotFoundHint = 1911,
 };
 
+// Catalogue entries of the window's captions and hints.
+namespace BootText {
+constexpr int kTitle = 1602;
+constexpr int kDescription = 1603;
+constexpr int kAddressLabel = 1606;
+constexpr int kFirstAddressByteHint = 1621; // one per byte of the address
+constexpr int kSearchLabel = 1609;
+constexpr int kSearchFirstHeading = 1610;
+constexpr int kSearchSecondHeading = 1611;
+constexpr int kSearch = 1612;
+constexpr int kSearchOption = 1613;
+constexpr int kSearchGridHint = 1629;
+constexpr int kSearchHint = 1630;
+constexpr int kSearchOptionHint = 1631;
+constexpr int kOptionLabel = 1614;
+constexpr int kFirmwareAndConfiguration = 1615;
+constexpr int kFirmware = 1616;
+constexpr int kConfiguration = 1617;
+constexpr int kOptionHint = 1632;
+constexpr int kReadBack = 1618;
+constexpr int kReadBackHint = 1633;
+constexpr int kCancel = 1619;
+constexpr int kCancelHint = 1634;
+constexpr int kUpdateHint = 1635;
+constexpr int kExecuteUpdate = 1620;
+} // namespace BootText
+
 // The update option that sends the configuration alone.
 constexpr int kOnlyConfiguration = 2;
 
@@ -198,31 +225,33 @@ void TFBoot::setWaitClock(WaitClock* clock) { m_clock = clock ? clock : &steadyW
 
 void TFBoot::Set_Lang()
 {
-    setWindowTitle(catalogueText(1602));
-    m_title->setDescription(catalogueText(1603));
-    m_addressLabel->setText(catalogueText(1606));
+    setWindowTitle(catalogueText(BootText::kTitle));
+    m_title->setDescription(catalogueText(BootText::kDescription));
+    m_addressLabel->setText(catalogueText(BootText::kAddressLabel));
     for (int i = 0; i < 4; ++i)
-        m_ip[i]->setToolTip(catalogueText(1621 + i));
+        m_ip[i]->setToolTip(catalogueText(BootText::kFirstAddressByteHint + i));
 
-    m_searchLabel->setText(catalogueText(1609));
-    m_searchModel->setHorizontalHeaderLabels({catalogueText(1610), catalogueText(1611)});
-    m_search->setText(catalogueText(1612));
-    m_searchOption->setText(catalogueText(1613));
-    m_searchGrid->setToolTip(catalogueText(1629));
-    m_search->setToolTip(catalogueText(1630));
-    m_searchOption->setToolTip(catalogueText(1631));
+    m_searchLabel->setText(catalogueText(BootText::kSearchLabel));
+    m_searchModel->setHorizontalHeaderLabels(
+        {catalogueText(BootText::kSearchFirstHeading), catalogueText(BootText::kSearchSecondHeading)});
+    m_search->setText(catalogueText(BootText::kSearch));
+    m_searchOption->setText(catalogueText(BootText::kSearchOption));
+    m_searchGrid->setToolTip(catalogueText(BootText::kSearchGridHint));
+    m_search->setToolTip(catalogueText(BootText::kSearchHint));
+    m_searchOption->setToolTip(catalogueText(BootText::kSearchOptionHint));
 
-    m_optionLabel->setText(catalogueText(1614));
+    m_optionLabel->setText(catalogueText(BootText::kOptionLabel));
     m_option->clear();
-    m_option->addItems({catalogueText(1615), catalogueText(1616), catalogueText(1617)});
+    m_option->addItems({catalogueText(BootText::kFirmwareAndConfiguration), catalogueText(BootText::kFirmware),
+                        catalogueText(BootText::kConfiguration)});
     m_option->setCurrentIndex(0);
-    m_option->setToolTip(catalogueText(1632));
-    m_readBack->setText(catalogueText(1618));
-    m_readBack->setToolTip(catalogueText(1633));
-    m_cancel->setText(catalogueText(1619));
+    m_option->setToolTip(catalogueText(BootText::kOptionHint));
+    m_readBack->setText(catalogueText(BootText::kReadBack));
+    m_readBack->setToolTip(catalogueText(BootText::kReadBackHint));
+    m_cancel->setText(catalogueText(BootText::kCancel));
     captionForOption();
-    m_cancel->setToolTip(catalogueText(1634));
-    m_update->setToolTip(catalogueText(1635));
+    m_cancel->setToolTip(catalogueText(BootText::kCancelHint));
+    m_update->setToolTip(catalogueText(BootText::kUpdateHint));
     setCompareTexts();
     fitToShownPanels();
 }
@@ -340,7 +369,8 @@ void TFBoot::setButtonsEnabled(bool enabled)
 void TFBoot::captionForOption()
 {
     // The caption says what will be sent: no "firmware" when only the configuration goes.
-    m_update->setText(catalogueText(m_option->currentIndex() == kOnlyConfiguration ? kExecuteConfiguration : 1620));
+    m_update->setText(catalogueText(m_option->currentIndex() == kOnlyConfiguration ? kExecuteConfiguration
+                                                                                   : BootText::kExecuteUpdate));
 }
 
 void TFBoot::showFirmwareState()

@@ -20,6 +20,7 @@ enum Entry {
     kSame = 2003,
     kDiffers = 2004,
     kNotRead = 2005,
+    kCheckAddress = 1637,
 };
 
 // A message box has room for this many lines; the command line's diff gives them all.
@@ -36,7 +37,7 @@ void TFBoot::Btn_CompareClick()
 {
     const QHostAddress host(typedAddress());
     if (host.protocol() != QAbstractSocket::IPv4Protocol) {
-        showError(this, catalogueText(1637));
+        showError(this, catalogueText(kCheckAddress));
         return;
     }
     setButtonsEnabled(false);

@@ -1,7 +1,7 @@
 #include "core/lorawan/bulk/DeviceFields.h"
 
 #include "core/lorawan/GatewayFileNames.h"
-#include "core/lorawan/LoRaWANText.h"
+#include "core/lorawan/table/ColumnText.h"
 
 namespace {
 const DeviceFieldInfo kFields[kDeviceFieldCount] = {
@@ -9,9 +9,12 @@ const DeviceFieldInfo kFields[kDeviceFieldCount] = {
     {DeviceField::DeviceEUI, gw::DeviceEUI, DeviceColumnText::kDeviceEui, 16, &TDeviceLoRa::FDeviceEUI},
     {DeviceField::JoinEUI, gw::JoinEUI, DeviceColumnText::kJoinEui, 16, &TDeviceLoRa::FJoinEUI},
     {DeviceField::DeviceName, gw::DeviceName, DeviceColumnText::kDeviceName, 0, &TDeviceLoRa::FDeviceName},
-    {DeviceField::ActivationMethod, gw::ActivationMethod, DeviceColumnText::kActivationMethod, 0, &TDeviceLoRa::FActMethod},
-    {DeviceField::NetworkSessionKey, gw::NetworkSessionKey, DeviceColumnText::kNetworkSessionKey, 32, &TDeviceLoRa::FNetSessKey},
-    {DeviceField::ApplicationSessionKey, gw::ApplicationSessionKey, DeviceColumnText::kApplicationSessionKey, 32, &TDeviceLoRa::FAppSessKey},
+    {DeviceField::ActivationMethod, gw::ActivationMethod, DeviceColumnText::kActivationMethod, 0,
+     &TDeviceLoRa::FActMethod},
+    {DeviceField::NetworkSessionKey, gw::NetworkSessionKey, DeviceColumnText::kNetworkSessionKey, 32,
+     &TDeviceLoRa::FNetSessKey},
+    {DeviceField::ApplicationSessionKey, gw::ApplicationSessionKey, DeviceColumnText::kApplicationSessionKey, 32,
+     &TDeviceLoRa::FAppSessKey},
     {DeviceField::ApplicationKey, gw::ApplicationKey, DeviceColumnText::kApplicationKey, 32, &TDeviceLoRa::FAppKey},
     {DeviceField::DeviceAddress, gw::DeviceAddress, DeviceColumnText::kDeviceAddress, 8, &TDeviceLoRa::FDevAdd},
     {DeviceField::Class, gw::Class, DeviceColumnText::kClass, 0, &TDeviceLoRa::FClassLoRa},
