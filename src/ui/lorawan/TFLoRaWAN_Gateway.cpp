@@ -304,8 +304,7 @@ void TFLoRaWAN_Gateway::Init_Table()
     for (int c = DeviceTable::ColDeviceEUI; c < DeviceTable::ColCount; ++c)
         deviceKinds << Kind::Text;
     m_deviceModel = new GridTableModel(m_editor.Devices.grid(), deviceKinds, this);
-    m_deviceModel->setHeadings(
-        texts(DeviceColumnText::kInOrder));
+    m_deviceModel->setHeadings(texts(DeviceColumnText::kInOrder));
     m_deviceModel->setBeforeEditHandler(
         [this](int row, int col) { m_editing.beforeCellEdit(GatewayEditor::DeviceGrid, row, col); });
     m_deviceModel->setEditHandler([this](int row, int col) {
@@ -391,18 +390,15 @@ void TFLoRaWAN_Gateway::Set_Lang()
     E_Find_Device->setToolTip(catalogueText(GatewayText::kFindDeviceHint));
     setPageCaptions();
     if (m_deviceModel) {
-        m_deviceModel->setHeadings(
-            texts(DeviceColumnText::kInOrder));
+        m_deviceModel->setHeadings(texts(DeviceColumnText::kInOrder));
         ASG_LoRaWAN_Device_List->fitHeadings();
     }
     if (m_uplinkModel) {
-        m_uplinkModel->setHeadings(
-            texts(UplinkColumnText::kInOrder));
+        m_uplinkModel->setHeadings(texts(UplinkColumnText::kInOrder));
         ACG_LoRaWAN_Uplink->fitHeadings();
     }
     if (m_downlinkModel) {
-        m_downlinkModel->setHeadings(
-            texts(DownlinkColumnText::kInOrder));
+        m_downlinkModel->setHeadings(texts(DownlinkColumnText::kInOrder));
         ACG_LoRaWAN_Downlink->fitHeadings();
     }
     fitToTexts(this);
