@@ -26,6 +26,7 @@
 namespace {
 constexpr int kMsgWouldImport = 1908;
 constexpr int kMsgMappedTwice = 1909;
+
 // Catalogue entries of the window.
 namespace ImportWindowText {
 constexpr int kTitle = 5479;

@@ -30,6 +30,7 @@
 namespace {
 constexpr int kSlots = 6;
 constexpr int kFlagSize = 48;
+
 // Catalogue entries of the window.
 namespace OptionsText {
 constexpr int kTitle = 300;
@@ -38,7 +39,7 @@ constexpr int kLanguageTab = 302;
 constexpr int kConnectionTab = 303;
 constexpr int kSettingsTab = 319;
 constexpr int kSelectedLanguage = 304; // the language follows
-constexpr int kPage = 305;             // page, kPageOf, pages
+constexpr int kPage = 305;             // the page, kPageOf and the count follow
 constexpr int kPageOf = 306;
 constexpr int kPrevious = 307;
 constexpr int kNext = 308;
@@ -50,7 +51,7 @@ constexpr int kCancel = 313;
 constexpr int kNewVersion = 314;
 constexpr int kNoUpdate = 315;
 constexpr int kUpdateServerUnreachable = 5463;
-constexpr int kAskLanguageFrom = 316; // current, kAskLanguageTo, new, kAskLanguageEnd
+constexpr int kAskLanguageFrom = 316; // the language in use, kAskLanguageTo, the new one, kAskLanguageEnd
 constexpr int kAskLanguageTo = 317;
 constexpr int kAskLanguageEnd = 318;
 constexpr int kEnterJumpsToNextField = 320;
