@@ -51,6 +51,9 @@ inline constexpr int kPastDataArea = 5513;      // data area size
 namespace LoRaWANText {
 inline constexpr int kOk = 5402;
 inline constexpr int kCancel = 5403;
+// What a bulk change does to what is there.
+inline constexpr int kAppend = 5540;
+inline constexpr int kReplace = 5542;
 inline constexpr int kUplinkRules = 5416;
 inline constexpr int kDownlinkRules = 5417;
 inline constexpr int kDataArea = 5575;

@@ -2,6 +2,8 @@
 #include "ui/common/CatalogueText.h"
 
 #include "core/app/AppState.h"
+#include "core/lorawan/LoRaWANText.h"
+#include "core/lorawan/table/ColumnText.h"
 #include "ui/lorawan/DataAreaGrid.h"
 
 #include <QHBoxLayout>
@@ -9,16 +11,12 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kMsgTitle = 5575;
 constexpr int kMsgByte = 5579;
 constexpr int kMsgDeviceRule = 5580;
 constexpr int kMsgWritten = 5581;
 constexpr int kMsgRead = 5582;
 constexpr int kMsgOverlap = 5583;
 constexpr int kMsgDiagnostic = 5584;
-constexpr int kMsgUplinks = 5416;
-constexpr int kMsgDownlinks = 5417;
-constexpr int kMsgEnable = 5419;
 
 QLabel* legendLabel(QWidget* parent, const QString& name, const QColor& colour)
 {
@@ -68,7 +66,7 @@ DataAreaWindow::DataAreaWindow(QWidget* parent)
 
 void DataAreaWindow::Set_Lang()
 {
-    setWindowTitle(catalogueText(kMsgTitle));
+    setWindowTitle(catalogueText(LoRaWANText::kDataArea));
     updateLegend();
 }
 
@@ -128,7 +126,7 @@ QString DataAreaWindow::byteToolTip(int byte) const
             if (!names.isEmpty())
                 line += QStringLiteral(" (%1)").arg(names.join(QStringLiteral(", ")));
             if (!r.active)
-                line += QStringLiteral(" [%1: N]").arg(catalogueText(kMsgEnable));
+                line += QStringLiteral(" [%1: N]").arg(catalogueText(DeviceColumnText::kEnable));
             lines << line;
         }
     };
@@ -138,8 +136,8 @@ QString DataAreaWindow::byteToolTip(int byte) const
     std::vector<int> down;
     for (int i : m_map.inactive(byte))
         (m_map.rules()[i].uplink ? up : down).push_back(i);
-    section(catalogueText(kMsgUplinks), up);
-    section(catalogueText(kMsgDownlinks), down);
+    section(catalogueText(LoRaWANText::kUplinkRules), up);
+    section(catalogueText(LoRaWANText::kDownlinkRules), down);
     if (m_map.overlap(byte))
         lines << catalogueText(kMsgOverlap);
     if (m_map.diagnostic(byte))

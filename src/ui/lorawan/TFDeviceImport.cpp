@@ -31,9 +31,7 @@ constexpr int kMsgMappedTwice = 1909;
 namespace ImportWindowText {
 constexpr int kTitle = 5479;
 constexpr int kMode = 5559;
-constexpr int kAppend = 5540;
 constexpr int kUpdate = 5541;
-constexpr int kReplace = 5542;
 constexpr int kLeaveOutBadRows = 5543;
 constexpr int kFirstAddress = 1811;
 constexpr int kCharacterSet = 1809; // the set and kDetected follow
@@ -90,11 +88,11 @@ TFDeviceImport::TFDeviceImport(const LoRaDeviceList& current, const DeviceSheet&
 
     GB_Mode = new QGroupBox(catalogueText(ImportWindowText::kMode), this);
     GB_Mode->setObjectName(QStringLiteral("GB_Mode"));
-    RB_Append = new QRadioButton(catalogueText(ImportWindowText::kAppend), GB_Mode);
+    RB_Append = new QRadioButton(catalogueText(LoRaWANText::kAppend), GB_Mode);
     RB_Append->setObjectName(QStringLiteral("RB_Append"));
     RB_Update = new QRadioButton(catalogueText(ImportWindowText::kUpdate), GB_Mode);
     RB_Update->setObjectName(QStringLiteral("RB_Update"));
-    RB_Replace = new QRadioButton(catalogueText(ImportWindowText::kReplace), GB_Mode);
+    RB_Replace = new QRadioButton(catalogueText(LoRaWANText::kReplace), GB_Mode);
     RB_Replace->setObjectName(QStringLiteral("RB_Replace"));
     RB_Append->setChecked(true);
     auto* modes = new QVBoxLayout(GB_Mode);

@@ -1,6 +1,7 @@
 #include "ui/lorawan/TFRulesApply.h"
 
 #include "core/app/AppState.h"
+#include "core/lorawan/LoRaWANText.h"
 #include "core/map/DataAreaMap.h"
 #include "ui/common/CatalogueText.h"
 #include "ui/common/WidgetSetup.h"
@@ -30,10 +31,6 @@ inline constexpr int kDownlinkOverlap = 2165;   // device, rule, first, last, ot
 inline constexpr int kDiagnosticOverlap = 2166; // device, rule, first, last
 inline constexpr int kSummary = 2173;           // devices, overlaps
 inline constexpr int kRulesOf = 2174;
-inline constexpr int kAppend = 5540;
-inline constexpr int kReplace = 5542;
-inline constexpr int kOK = 5402;
-inline constexpr int kCancel = 5403;
 } // namespace RulesApplyText
 
 namespace {
@@ -74,7 +71,7 @@ TFRulesApply::TFRulesApply(const LoRaDeviceList& current, int templateSlot, cons
     CB_Template->setCurrentIndex(std::max(0, CB_Template->findData(templateSlot)));
     connect(CB_Template, &QComboBox::currentIndexChanged, this, &TFRulesApply::refresh);
     CB_Mode = named<QComboBox>(this, "CB_Mode");
-    CB_Mode->addItems({catalogueText(kAppend), catalogueText(kReplace)});
+    CB_Mode->addItems({catalogueText(LoRaWANText::kAppend), catalogueText(LoRaWANText::kReplace)});
     E_First_Position = named<QLineEdit>(this, "E_First_Position");
     E_Stride = named<QLineEdit>(this, "E_Stride");
     for (QLineEdit* e : {E_First_Position, E_Stride}) {
@@ -87,10 +84,10 @@ TFRulesApply::TFRulesApply(const LoRaDeviceList& current, int templateSlot, cons
     L_Summary = named<QLabel>(this, "L_Summary");
     L_Summary->setWordWrap(true);
     Btn_OK = named<QPushButton>(this, "Btn_OK");
-    Btn_OK->setText(catalogueText(kOK));
+    Btn_OK->setText(catalogueText(LoRaWANText::kOk));
     Btn_OK->setDefault(true);
     Btn_Cancel = named<QPushButton>(this, "Btn_Cancel");
-    Btn_Cancel->setText(catalogueText(kCancel));
+    Btn_Cancel->setText(catalogueText(LoRaWANText::kCancel));
     connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
