@@ -32,13 +32,26 @@ QString projectFolder(const char* command, const QString& argument)
     return path;
 }
 
+bool parseCommandArguments(const char* command, const QStringList& args, std::initializer_list<OptionSpec> options,
+                           ParsedArguments& out)
+{
+    QString error;
+    if (parseArguments(args, options, out, error))
+        return true;
+    usageError(command, error);
+    return false;
+}
+
 QString soleProjectFolder(const char* command, const QStringList& args)
 {
-    if (args.size() != 1) {
+    ParsedArguments a;
+    if (!parseCommandArguments(command, args, {}, a))
+        return {};
+    if (a.positional.size() != 1) {
         usageError(command);
         return {};
     }
-    return projectFolder(command, args.first());
+    return projectFolder(command, a.positional.first());
 }
 
 bool checkAndBuild(const QString& project, ImageBuilder& builder)

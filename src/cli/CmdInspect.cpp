@@ -9,8 +9,6 @@
 
 #include <QTextStream>
 
-#include <algorithm>
-
 namespace {
 // A FIFO, device or folder given as an image is refused, never waited on; a
 // file larger than any image of its bank is refused unread.
@@ -53,13 +51,14 @@ QByteArray jsonString(const QString& text)
 int cmdInspect(const QStringList& args)
 {
     QTextStream err(stderr);
-    QStringList files = args;
-    const bool json = files.removeAll(QStringLiteral("--json")) > 0;
-    const bool withKeys = files.removeAll(QStringLiteral("--with-keys")) > 0;
-    const bool badOption = std::any_of(files.begin(), files.end(),
-                                       [](const QString& a) { return a.startsWith(QLatin1String("--")); });
-    if (files.isEmpty() || files.size() > 2 || badOption)
+    cli::ParsedArguments a;
+    if (!cli::parseCommandArguments("inspect", args, {{"--json", false}, {"--with-keys", false}}, a))
+        return cli::kExitUsage;
+    const QStringList& files = a.positional;
+    if (files.isEmpty() || files.size() > 2)
         return cli::usageError("inspect");
+    const bool json = a.has(QStringLiteral("--json"));
+    const bool withKeys = a.has(QStringLiteral("--with-keys"));
 
     // Both images are checked before anything is printed.
     QByteArray bytes;
