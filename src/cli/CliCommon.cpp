@@ -35,10 +35,10 @@ QString projectFolder(const char* command, const QString& argument)
 bool parseCommandArguments(const char* command, const QStringList& args, std::initializer_list<OptionSpec> options,
                            ParsedArguments& out)
 {
-    QString error;
-    if (parseArguments(args, options, out, error))
+    ArgumentFault fault;
+    if (parseArguments(args, options, out, fault))
         return true;
-    usageError(command, error);
+    usageError(command, fault.text());
     return false;
 }
 

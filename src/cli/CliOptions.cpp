@@ -74,16 +74,6 @@ bool parseArguments(const QStringList& args, std::initializer_list<OptionSpec> o
     return true;
 }
 
-bool parseArguments(const QStringList& args, std::initializer_list<OptionSpec> options, ParsedArguments& out,
-                    QString& error)
-{
-    ArgumentFault fault;
-    if (parseArguments(args, options, out, fault))
-        return true;
-    error = fault.text();
-    return false;
-}
-
 bool splitPair(const QString& text, QString& left, QString& right)
 {
     const qsizetype eq = text.indexOf(QLatin1Char('='));

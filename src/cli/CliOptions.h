@@ -48,9 +48,6 @@ struct ArgumentFault {
 // never takes the next option as its value. False with `fault` set.
 bool parseArguments(const QStringList& args, std::initializer_list<OptionSpec> options, ParsedArguments& out,
                     ArgumentFault& fault);
-// As above, with the fault's text in `error`.
-bool parseArguments(const QStringList& args, std::initializer_list<OptionSpec> options, ParsedArguments& out,
-                    QString& error);
 
 // "LEFT=RIGHT" with both sides trimmed; false when there is no '=' or nothing before it.
 bool splitPair(const QString& text, QString& left, QString& right);

@@ -34,18 +34,17 @@ int loadProject(const QString& projectDir, cli::LoadedProject& out)
 int importDevices(const QStringList& args)
 {
     cli::ParsedArguments o;
-    QString error;
-    if (!cli::parseArguments(args,
-                             {{"--format", true},
-                              {"--map", true},
-                              {"--default", true},
-                              {"--mode", true},
-                              {"--address-from", true},
-                              {"--encoding", true},
-                              {"--skip-bad", false},
-                              {"--dry-run", false}},
-                             o, error))
-        return usageError(error);
+    if (!cli::parseCommandArguments("devices", args,
+                                    {{"--format", true},
+                                     {"--map", true},
+                                     {"--default", true},
+                                     {"--mode", true},
+                                     {"--address-from", true},
+                                     {"--encoding", true},
+                                     {"--skip-bad", false},
+                                     {"--dry-run", false}},
+                                    o))
+        return cli::kExitUsage;
     if (o.positional.size() != 2)
         return usageError(QStringLiteral("import takes PROJECT_DIR and FILE"));
     DeviceListFormat format = DeviceListFormat::Auto;
@@ -151,10 +150,9 @@ int importDevices(const QStringList& args)
 int exportDevices(const QStringList& args)
 {
     cli::ParsedArguments o;
-    QString error;
-    if (!cli::parseArguments(
-            args, {{"--format", true}, {"--output", true}, {"--default", true}, {"--with-keys", false}}, o, error))
-        return usageError(error);
+    if (!cli::parseCommandArguments(
+            "devices", args, {{"--format", true}, {"--output", true}, {"--default", true}, {"--with-keys", false}}, o))
+        return cli::kExitUsage;
     if (o.positional.size() != 1)
         return usageError(QStringLiteral("export takes PROJECT_DIR"));
     DeviceListFormat format = DeviceListFormat::Csv;

@@ -87,18 +87,17 @@ QString ruleLabel(bool uplink, int rule)
 int applyRules(const QStringList& args)
 {
     cli::ParsedArguments a;
-    QString error;
-    if (!cli::parseArguments(args,
-                             {{"--from", true},
-                              {"--to", true},
-                              {"--to-all", false},
-                              {"--match", true},
-                              {"--mode", true},
-                              {"--first-position", true},
-                              {"--stride", true},
-                              {"--dry-run", false}},
-                             a, error))
-        return usageError(error);
+    if (!cli::parseCommandArguments("rules", args,
+                                    {{"--from", true},
+                                     {"--to", true},
+                                     {"--to-all", false},
+                                     {"--match", true},
+                                     {"--mode", true},
+                                     {"--first-position", true},
+                                     {"--stride", true},
+                                     {"--dry-run", false}},
+                                    a))
+        return cli::kExitUsage;
     if (a.positional.size() != 1)
         return usageError(QStringLiteral("apply takes PROJECT_DIR"));
     const QString from = a.last(QStringLiteral("--from"));
@@ -187,10 +186,9 @@ int applyRules(const QStringList& args)
 int importRules(const QStringList& args)
 {
     cli::ParsedArguments a;
-    QString error;
-    if (!cli::parseArguments(
-            args, {{"--mode", true}, {"--encoding", true}, {"--dry-run", false}, {"--skip-bad", false}}, a, error))
-        return usageError(error);
+    if (!cli::parseCommandArguments(
+            "rules", args, {{"--mode", true}, {"--encoding", true}, {"--dry-run", false}, {"--skip-bad", false}}, a))
+        return cli::kExitUsage;
     if (a.positional.size() != 2)
         return usageError(QStringLiteral("import takes PROJECT_DIR and FILE"));
     RulesMode mode = RulesMode::Append;
@@ -233,9 +231,8 @@ int importRules(const QStringList& args)
 int exportRulesCommand(const QStringList& args)
 {
     cli::ParsedArguments a;
-    QString error;
-    if (!cli::parseArguments(args, {{"--output", true}}, a, error))
-        return usageError(error);
+    if (!cli::parseCommandArguments("rules", args, {{"--output", true}}, a))
+        return cli::kExitUsage;
     if (a.positional.size() != 1)
         return usageError(QStringLiteral("export takes PROJECT_DIR"));
     const QString project = cli::projectFolder("rules", a.positional.at(0));
