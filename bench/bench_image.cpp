@@ -31,14 +31,14 @@ void BM_Check(benchmark::State& state)
 
 void BM_CompileChecked(benchmark::State& state)
 {
-    CheckedDevices devices;
-    if (checkProjectFiles(g_dir, &devices)) {
+    CheckedFiles files;
+    if (checkProjectFiles(g_dir, &files)) {
         state.SkipWithError("the project was refused");
         return;
     }
     ImageBuilder builder;
     for (auto _ : state) {
-        const Status st = builder.Build(ProjectLayout::parGenFile(g_dir), devices.list, devices.fileDevices);
+        const Status st = builder.Build(files.parGen, files.list, files.fileDevices);
         if (!st)
             state.SkipWithError(st.error.toStdString().c_str());
         benchmark::DoNotOptimize(builder.bank2().constData());

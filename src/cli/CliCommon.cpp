@@ -32,13 +32,26 @@ QString projectFolder(const char* command, const QString& argument)
     return path;
 }
 
+bool parseCommandArguments(const char* command, const QStringList& args, std::initializer_list<OptionSpec> options,
+                           ParsedArguments& out)
+{
+    ArgumentFault fault;
+    if (parseArguments(args, options, out, fault))
+        return true;
+    usageError(command, fault.text());
+    return false;
+}
+
 QString soleProjectFolder(const char* command, const QStringList& args)
 {
-    if (args.size() != 1) {
+    ParsedArguments a;
+    if (!parseCommandArguments(command, args, {}, a))
+        return {};
+    if (a.positional.size() != 1) {
         usageError(command);
         return {};
     }
-    return projectFolder(command, args.first());
+    return projectFolder(command, a.positional.first());
 }
 
 bool checkAndBuild(const QString& project, ImageBuilder& builder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CliOptions.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +25,11 @@ int usageError(const char* command, const QString& problem = {});
 // The argument as a cleaned native path, or an empty text after printing the
 // one message every command gives for a missing or non-project folder.
 QString projectFolder(const char* command, const QString& argument);
+
+// Splits `args` by the command's options; false after printing the usage
+// error with what is wrong (the command then exits kExitUsage).
+bool parseCommandArguments(const char* command, const QStringList& args, std::initializer_list<OptionSpec> options,
+                           ParsedArguments& out);
 
 // The project folder of a command that takes it and nothing else; empty after
 // printing the usage or the folder's fault (the command then exits kExitUsage).

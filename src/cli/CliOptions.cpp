@@ -4,6 +4,10 @@
 
 namespace cli {
 
+namespace {
+bool isOption(const QString& a) { return a.size() > 1 && a.startsWith(QLatin1Char('-')); }
+} // namespace
+
 QString ParsedArguments::last(const QString& name, const QString& otherwise) const
 {
     QString v = otherwise;
@@ -22,13 +26,29 @@ QStringList ParsedArguments::all(const QString& name) const
     return found;
 }
 
-bool parseArguments(const QStringList& args, std::initializer_list<OptionSpec> options, ParsedArguments& out,
-                    QString& error)
+bool ParsedArguments::given(const QString& name) const
 {
+    return std::any_of(values.begin(), values.end(), [&name](const auto& v) { return v.first == name; });
+}
+
+QString ArgumentFault::text() const
+{
+    return unknown ? QStringLiteral("unknown option %1").arg(argument)
+                   : QStringLiteral("%1 needs %2").arg(argument, valueWords);
+}
+
+bool parseArguments(const QStringList& args, std::initializer_list<OptionSpec> options, ParsedArguments& out,
+                    ArgumentFault& fault)
+{
+    bool optionsEnded = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
-        if (!a.startsWith(QLatin1String("--"))) {
+        if (optionsEnded || !isOption(a)) {
             out.positional << a;
+            continue;
+        }
+        if (a == QLatin1String("--")) {
+            optionsEnded = true;
             continue;
         }
         const qsizetype eq = a.indexOf(QLatin1Char('='));
@@ -36,17 +56,18 @@ bool parseArguments(const QStringList& args, std::initializer_list<OptionSpec> o
         const auto option = std::find_if(options.begin(), options.end(),
                                          [&name](const OptionSpec& o) { return name == QLatin1String(o.name); });
         if (option == options.end() || (!option->takesValue && eq >= 0)) {
-            error = QStringLiteral("unknown option %1").arg(a);
+            fault = {true, a, {}};
             return false;
         }
         if (!option->takesValue) {
             out.flags << name;
         } else if (eq >= 0) {
             out.values.append({name, a.mid(eq + 1)});
-        } else if (i + 1 < args.size()) {
+        } else if (i + 1 < args.size() && !args.at(i + 1).startsWith(QLatin1String("--"))) {
+            // A value that starts with "--" is written --name=VALUE.
             out.values.append({name, args.at(++i)});
         } else {
-            error = QStringLiteral("%1 needs a value").arg(name);
+            fault = {false, name, QString::fromLatin1(option->valueWords)};
             return false;
         }
     }

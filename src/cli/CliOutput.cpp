@@ -16,14 +16,9 @@ Output& Output::operator<<(QByteArrayView bytes)
 {
     if (!m_error)
         m_buffer.append(bytes);
-    flushWhenFull();
-    return *this;
-}
-
-void Output::flushWhenFull()
-{
     if (m_buffer.size() > kBlock)
         flush();
+    return *this;
 }
 
 void Output::flush()

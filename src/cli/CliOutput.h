@@ -32,9 +32,6 @@ public:
         return *this << QByteArray::number(number);
     }
 
-    // Where record writers append; flushWhenFull() hands a large buffer on.
-    QByteArray& buffer() { return m_buffer; }
-    void flushWhenFull();
     // Hands everything gathered to the system now (a line of progress).
     void flush();
     // `exitCode` when everything reached the system; otherwise kExitFailed after

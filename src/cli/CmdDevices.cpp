@@ -1,6 +1,7 @@
 #include "CliCommon.h"
 #include "CliOptions.h"
 #include "CliOutput.h"
+#include "CliProject.h"
 #include "Commands.h"
 
 #include "core/common/ProjectLayout.h"
@@ -25,37 +26,25 @@ int failure(const QString& why)
     return cli::kExitFailed;
 }
 
-// The project's device list as the editor would load it; 0 when it could be read.
-int loadProject(const QString& projectDir, LoRaDeviceList& list, QString& gatewayFile)
+int loadProject(const QString& projectDir, cli::LoadedProject& out)
 {
-    if (cli::projectFolder("devices", projectDir).isEmpty())
-        return cli::kExitUsage;
-    LoRaWANModeSettings mode;
-    if (const Status read = Read_LoRaWAN_Mode(ProjectLayout::parGenFile(projectDir), mode); !read)
-        return failure(read.error);
-    if (!mode.master)
-        return failure(QStringLiteral("the project is in END NODE mode: it has no device list to import or export"));
-    gatewayFile = ProjectLayout::loRaWANGatewayFile(projectDir);
-    if (const Status loaded = Load_Configuration(gatewayFile, list, true); !loaded)
-        return failure(loaded.error);
-    return 0;
+    return cli::loadProject("devices", projectDir, QStringLiteral("it has no device list to import or export"), out);
 }
 
 int importDevices(const QStringList& args)
 {
     cli::ParsedArguments o;
-    QString error;
-    if (!cli::parseArguments(args,
-                             {{"--format", true},
-                              {"--map", true},
-                              {"--default", true},
-                              {"--mode", true},
-                              {"--address-from", true},
-                              {"--encoding", true},
-                              {"--skip-bad", false},
-                              {"--dry-run", false}},
-                             o, error))
-        return usageError(error);
+    if (!cli::parseCommandArguments("devices", args,
+                                    {{"--format", true},
+                                     {"--map", true},
+                                     {"--default", true},
+                                     {"--mode", true},
+                                     {"--address-from", true},
+                                     {"--encoding", true},
+                                     {"--skip-bad", false},
+                                     {"--dry-run", false}},
+                                    o))
+        return cli::kExitUsage;
     if (o.positional.size() != 2)
         return usageError(QStringLiteral("import takes PROJECT_DIR and FILE"));
     DeviceListFormat format = DeviceListFormat::Auto;
@@ -93,20 +82,15 @@ int importDevices(const QStringList& args)
         request.defaults.insert(*f, v);
     }
 
-    const QString projectDir = QDir::toNativeSeparators(o.positional.at(0));
     const QString file = QDir::toNativeSeparators(o.positional.at(1));
-    // Held from reading the list to writing it, so that a second import waits
-    // and adds to this one's result instead of writing over it.
-    const ProjectWriteLock lock(projectDir);
-    if (!lock.held()) {
-        Catalogue busy;
-        busy.Fill_Default_Texts();
-        return failure(busy.text(kErrConfigurationBusy));
-    }
-    LoRaDeviceList current;
-    QString gatewayFile;
-    if (const int rc = loadProject(projectDir, current, gatewayFile); rc != 0)
+    std::optional<ProjectWriteLock> lock;
+    const QString projectDir = cli::projectToWrite("devices", o.positional.at(0), lock);
+    if (projectDir.isEmpty())
+        return lock ? cli::kExitFailed : cli::kExitUsage;
+    cli::LoadedProject loaded;
+    if (const int rc = loadProject(projectDir, loaded); rc != 0)
         return rc;
+    const LoRaDeviceList& current = loaded.list;
     DeviceSheet sheet;
     if (const Status read = readDeviceSheet(file, format, sheet, o.last(QStringLiteral("--encoding"), {})); !read)
         return failure(read.error);
@@ -155,7 +139,7 @@ int importDevices(const QStringList& args)
         return failure(texts.format(*fault));
 
     if (!o.flags.contains(QStringLiteral("--dry-run"))) {
-        if (const Status saved = Save_Configuration(gatewayFile, plan.result); !saved)
+        if (const Status saved = Save_Configuration(loaded.gatewayFile, plan.result); !saved)
             return failure(saved.error);
     }
     cli::Output out;
@@ -166,10 +150,9 @@ int importDevices(const QStringList& args)
 int exportDevices(const QStringList& args)
 {
     cli::ParsedArguments o;
-    QString error;
-    if (!cli::parseArguments(
-            args, {{"--format", true}, {"--output", true}, {"--default", true}, {"--with-keys", false}}, o, error))
-        return usageError(error);
+    if (!cli::parseCommandArguments(
+            "devices", args, {{"--format", true}, {"--output", true}, {"--default", true}, {"--with-keys", false}}, o))
+        return cli::kExitUsage;
     if (o.positional.size() != 1)
         return usageError(QStringLiteral("export takes PROJECT_DIR"));
     DeviceListFormat format = DeviceListFormat::Csv;
@@ -195,14 +178,15 @@ int exportDevices(const QStringList& args)
             return usageError(QStringLiteral("--default takes lorawan_version or lorawan_phy_version: %1").arg(value));
     }
 
-    LoRaDeviceList list;
-    QString gatewayFile;
-    const QString projectDir = QDir::toNativeSeparators(o.positional.at(0));
-    if (const int rc = loadProject(projectDir, list, gatewayFile); rc != 0)
+    const QString projectDir = cli::projectFolder("devices", o.positional.at(0));
+    if (projectDir.isEmpty())
+        return cli::kExitUsage;
+    cli::LoadedProject loaded;
+    if (const int rc = loadProject(projectDir, loaded); rc != 0)
         return rc;
     settings.frequencyPlanId = frequencyPlanIdOf(ProjectLayout::parGenFile(projectDir));
     QByteArray data;
-    if (const Status made = exportDeviceList(list, format, settings, data); !made)
+    if (const Status made = exportDeviceList(loaded.list, format, settings, data); !made)
         return failure(made.error);
     return cli::writeResult("devices", o.last(QStringLiteral("--output")), data);
 }

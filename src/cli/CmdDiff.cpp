@@ -8,7 +8,6 @@
 #include "core/readback/DeviceReadback.h"
 #include "core/texts/Catalogue.h"
 
-
 namespace {
 const char* const kCommand = "diff";
 }
@@ -16,7 +15,7 @@ const char* const kCommand = "diff";
 int cmdDiff(const QStringList& args)
 {
     DeviceArguments a;
-    if (!cli::parseDeviceArguments(kCommand, args, {QStringLiteral("--with-keys")}, a))
+    if (!cli::parseDeviceArguments(kCommand, args, "--with-keys", a))
         return cli::kExitUsage;
     // The project, then either an address or the two images. Exit 2 also when
     // nothing could be compared: 1 must mean that the device differs.
@@ -24,7 +23,7 @@ int cmdDiff(const QStringList& args)
     const bool fromDevice = !a.address.isNull();
     if (plain.size() != (fromDevice ? 1 : 3))
         return cli::usageError(kCommand);
-    const bool withKeys = !a.flags.isEmpty();
+    const bool withKeys = a.flag;
     const QString project = cli::projectFolder(kCommand, plain.first());
     if (project.isEmpty())
         return cli::kExitUsage;

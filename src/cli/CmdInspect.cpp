@@ -4,12 +4,11 @@
 
 #include "core/common/FileRead.h"
 #include "core/common/JsonText.h"
+#include "core/common/TextPieces.h"
 #include "core/image/ImageInspector.h"
 #include "core/image/ImageReport.h"
 
 #include <QTextStream>
-
-#include <algorithm>
 
 namespace {
 // A FIFO, device or folder given as an image is refused, never waited on; a
@@ -23,43 +22,19 @@ bool readImage(const QString& path, qint64 maxBytes, QByteArray& bytes, QTextStr
     return true;
 }
 
-// A record writer that hands the output on after each record.
-template <class Writer>
-class Flushing final : public Writer {
-public:
-    explicit Flushing(cli::Output& out)
-        : Writer(out.buffer())
-        , m_output(out)
-    {
-    }
-    void end() override
-    {
-        Writer::end();
-        m_output.flushWhenFull();
-    }
-
-private:
-    cli::Output& m_output;
-};
-
-QByteArray jsonString(const QString& text)
-{
-    QByteArray out;
-    appendJsonString(out, text);
-    return out;
-}
 } // namespace
 
 int cmdInspect(const QStringList& args)
 {
     QTextStream err(stderr);
-    QStringList files = args;
-    const bool json = files.removeAll(QStringLiteral("--json")) > 0;
-    const bool withKeys = files.removeAll(QStringLiteral("--with-keys")) > 0;
-    const bool badOption = std::any_of(files.begin(), files.end(),
-                                       [](const QString& a) { return a.startsWith(QLatin1String("--")); });
-    if (files.isEmpty() || files.size() > 2 || badOption)
+    cli::ParsedArguments a;
+    if (!cli::parseCommandArguments("inspect", args, {{"--json", false}, {"--with-keys", false}}, a))
+        return cli::kExitUsage;
+    const QStringList& files = a.positional;
+    if (files.isEmpty() || files.size() > 2)
         return cli::usageError("inspect");
+    const bool json = a.has(QStringLiteral("--json"));
+    const bool withKeys = a.has(QStringLiteral("--with-keys"));
 
     // Both images are checked before anything is printed.
     QByteArray bytes;
@@ -84,24 +59,32 @@ int cmdInspect(const QStringList& args)
     const QString conf = QString::fromLatin1(tables.conf);
 
     cli::Output out;
+    TextPieces pieces([&out](QByteArrayView piece) { out << piece; });
+    std::string& text = pieces.text();
     if (json) {
-        out << "{\"bank1\":[" << recordJson(bank1) << "]";
+        text += "{\"bank1\":[";
+        appendBytes(text, recordJson(bank1));
+        text += ']';
         if (hasBank2) {
-            out << ",\"bank2\":{\"records\":[";
-            Flushing<RecordJsonWriter> writer(out);
+            text += ",\"bank2\":{\"records\":[";
+            RecordJsonWriter writer(pieces);
             describeTables(tables, withKeys, writer);
-            out << "],\"forwarderConfig\":" << jsonString(conf) << "}";
+            text += "],\"forwarderConfig\":";
+            appendJsonString(text, conf);
+            text += '}';
         }
-        out << "}\n";
-        return out.finish("inspect");
+        text += "}\n";
+    } else {
+        appendUtf8(text, recordText(bank1));
+        if (hasBank2) {
+            RecordTextWriter writer(pieces);
+            describeTables(tables, withKeys, writer);
+            text += "[packet forwarder configuration] at ";
+            appendNumber(text, tables.infos.Address_ConfFile - tables.infos.Address_DevList + kHeaderSize);
+            text += '\n';
+            appendUtf8(text, conf);
+        }
     }
-    out << recordText(bank1);
-    if (hasBank2) {
-        Flushing<RecordTextWriter> writer(out);
-        describeTables(tables, withKeys, writer);
-        out << QStringLiteral("[packet forwarder configuration] at %1\n")
-                   .arg(tables.infos.Address_ConfFile - tables.infos.Address_DevList + kHeaderSize)
-            << conf;
-    }
+    pieces.flush();
     return out.finish("inspect");
 }

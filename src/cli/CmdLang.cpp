@@ -6,10 +6,13 @@
 
 int cmdLang(const QStringList& args)
 {
-    if (args.size() != 1)
+    cli::ParsedArguments a;
+    if (!cli::parseCommandArguments("lang", args, {}, a))
+        return cli::kExitUsage;
+    if (a.positional.size() != 1)
         return cli::usageError("lang", QStringLiteral("expected one language file"));
     QString listing;
-    const Status status = listLanguageFile(args.first(), listing);
+    const Status status = listLanguageFile(a.positional.first(), listing);
     if (!status) {
         cli::printError("lang", status.error);
         return cli::kExitFailed;

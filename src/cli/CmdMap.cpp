@@ -13,11 +13,13 @@
 int cmdMap(const QStringList& args)
 {
     QTextStream err(stderr);
-    QStringList rest = args;
-    const bool json = rest.removeAll(QStringLiteral("--json")) > 0;
-    if (!rest.isEmpty() && rest.first().startsWith(QLatin1String("--")))
+    cli::ParsedArguments a;
+    if (!cli::parseCommandArguments("map", args, {{"--json", false}}, a))
+        return cli::kExitUsage;
+    if (a.positional.size() != 1)
         return cli::usageError("map");
-    const QString project = cli::soleProjectFolder("map", rest);
+    const bool json = a.has(QStringLiteral("--json"));
+    const QString project = cli::projectFolder("map", a.positional.first());
     if (project.isEmpty())
         return cli::kExitUsage;
 

@@ -15,13 +15,13 @@ const char* const kCommand = "pull";
 int cmdPull(const QStringList& args)
 {
     DeviceArguments a;
-    if (!cli::parseDeviceArguments(kCommand, args, {QStringLiteral("--images-only")}, a))
+    if (!cli::parseDeviceArguments(kCommand, args, "--images-only", a))
         return cli::kExitUsage;
     if (a.plain.size() != 1 || a.address.isNull())
         return cli::usageError(kCommand);
     const QString folder = QDir::cleanPath(a.plain.first());
     const QHostAddress& host = a.address;
-    const bool imagesOnly = !a.flags.isEmpty();
+    const bool imagesOnly = a.flag;
     // Refused before the device is asked for anything.
     if (const QString fault = pullFolderFault(folder); !fault.isEmpty()) {
         cli::printError(kCommand, fault);

@@ -1,12 +1,11 @@
 #include "CliCommon.h"
 #include "CliOptions.h"
 #include "CliOutput.h"
+#include "CliProject.h"
 #include "Commands.h"
 
-#include "core/common/ProjectLayout.h"
 #include "core/lorawan/LoRaWANChecks.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
-#include "core/lorawan/LoRaWANParGen.h"
 #include "core/lorawan/bulk/DeviceListFile.h"
 #include "core/lorawan/rules/RuleLayout.h"
 #include "core/lorawan/rules/RulesFile.h"
@@ -49,37 +48,9 @@ bool parseMode(const QString& text, RulesMode& mode)
     return true;
 }
 
-// The device list as the editor would load it, refused in END NODE mode; 0 when it could be read.
-int loadProject(const QString& project, LoRaDeviceList& list, QString& gatewayFile,
-                LoRaWANModeSettings* settings = nullptr)
+int loadProject(const QString& project, cli::LoadedProject& out)
 {
-    LoRaWANModeSettings mode;
-    if (const Status read = Read_LoRaWAN_Mode(ProjectLayout::parGenFile(project), mode); !read)
-        return failure(read.error);
-    if (!mode.master)
-        return failure(
-            QStringLiteral("the project is in END NODE mode: its one device's rules are edited in the editor"));
-    gatewayFile = ProjectLayout::loRaWANGatewayFile(project);
-    if (const Status loaded = Load_Configuration(gatewayFile, list, true); !loaded)
-        return failure(loaded.error);
-    if (settings)
-        *settings = mode;
-    return 0;
-}
-
-// The project folder of a command that writes it; empty after the message.
-QString projectToWrite(const QString& argument, std::optional<ProjectWriteLock>& lock)
-{
-    const QString project = cli::projectFolder("rules", argument);
-    if (project.isEmpty())
-        return {};
-    // Held from reading the list to writing it, so that another writer waits.
-    lock.emplace(project);
-    if (!lock->held()) {
-        failure(texts().text(kErrConfigurationBusy));
-        return {};
-    }
-    return project;
+    return cli::loadProject("rules", project, QStringLiteral("its one device's rules are edited in the editor"), out);
 }
 
 // The checks of the editor's OK, then the file as OK writes it.
@@ -116,18 +87,17 @@ QString ruleLabel(bool uplink, int rule)
 int applyRules(const QStringList& args)
 {
     cli::ParsedArguments a;
-    QString error;
-    if (!cli::parseArguments(args,
-                             {{"--from", true},
-                              {"--to", true},
-                              {"--to-all", false},
-                              {"--match", true},
-                              {"--mode", true},
-                              {"--first-position", true},
-                              {"--stride", true},
-                              {"--dry-run", false}},
-                             a, error))
-        return usageError(error);
+    if (!cli::parseCommandArguments("rules", args,
+                                    {{"--from", true},
+                                     {"--to", true},
+                                     {"--to-all", false},
+                                     {"--match", true},
+                                     {"--mode", true},
+                                     {"--first-position", true},
+                                     {"--stride", true},
+                                     {"--dry-run", false}},
+                                    a))
+        return cli::kExitUsage;
     if (a.positional.size() != 1)
         return usageError(QStringLiteral("apply takes PROJECT_DIR"));
     const QString from = a.last(QStringLiteral("--from"));
@@ -154,14 +124,15 @@ int applyRules(const QStringList& args)
     }
 
     std::optional<ProjectWriteLock> lock;
-    const QString project = projectToWrite(a.positional.at(0), lock);
+    const QString project = cli::projectToWrite("rules", a.positional.at(0), lock);
     if (project.isEmpty())
         return lock ? cli::kExitFailed : cli::kExitUsage;
-    LoRaDeviceList list;
-    QString gatewayFile;
-    LoRaWANModeSettings mode;
-    if (const int rc = loadProject(project, list, gatewayFile, &mode); rc != 0)
+    cli::LoadedProject loaded;
+    if (const int rc = loadProject(project, loaded); rc != 0)
         return rc;
+    const LoRaDeviceList& list = loaded.list;
+    const QString& gatewayFile = loaded.gatewayFile;
+    const LoRaWANModeSettings& mode = loaded.mode;
     request.templateSlot = slotOfEui(list, from);
     if (request.templateSlot < 0)
         return failure(QStringLiteral("no device in use has the Device EUI %1").arg(from));
@@ -215,10 +186,9 @@ int applyRules(const QStringList& args)
 int importRules(const QStringList& args)
 {
     cli::ParsedArguments a;
-    QString error;
-    if (!cli::parseArguments(
-            args, {{"--mode", true}, {"--encoding", true}, {"--dry-run", false}, {"--skip-bad", false}}, a, error))
-        return usageError(error);
+    if (!cli::parseCommandArguments(
+            "rules", args, {{"--mode", true}, {"--encoding", true}, {"--dry-run", false}, {"--skip-bad", false}}, a))
+        return cli::kExitUsage;
     if (a.positional.size() != 2)
         return usageError(QStringLiteral("import takes PROJECT_DIR and FILE"));
     RulesMode mode = RulesMode::Append;
@@ -226,13 +196,14 @@ int importRules(const QStringList& args)
         return usageError(QStringLiteral("unknown mode %1").arg(a.last(QStringLiteral("--mode"))));
 
     std::optional<ProjectWriteLock> lock;
-    const QString project = projectToWrite(a.positional.at(0), lock);
+    const QString project = cli::projectToWrite("rules", a.positional.at(0), lock);
     if (project.isEmpty())
         return lock ? cli::kExitFailed : cli::kExitUsage;
-    LoRaDeviceList list;
-    QString gatewayFile;
-    if (const int rc = loadProject(project, list, gatewayFile); rc != 0)
+    cli::LoadedProject loaded;
+    if (const int rc = loadProject(project, loaded); rc != 0)
         return rc;
+    const LoRaDeviceList& list = loaded.list;
+    const QString& gatewayFile = loaded.gatewayFile;
     const QString file = QDir::toNativeSeparators(a.positional.at(1));
     DeviceSheet sheet;
     if (const Status read = readDeviceSheet(file, DeviceListFormat::Csv, sheet, a.last(QStringLiteral("--encoding")));
@@ -260,19 +231,17 @@ int importRules(const QStringList& args)
 int exportRulesCommand(const QStringList& args)
 {
     cli::ParsedArguments a;
-    QString error;
-    if (!cli::parseArguments(args, {{"--output", true}}, a, error))
-        return usageError(error);
+    if (!cli::parseCommandArguments("rules", args, {{"--output", true}}, a))
+        return cli::kExitUsage;
     if (a.positional.size() != 1)
         return usageError(QStringLiteral("export takes PROJECT_DIR"));
     const QString project = cli::projectFolder("rules", a.positional.at(0));
     if (project.isEmpty())
         return cli::kExitUsage;
-    LoRaDeviceList list;
-    QString gatewayFile;
-    if (const int rc = loadProject(project, list, gatewayFile); rc != 0)
+    cli::LoadedProject loaded;
+    if (const int rc = loadProject(project, loaded); rc != 0)
         return rc;
-    const QByteArray data = exportRules(list);
+    const QByteArray data = exportRules(loaded.list);
     return cli::writeResult("rules", a.last(QStringLiteral("--output")), data);
 }
 } // namespace

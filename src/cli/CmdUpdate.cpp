@@ -1,4 +1,5 @@
 #include "CliCommon.h"
+#include "CliOptions.h"
 #include "CliOutput.h"
 #include "Commands.h"
 
@@ -78,57 +79,46 @@ QString readAddressFile(const QString& path, QStringList& addresses)
 // Empty on success, else what is wrong with the arguments.
 QString parse(const QStringList& args, Arguments& out)
 {
-    QStringList positional;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        QString arg = args.at(i);
-        QString value;
-        bool hasValue = false;
-        if (const qsizetype eq = arg.indexOf(QLatin1Char('=')); arg.startsWith(QLatin1String("--")) && eq > 0) {
-            value = arg.mid(eq + 1);
-            arg = arg.left(eq);
-            hasValue = true;
-        }
-        const auto takeValue = [&]() -> bool {
-            if (hasValue)
-                return true;
-            if (i + 1 >= args.size())
-                return false;
-            value = args.at(++i);
-            return true;
-        };
-        if (arg == QLatin1String("--address")) {
-            if (!takeValue())
-                return QStringLiteral("--address needs an address");
-            if (const QString problem = addAddress(value, out.addresses); !problem.isEmpty())
-                return problem;
-        } else if (arg == QLatin1String("--addresses")) {
-            if (!takeValue())
-                return QStringLiteral("--addresses needs a file");
-            if (const QString problem = readAddressFile(value, out.addresses); !problem.isEmpty())
-                return problem;
-        } else if (arg == QLatin1String("--jobs")) {
-            bool number = false;
-            if (!takeValue() || (out.jobs = value.toInt(&number), !number) || out.jobs < 1 || out.jobs > kMaxJobs)
-                return QStringLiteral("--jobs needs a number from 1 to %1").arg(kMaxJobs);
-        } else if (arg == QLatin1String("--option")) {
-            if (!takeValue())
-                return QStringLiteral("--option needs a value");
-            out.option = updateOptionFromName(value);
-            if (out.option < 0)
-                return QStringLiteral("unknown option: %1").arg(value);
-        } else if (arg == QLatin1String("--read-back") && !hasValue) {
-            out.readBack = true;
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            return QStringLiteral("unknown argument: %1").arg(args.at(i));
-        } else {
-            positional << arg;
-        }
+    const QString jobsWords = QStringLiteral("a number from 1 to %1").arg(kMaxJobs);
+    const QByteArray jobsWordsLatin1 = jobsWords.toLatin1();
+    cli::ParsedArguments a;
+    cli::ArgumentFault fault;
+    if (!cli::parseArguments(args,
+                             {{"--address", true, "an address"},
+                              {"--addresses", true, "a file"},
+                              {"--jobs", true, jobsWordsLatin1.constData()},
+                              {"--option", true},
+                              {"--read-back", false}},
+                             a, fault))
+        return fault.unknown ? QStringLiteral("unknown argument: %1").arg(fault.argument) : fault.text();
+    // Addresses in the order given, from the command line and the files alike.
+    for (const auto& [name, value] : a.values) {
+        QString problem;
+        if (name == QLatin1String("--address"))
+            problem = addAddress(value, out.addresses);
+        else if (name == QLatin1String("--addresses"))
+            problem = readAddressFile(value, out.addresses);
+        if (!problem.isEmpty())
+            return problem;
     }
-    if (positional.size() != 1)
+    if (a.given(QStringLiteral("--jobs"))) {
+        bool number = false;
+        out.jobs = a.last(QStringLiteral("--jobs")).toInt(&number);
+        if (!number || out.jobs < 1 || out.jobs > kMaxJobs)
+            return QStringLiteral("--jobs needs %1").arg(jobsWords);
+    }
+    if (a.given(QStringLiteral("--option"))) {
+        const QString option = a.last(QStringLiteral("--option"));
+        out.option = updateOptionFromName(option);
+        if (out.option < 0)
+            return QStringLiteral("unknown option: %1").arg(option);
+    }
+    out.readBack = a.has(QStringLiteral("--read-back"));
+    if (a.positional.size() != 1)
         return QStringLiteral("expected one project folder");
     if (out.addresses.isEmpty())
         return QStringLiteral("expected at least one --address or an --addresses file with one");
-    out.project = positional.first();
+    out.project = a.positional.first();
     return {};
 }
 } // namespace

@@ -2,30 +2,24 @@
 
 #include "CliCommon.h"
 
-bool cli::parseDeviceArguments(const char* command, const QStringList& args, const QStringList& knownFlags,
-                               DeviceArguments& out)
+bool cli::parseDeviceArguments(const char* command, const QStringList& args, const char* flag, DeviceArguments& out)
 {
     out = DeviceArguments();
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--address") && out.address.isNull()) {
-            if (i + 1 >= args.size()) {
-                usageError(command, QStringLiteral("--address needs an address"));
-                return false;
-            }
-            const QString text = args[++i];
-            if (!out.address.setAddress(text) || out.address.protocol() != QAbstractSocket::IPv4Protocol) {
-                usageError(command, QStringLiteral("not an IPv4 address: %1").arg(text));
-                return false;
-            }
-        } else if (knownFlags.contains(a)) {
-            out.flags << a;
-        } else if (!a.startsWith(QLatin1String("--"))) {
-            out.plain << a;
-        } else {
-            usageError(command, QStringLiteral("unknown argument: %1").arg(a));
-            return false;
-        }
+    ParsedArguments a;
+    ArgumentFault fault;
+    if (!parseArguments(args, {{"--address", true, "an address"}, {flag, false}}, a, fault)) {
+        usageError(command, fault.unknown ? QStringLiteral("unknown argument: %1").arg(fault.argument) : fault.text());
+        return false;
+    }
+    out.plain = a.positional;
+    out.flag = a.has(QString::fromLatin1(flag));
+    // Given twice, the last one counts, as with every option of one value.
+    if (!a.given(QStringLiteral("--address")))
+        return true;
+    const QString text = a.last(QStringLiteral("--address"));
+    if (!out.address.setAddress(text) || out.address.protocol() != QAbstractSocket::IPv4Protocol) {
+        usageError(command, QStringLiteral("not an IPv4 address: %1").arg(text));
+        return false;
     }
     return true;
 }

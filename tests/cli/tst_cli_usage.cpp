@@ -98,6 +98,63 @@ private slots:
         QCOMPARE(r.err.count('\n'), 1);
     }
 
+    // Every command splits its options the same way: an unknown one is
+    // refused, never taken for a file; an option does not take the next option
+    // as its value; of an option given twice the last counts; "--" ends them.
+    void optionFaults_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("line");
+        const QString dir = QDir::toNativeSeparators(QDir::tempPath());
+        const QString b1 = QStringLiteral("bank1.bin");
+        const struct {
+            const char* name;
+            QStringList args;
+            QString problem; // before "; usage: ", or the whole message when it ends in a newline
+        } cases[] = {
+            {"check unknown", {"check", dir, "--force"}, "unknown option --force"},
+            {"check unknown alone", {"check", "--force"}, "unknown option --force"},
+            {"build short option", {"build", "-x", dir}, "unknown option -x"},
+            {"map flag with value", {"map", dir, "--json=yes"}, "unknown option --json=yes"},
+            {"inspect unknown", {"inspect", b1, "--all"}, "unknown option --all"},
+            {"lang unknown", {"lang", "--all"}, "unknown option --all"},
+            {"devices value is an option",
+             {"devices", "import", dir, "in.csv", "--format", "--dry-run"},
+             "--format needs a value"},
+            {"rules value is an option", {"rules", "apply", dir, "--from", "--to-all"}, "--from needs a value"},
+            {"update value is an option", {"update", dir, "--address", "--jobs", "2"}, "--address needs an address"},
+            {"update jobs value is an option",
+             {"update", dir, "--address", "10.0.0.1", "--jobs", "--read-back"},
+             "--jobs needs a number from 1 to 64"},
+            {"update last jobs counts",
+             {"update", dir, "--address", "10.0.0.1", "--jobs", "2", "--jobs", "0"},
+             "--jobs needs a number from 1 to 64"},
+            {"pull value is an option", {"pull", dir, "--address", "--images-only"}, "--address needs an address"},
+            {"diff flag with value", {"diff", dir, "--with-keys=no"}, "unknown argument: --with-keys=no"},
+            {"diff last address counts",
+             {"diff", dir, "--address", "127.0.0.1", "--address", "10.0.0.256"},
+             "not an IPv4 address: 10.0.0.256"},
+            {"check after --", {"check", "--", "--force"}, "not a project folder: --force\n"},
+        };
+        for (const auto& c : cases) {
+            const QString command = c.args.first();
+            const QString text = c.problem.endsWith(QLatin1String("\n"))
+                                     ? c.problem
+                                     : QStringLiteral("%1; usage: kx48r21-cli %2 ").arg(c.problem, command);
+            QTest::newRow(c.name) << c.args << QStringLiteral("kx48r21-cli %1: %2").arg(command, text).toUtf8();
+        }
+    }
+    void optionFaults()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, line);
+        const ProcessRun r = runCli(args);
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY2(r.err.startsWith(line), r.err.constData());
+        QCOMPARE(r.err.count('\n'), 1);
+    }
+
     // Missing or a file: the same words from every command that takes a project.
     void notAProjectFolder_data()
     {

@@ -47,9 +47,7 @@ private slots:
 
         std::string json = "[";
         appendJsonString(json, text);
-        QByteArray viaQByteArray = "[";
-        appendJsonString(viaQByteArray, text);
-        QCOMPARE(bytes(json), viaQByteArray);
+        QCOMPARE(bytes(json) + "]", QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
         const QJsonDocument parsed = QJsonDocument::fromJson(bytes(json) + "]");
         QCOMPARE(parsed.array().at(0).toString(), text);
     }

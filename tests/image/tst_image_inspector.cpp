@@ -2,6 +2,7 @@
 #include "ProjectFixture.h"
 
 #include "core/common/ProjectLayout.h"
+#include "core/common/TextPieces.h"
 #include "core/image/ImageConversions.h"
 #include "core/image/ImageInspector.h"
 #include "core/image/ImageReport.h"
@@ -547,7 +548,8 @@ private slots:
     void jsonNamesFromRecordToRecord()
     {
         QByteArray out;
-        RecordJsonWriter writer(out);
+        TextPieces pieces([&out](QByteArrayView piece) { out += piece; });
+        RecordJsonWriter writer(pieces);
         const std::vector<std::vector<std::string>> records{
             {"a", "b"},   {"a", "c"},      {"\xC3\xA9", "b"}, {"\xC3\xA9", "b"}, {"a", "a"},
             {"a\"", "b"}, {"a", "b", "a"}, {"c", "b"},        {"c", "b", "a"},   {"a", "b", "a"}};
@@ -557,6 +559,7 @@ private slots:
                 writer.field(names[i], int(4 * i), std::to_string(i + 1));
             writer.end();
         }
+        pieces.flush();
         const QByteArray r = "{\"record\":\"r\",\"offset\":0,\"fields\":";
         QCOMPARE(out, r + "{\"a\":\"1\",\"b\":\"2\"}}," + r + "{\"a\":\"1\",\"c\":\"2\"}}," + r
                           + "{\"\xC3\xA9\":\"1\",\"b\":\"2\"}}," + r + "{\"\xC3\xA9\":\"1\",\"b\":\"2\"}}," + r

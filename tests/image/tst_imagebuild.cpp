@@ -62,6 +62,55 @@ class TestImageBuild : public QObject {
     }
 
 private slots:
+    // The build compiles ParGen.xml as the checks read it, which keeps an
+    // element's text of blanks: it must count as empty, as when the builder
+    // reads the file itself.
+    void parGenTextsOfBlanks_data()
+    {
+        QTest::addColumn<QStringList>("blanked"); // elements whose text becomes blanks
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("host name") << QStringList{"Eth_Conn_Device_Name"} << "Gateway";
+        QTest::newRow("server and port, refused") << QStringList{"LoRaWAN_Server_Address", "LoRaWAN_Server_Port_Up"}
+                                         << "Gateway";
+        QTest::newRow("numbers and flags")
+            << QStringList{"LoRaWAN_Diagostic_Position", "Ethernet_EN_GAT", "SERIAL_BAUDRATE"} << "Gateway";
+        QTest::newRow("end node keys") << QStringList{"LoRaWAN_Join_EUI", "LoRaWAN_Application_Key", "LoRaWAN_Class"}
+                                       << "End Node";
+    }
+    void parGenTextsOfBlanks()
+    {
+        QFETCH(QStringList, blanked);
+        QFETCH(QString, mode);
+        ProjectFixture p;
+        copyGoldenProject(p);
+        QString text = QString::fromUtf8(readAll(p.parGenFile()));
+        text.replace(QStringLiteral("<LoRaWAN_Mode>Gateway</LoRaWAN_Mode>"),
+                     QStringLiteral("<LoRaWAN_Mode>%1</LoRaWAN_Mode>").arg(mode));
+        for (const QString& name : blanked) {
+            const QRegularExpression element(QStringLiteral("<%1>[^<]*</%1>|<%1/>").arg(name));
+            QVERIFY2(text.contains(element), qPrintable(name));
+            text.replace(element, QStringLiteral("<%1> \t </%1>").arg(name));
+        }
+        writeBytes(p.parGenFile(), text.toUtf8());
+
+        ImageBuilder fromFile;
+        const Status read = fromFile.Build(p.path());
+        pugi::xml_document doc;
+        bool present = false;
+        QVERIFY(ParGenFile::readDocument(p.parGenFile(), doc, present));
+        QVERIFY(present);
+        LoRaDeviceList list;
+        int fileDevices = 0;
+        QVERIFY(Load_Configuration(p.gatewayFile(), list, mode == QLatin1String("Gateway"), &fileDevices));
+        ImageBuilder fromDocument;
+        const Status compiled = fromDocument.Build(doc, list, fileDevices);
+        // The same images, or the same refusal (a port must be a number).
+        QCOMPARE(compiled.ok, read.ok);
+        QCOMPARE(compiled.error, read.error);
+        QCOMPARE(fromDocument.bank1(), fromFile.bank1());
+        QCOMPARE(fromDocument.bank2(), fromFile.bank2());
+    }
+
     void goldenImages()
     {
         ProjectFixture p;

@@ -8,31 +8,12 @@
 namespace {
 bool plain(char16_t c) { return c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\'; }
 
-bool plain(const QString& text)
-{
-    for (QChar c : text)
-        if (!plain(c.unicode()))
-            return false;
-    return true;
-}
-
 QByteArray escaped(const QString& text)
 {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return array.mid(1, array.size() - 2);
 }
 } // namespace
-
-void appendJsonString(QByteArray& out, const QString& text)
-{
-    if (!plain(text)) {
-        out += escaped(text);
-        return;
-    }
-    out += '"';
-    out += text.toLatin1();
-    out += '"';
-}
 
 void appendJsonString(std::string& out, const QString& text)
 {
@@ -42,6 +23,5 @@ void appendJsonString(std::string& out, const QString& text)
         return;
     }
     out.pop_back();
-    const QByteArray json = escaped(text);
-    out.append(json.constData(), static_cast<size_t>(json.size()));
+    appendBytes(out, escaped(text));
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 #include <string>
@@ -8,5 +7,4 @@
 // Appends `text` as a JSON string literal, quotes included, for documents
 // written piece by piece. Plain printable ASCII, what nearly every value is,
 // is copied as it is; anything else goes through the JSON classes.
-void appendJsonString(QByteArray& out, const QString& text);
 void appendJsonString(std::string& out, const QString& text);

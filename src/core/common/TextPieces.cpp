@@ -30,8 +30,12 @@ void appendUtf8(std::string& out, const QString& text)
 {
     if (appendAscii(out, text, [](char16_t c) { return c >= 0x80; }))
         return;
-    const QByteArray utf8 = text.toUtf8();
-    out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+    appendBytes(out, text.toUtf8());
+}
+
+void appendBytes(std::string& out, QByteArrayView bytes)
+{
+    out.append(bytes.data(), static_cast<size_t>(bytes.size()));
 }
 
 void appendQuoted(std::string& out, const QString& text)

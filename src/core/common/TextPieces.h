@@ -16,6 +16,7 @@ void appendNumber(std::string& out, qint64 value);
 // the bulk of some outputs.
 void appendNumberList(std::string& out, std::span<const int> numbers);
 void appendUtf8(std::string& out, const QString& text);
+void appendBytes(std::string& out, QByteArrayView bytes);
 // `text` as one byte a unit, in a single pass, when no unit is `refused`
 // (which must refuse everything from 0x80); else nothing is appended and the
 // caller takes the general way.

@@ -10,22 +10,10 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <sstream>
 #include <utility>
 
 namespace {
-struct ByteWriter : pugi::xml_writer {
-    QByteArray bytes;
-    void write(const void* data, size_t size) override
-    {
-        // Appending at the end grows the array only by what is added: without
-        // doubling its room here, each of pugixml's chunks would copy the whole text.
-        const qsizetype need = bytes.size() + static_cast<qsizetype>(size);
-        if (need > bytes.capacity())
-            bytes.reserve(std::max(need, 2 * bytes.capacity()));
-        bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
-    }
-};
-
 // A file's text in memory from pugixml's own allocator, which a document can take over.
 class PugiBuffer {
 public:
@@ -181,9 +169,9 @@ Status checkUtf8Text(const pugi::xml_document& doc, const QString& path)
 
 QByteArray xmlToBytes(const pugi::xml_document& doc)
 {
-    ByteWriter w;
-    doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return w.bytes;
+    std::ostringstream text;
+    doc.save(text, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return QByteArray::fromStdString(text.str());
 }
 
 Status saveXmlFile(const QString& path, const pugi::xml_document& doc)

@@ -15,23 +15,23 @@ Status ImageBuilder::Build(const QString& projectPath)
 
 Status ImageBuilder::Build(const QString& parGenFile, const QString& gatewayFile)
 {
-    return build(parGenFile, gatewayFile, nullptr, 0);
+    return build(nullptr, parGenFile, gatewayFile, nullptr, 0);
 }
 
-Status ImageBuilder::Build(const QString& parGenFile, const LoRaDeviceList& devices, int fileDevices)
+Status ImageBuilder::Build(const pugi::xml_document& parGen, const LoRaDeviceList& devices, int fileDevices)
 {
-    return build(parGenFile, QString(), &devices, fileDevices);
+    return build(&parGen, QString(), QString(), &devices, fileDevices);
 }
 
-Status ImageBuilder::build(const QString& parGenFile, const QString& gatewayFile, const LoRaDeviceList* devices,
-                           int fileDevices)
+Status ImageBuilder::build(const pugi::xml_document* parGen, const QString& parGenFile, const QString& gatewayFile,
+                           const LoRaDeviceList* devices, int fileDevices)
 {
     // Everything is built aside and only kept when the whole build succeeds.
     ParamBlock block;
     TLoRaWAN_ParGen par = TLoRaWAN_ParGen::defaults();
     TLoRaWAN_Infos infos;
 
-    Status st = Read_ParGen(parGenFile, block, par, infos);
+    Status st = parGen ? Read_ParGen(*parGen, block, par, infos) : Read_ParGen(parGenFile, block, par, infos);
     if (!st)
         return st;
     block.setNumber(PF_TablesBase, kTablesBase);

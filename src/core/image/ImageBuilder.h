@@ -9,6 +9,9 @@
 #include <cstdint>
 
 class LoRaDeviceList;
+namespace pugi {
+class xml_document;
+}
 
 // Compiles a project's communication settings and LoRaWAN gateway files into
 // the gateway's two memory images, and writes them into the project's bin folder.
@@ -25,9 +28,10 @@ public:
     Status Build(const QString& projectPath);
     // The same from the two files themselves (either may be missing).
     Status Build(const QString& parGenFile, const QString& gatewayFile);
-    // The same from the devices already read from the gateway file: the first
-    // `fileDevices` slots of `devices` are its device elements.
-    Status Build(const QString& parGenFile, const LoRaDeviceList& devices, int fileDevices);
+    // The same from the files already read: ParGen.xml's document and the
+    // devices of the gateway file, whose first `fileDevices` slots are its
+    // device elements.
+    Status Build(const pugi::xml_document& parGen, const LoRaDeviceList& devices, int fileDevices);
 
     // Writes both images into `projectPath`/bin as one pair, creating the
     // folder when needed; on failure the old pair stays.
@@ -40,8 +44,10 @@ public:
     static QString binFolder(const QString& projectPath);
 
 private:
-    // `devices` null: read from `gatewayFile` in the mode of ParGen.xml.
-    Status build(const QString& parGenFile, const QString& gatewayFile, const LoRaDeviceList* devices, int fileDevices);
+    // `parGen` null: read from `parGenFile`. `devices` null: read from
+    // `gatewayFile` in the mode of ParGen.xml.
+    Status build(const pugi::xml_document* parGen, const QString& parGenFile, const QString& gatewayFile,
+                 const LoRaDeviceList* devices, int fileDevices);
 
     ParamBlock m_block;
     TLoRaWAN_ParGen m_parGen = TLoRaWAN_ParGen::defaults();

@@ -1,12 +1,12 @@
 #include "core/image/ImageReport.h"
 
 #include "core/common/JsonText.h"
+#include "core/common/TextPieces.h"
 #include "core/image/ImageConversions.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cstring>
+#include <span>
 #include <string>
 
 namespace {
@@ -144,56 +144,52 @@ NamedRecord describeParamBlock(const ParamBlock& block)
 }
 
 namespace {
-// A value's text, made in place. The longest value of a fixed-size field is
-// well under the buffer; test bytes, of any length, go elsewhere.
-class ValueText {
-public:
-    std::string_view view() const { return {m_buf, static_cast<std::size_t>(m_end - m_buf)}; }
-    ValueText& clear()
-    {
-        m_end = m_buf;
-        return *this;
-    }
-    ValueText& operator<<(std::string_view s)
-    {
-        std::memcpy(m_end, s.data(), s.size());
-        m_end += s.size();
-        return *this;
-    }
-    ValueText& number(qint64 v)
-    {
-        m_end = std::to_chars(m_end, m_end + 24, v).ptr;
-        return *this;
-    }
-    ValueText& hexNumber(uint32_t v)
-    {
-        m_end = putHexNumber(m_end, v);
-        return *this;
-    }
-    ValueText& hex(const uint8_t* p, int n, bool reversed)
-    {
-        for (int i = 0; i < n; ++i)
-            m_end = putHexByte(m_end, p[reversed ? n - 1 - i : i]);
-        return *this;
-    }
-    ValueText& zeroTerminatedLatin1(const uint8_t* p, int n)
-    {
-        for (int i = 0; i < n && p[i]; ++i)
-            m_end = putLatin1(m_end, p[i]);
-        return *this;
-    }
-    ValueText& withMeaning(qint64 v, std::string_view meaning)
-    {
-        number(v);
-        if (!meaning.empty())
-            *this << " (" << meaning << ")";
-        return *this;
-    }
+// A value's text in `v`, made anew for each field; the views last until `v` changes.
+std::string_view number(std::string& v, qint64 n)
+{
+    v.clear();
+    appendNumber(v, n);
+    return v;
+}
 
-private:
-    char m_buf[160];
-    char* m_end = m_buf;
-};
+std::string_view hexNumber(std::string& v, uint32_t n)
+{
+    char digits[10];
+    v.assign(digits, static_cast<std::size_t>(putHexNumber(digits, n) - digits));
+    return v;
+}
+
+std::string_view hex(std::string& v, const uint8_t* p, int n, bool reversed)
+{
+    v.clear();
+    for (int i = 0; i < n; ++i) {
+        const uint8_t byte = p[reversed ? n - 1 - i : i];
+        v += kHexDigits[byte >> 4];
+        v += kHexDigits[byte & 15];
+    }
+    return v;
+}
+
+std::string_view zeroTerminatedLatin1(std::string& v, const uint8_t* p, int n)
+{
+    v.clear();
+    for (int i = 0; i < n && p[i]; ++i) {
+        char utf8[2];
+        v.append(utf8, static_cast<std::size_t>(putLatin1(utf8, p[i]) - utf8));
+    }
+    return v;
+}
+
+std::string_view withMeaning(std::string& v, qint64 n, std::string_view meaning)
+{
+    number(v, n);
+    if (!meaning.empty()) {
+        v += " (";
+        v += meaning;
+        v += ')';
+    }
+    return v;
+}
 
 std::string_view bandText(int band)
 {
@@ -274,29 +270,27 @@ void describeTables(const InspectedTables& tables, bool withKeys, RecordSink& si
 {
     const TLoRaWAN_Infos& in = tables.infos;
     const bool gateway = gatewayMode(in);
-    ValueText v;
-    ValueText title;
+    std::string v;
+    std::string title;
 
     LayoutRecords h(sink, kHeaderLayout);
     h.begin("LoRaWAN header", 0);
-    h.add(HF_Num_Devices, v.clear().number(in.Num_Devices).view());
-    h.add(HF_Num_Rules, v.clear().number(in.Num_Rules).view());
-    h.add(HF_Address_DevList, v.clear().hexNumber(in.Address_DevList).view());
-    h.add(HF_Address_RuleList, v.clear().hexNumber(in.Address_RuleList).view());
-    h.add(HF_Address_ConfFile, v.clear().hexNumber(in.Address_ConfFile).view());
-    h.add(HF_opzioni_funzionamento,
-          (v.clear().hexNumber(in.opzioni_funzionamento) << " ("
-                                                         << (gateway                              ? "gateway"
-                                                             : in.opzioni_funzionamento == 0x2100 ? "end node"
-                                                                                                  : "unknown")
-                                                         << ")")
-              .view());
-    h.add(HF_RF_Band, v.clear().withMeaning(in.RF_Band, bandText(in.RF_Band)).view());
-    h.add(HF_DataRate, v.clear().withMeaning(in.DataRate, dataRateText(in.DataRate, in.RF_Band)).view());
-    h.add(HF_Adaptive_DataRate, v.clear().number(in.Adaptive_DataRate).view());
-    h.add(HF_Transmission_Type, v.clear().number(in.Transmission_Type).view());
-    h.add(HF_position_diagnostic, v.clear().number(in.position_diagnostic).view());
-    h.add(HF_Freq_SubBand, v.clear().number(in.Freq_SubBand).view());
+    h.add(HF_Num_Devices, number(v, in.Num_Devices));
+    h.add(HF_Num_Rules, number(v, in.Num_Rules));
+    h.add(HF_Address_DevList, hexNumber(v, in.Address_DevList));
+    h.add(HF_Address_RuleList, hexNumber(v, in.Address_RuleList));
+    h.add(HF_Address_ConfFile, hexNumber(v, in.Address_ConfFile));
+    hexNumber(v, in.opzioni_funzionamento);
+    v += " (";
+    v += gateway ? "gateway" : in.opzioni_funzionamento == 0x2100 ? "end node" : "unknown";
+    v += ')';
+    h.add(HF_opzioni_funzionamento, v);
+    h.add(HF_RF_Band, withMeaning(v, in.RF_Band, bandText(in.RF_Band)));
+    h.add(HF_DataRate, withMeaning(v, in.DataRate, dataRateText(in.DataRate, in.RF_Band)));
+    h.add(HF_Adaptive_DataRate, number(v, in.Adaptive_DataRate));
+    h.add(HF_Transmission_Type, number(v, in.Transmission_Type));
+    h.add(HF_position_diagnostic, number(v, in.position_diagnostic));
+    h.add(HF_Freq_SubBand, number(v, in.Freq_SubBand));
     h.end();
 
     // 1-based first and last rule of each device (rules are grouped by device).
@@ -312,34 +306,37 @@ void describeTables(const InspectedTables& tables, bool withKeys, RecordSink& si
     LayoutRecords r(sink, kDeviceLayout);
     for (size_t i = 0; i < in.Devices_List.size(); ++i) {
         const TLoRaWAN_Device& d = in.Devices_List[i];
-        r.begin((title.clear() << "device ").number(qint64(i) + 1).view(),
-                kHeaderSize + static_cast<int>(i) * kDeviceRecordSize);
-        r.add(DF_DevEUI, v.clear().hex(d.DevEUI.data(), 8, true).view());
-        r.add(DF_JoinEUI, v.clear().hex(d.JoinEUI.data(), 8, true).view());
-        r.add(DF_DevNAME, v.clear().zeroTerminatedLatin1(d.DevNAME.data(), 16).view());
+        title = "device ";
+        appendNumber(title, qint64(i) + 1);
+        r.begin(title, kHeaderSize + static_cast<int>(i) * kDeviceRecordSize);
+        r.add(DF_DevEUI, hex(v, d.DevEUI.data(), 8, true));
+        r.add(DF_JoinEUI, hex(v, d.JoinEUI.data(), 8, true));
+        r.add(DF_DevNAME, zeroTerminatedLatin1(v, d.DevNAME.data(), 16));
         for (const auto& [key, bytes] :
              {std::pair{DF_NwkSKey, d.NwkSKey.data()}, std::pair{DF_AppSKey, d.AppSKey.data()},
               std::pair{DF_AppKey, d.AppKey.data()}}) {
-            v.clear();
             if (withKeys)
-                v.hex(bytes, 16, false);
-            else if (!allZero(bytes, 16))
-                v << std::string_view("********************************");
-            r.add(key, v.view());
+                r.add(key, hex(v, bytes, 16, false));
+            else
+                r.add(key,
+                      allZero(bytes, 16) ? std::string_view() : std::string_view("********************************"));
         }
-        r.add(DF_DevADDR, v.clear().hex(d.DevADDR.data(), 4, true).view());
-        r.add(DF_options, v.clear().hexNumber(d.options).view());
-        r.add(DF_timeout, v.clear().number(d.timeout).view());
-        r.add(DF_DL_settings, v.clear().withMeaning(d.DL_settings, dataRateText(d.DL_settings, in.RF_Band)).view());
+        r.add(DF_DevADDR, hex(v, d.DevADDR.data(), 4, true));
+        r.add(DF_options, hexNumber(v, d.options));
+        r.add(DF_timeout, number(v, d.timeout));
+        r.add(DF_DL_settings, withMeaning(v, d.DL_settings, dataRateText(d.DL_settings, in.RF_Band)));
         // In end-node mode the two low bits hold a class code instead of the class C flag.
         static const char* const codes[] = {"A", "B", "C", "?"};
         r.extra("class", gateway ? (d.options & kDeviceClassC ? "C" : "A") : codes[d.options & 3]);
         r.extra("activation", d.options & kDeviceOtaa ? "OTAA" : "ABP");
         const auto [first, last] = i < ruleRanges.size() ? ruleRanges[i] : std::pair{0, 0};
         v.clear();
-        if (first)
-            (v.number(first) << "..").number(last);
-        r.extra("rules", v.view());
+        if (first) {
+            appendNumber(v, first);
+            v += "..";
+            appendNumber(v, last);
+        }
+        r.extra("rules", v);
         r.end();
     }
 
@@ -348,27 +345,32 @@ void describeTables(const InspectedTables& tables, bool withKeys, RecordSink& si
     std::string testBytes;
     for (size_t k = 0; k < in.Rules_List.size(); ++k) {
         const TLoRaWAN_Rule& x = in.Rules_List[k];
-        u.begin((title.clear() << "rule ").number(qint64(k) + 1).view(),
-                ruleTable + static_cast<int>(k) * kRuleRecordSize);
-        v.clear().number(x.num_device) << " (device ";
-        u.add(RF_num_device, (v.number(x.num_device + 1) << ")").view());
-        u.add(RF_port, v.clear().number(x.port).view());
-        u.add(RF_start_test,
-              x.start_test == kNoTest ? std::string_view("none") : v.clear().number(x.start_test).view());
-        u.add(RF_len_test, x.len_test == kNoTest ? std::string_view("none") : v.clear().number(x.len_test).view());
-        u.add(RF_data_test_add, v.clear().hexNumber(x.data_test_add).view());
-        u.add(RF_time_poll, v.clear().number(x.time_poll).view());
-        u.add(RF_byte_offset_frame, v.clear().number(x.byte_offset_frame).view());
-        u.add(RF_byte_offset_memory, v.clear().number(x.byte_offset_memory).view());
-        u.add(RF_num_bytes, v.clear().number(x.num_bytes).view());
-        v.clear().hexNumber(x.options) << (x.options & kRuleDownlink ? " (downlink" : " (uplink");
+        title = "rule ";
+        appendNumber(title, qint64(k) + 1);
+        u.begin(title, ruleTable + static_cast<int>(k) * kRuleRecordSize);
+        number(v, x.num_device);
+        v += " (device ";
+        appendNumber(v, x.num_device + 1);
+        v += ')';
+        u.add(RF_num_device, v);
+        u.add(RF_port, number(v, x.port));
+        u.add(RF_start_test, x.start_test == kNoTest ? std::string_view("none") : number(v, x.start_test));
+        u.add(RF_len_test, x.len_test == kNoTest ? std::string_view("none") : number(v, x.len_test));
+        u.add(RF_data_test_add, hexNumber(v, x.data_test_add));
+        u.add(RF_time_poll, number(v, x.time_poll));
+        u.add(RF_byte_offset_frame, number(v, x.byte_offset_frame));
+        u.add(RF_byte_offset_memory, number(v, x.byte_offset_memory));
+        u.add(RF_num_bytes, number(v, x.num_bytes));
+        hexNumber(v, x.options);
+        v += x.options & kRuleDownlink ? " (downlink" : " (uplink";
         if (x.options & kRuleOnChange)
-            v << ", on change";
+            v += ", on change";
         if (x.options & kRuleOnCommand)
-            v << ", on command";
+            v += ", on command";
         if (x.options & kRuleOnTimer)
-            v << ", on timer";
-        u.add(RF_options, (v << ")").view());
+            v += ", on timer";
+        v += ')';
+        u.add(RF_options, v);
         u.extra("test bytes", testBytesText(x.data_test, testBytes));
         u.end();
     }
@@ -390,27 +392,33 @@ void writeRecord(const NamedRecord& rec, RecordSink& sink)
 }
 } // namespace
 
-QString recordText(const NamedRecord& rec)
+namespace {
+// The records as one text: for a few records, where nothing is written in pieces.
+template <typename Writer, typename Records>
+QByteArray collected(const Records& records)
 {
     QByteArray out;
-    RecordTextWriter writer(out);
-    writeRecord(rec, writer);
-    return QString::fromUtf8(out);
+    {
+        TextPieces pieces([&out](QByteArrayView piece) { out += piece; });
+        Writer writer(pieces);
+        for (const NamedRecord& rec : records)
+            writeRecord(rec, writer);
+    }
+    return out;
+}
+} // namespace
+
+QString recordText(const NamedRecord& rec)
+{
+    return QString::fromUtf8(collected<RecordTextWriter>(std::span<const NamedRecord>(&rec, 1)));
 }
 
 QString recordsText(const QList<NamedRecord>& records)
 {
-    QByteArray out;
-    RecordTextWriter writer(out);
-    for (const NamedRecord& rec : records)
-        writeRecord(rec, writer);
-    return QString::fromUtf8(out);
+    return QString::fromUtf8(collected<RecordTextWriter>(records));
 }
 
 QByteArray recordJson(const NamedRecord& rec)
 {
-    QByteArray out;
-    RecordJsonWriter writer(out);
-    writeRecord(rec, writer);
-    return out;
+    return collected<RecordJsonWriter>(std::span<const NamedRecord>(&rec, 1));
 }

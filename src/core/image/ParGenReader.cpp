@@ -11,6 +11,7 @@
 #include "core/image/ParamBlock.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 
 TLoRaWAN_ParGen TLoRaWAN_ParGen::defaults()
@@ -40,16 +41,16 @@ public:
     pugi::xml_node node(E id) const { return m_root.child(parGenElementName(id)); }
     bool has(E id) const { return bool(node(id)); }
     // The element's text; empty when it is missing.
-    QString text(E id) const { return xmlText(node(id)); }
+    QString text(E id) const { return QString::fromUtf8(value(node(id))); }
     bool isSet(E id) const
     {
         const pugi::xml_node n = node(id);
-        return n && isSetFlagText(n.child_value());
+        return n && isSetFlagText(value(n));
     }
     int32_t integer(E id, int32_t def) const
     {
         const pugi::xml_node n = node(id);
-        return n ? StrToIntDef(xmlText(n), def) : def;
+        return n ? StrToIntDef(QString::fromUtf8(value(n)), def) : def;
     }
     uint8_t octet(E id, int32_t def) const { return Octet(integer(id, def)); }
     // Four numbered elements from `first`.
@@ -60,6 +61,17 @@ public:
     }
 
 private:
+    // A lone text of blanks is kept only by the form's reading of the file;
+    // read either way, it counts as no text.
+    static const char* value(pugi::xml_node n)
+    {
+        const pugi::xml_node text = n.first_child();
+        if (text.type() == pugi::node_pcdata && !text.next_sibling()
+            && std::strspn(text.value(), " \t\r\n") == std::strlen(text.value()))
+            return "";
+        return n.child_value();
+    }
+
     pugi::xml_node m_root;
 };
 
@@ -194,7 +206,15 @@ Status Read_ParGen(const QString& path, ParamBlock& block, TLoRaWAN_ParGen& par,
     bool present = false;
     if (const Status loaded = loadProjectXmlFile(path, doc, present, pugi::parse_default); !loaded || !present)
         return loaded;
-    const Elements e(firstElement(doc));
+    return Read_ParGen(doc, block, par, infos);
+}
+
+Status Read_ParGen(const pugi::xml_document& doc, ParamBlock& block, TLoRaWAN_ParGen& par, TLoRaWAN_Infos& infos)
+{
+    const pugi::xml_node root = firstElement(doc);
+    if (!root) // nothing read: as a missing file
+        return Status::Ok();
+    const Elements e(root);
     readParamBlock(e, block);
     return readLoRaWAN(e, par, infos);
 }

@@ -1,6 +1,7 @@
 #include "core/image/RecordWriters.h"
 
 #include "core/common/JsonText.h"
+#include "core/common/TextPieces.h"
 
 #include <QString>
 
@@ -8,26 +9,41 @@
 
 namespace {
 QString qstring(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-
-QByteArrayView bytes(std::string_view s) { return QByteArrayView(s.data(), static_cast<qsizetype>(s.size())); }
 } // namespace
+
+RecordWriter::RecordWriter(TextPieces& pieces)
+    : m_pieces(pieces)
+    , m_out(pieces.text())
+{
+}
+
+void RecordWriter::end() { m_pieces.mayFlush(); }
 
 void RecordTextWriter::begin(std::string_view title, int offset)
 {
     m_out += '[';
-    m_out += bytes(title);
+    m_out += title;
     m_out += "] at ";
-    m_out += QByteArray::number(offset);
+    appendNumber(m_out, offset);
     m_out += '\n';
 }
 
 void RecordTextWriter::field(std::string_view name, int offset, std::string_view value)
 {
     // "  %5d ", or blanks for a meaning drawn from other fields.
-    m_out += offset < 0 ? QByteArray("        ") : "  " + QByteArray::number(offset).rightJustified(5) + ' ';
-    m_out += bytes(name);
+    if (offset < 0) {
+        m_out += "        ";
+    } else {
+        std::string number;
+        appendNumber(number, offset);
+        m_out += "  ";
+        m_out.append(number.size() < 5 ? 5 - number.size() : 0, ' ');
+        m_out += number;
+        m_out += ' ';
+    }
+    m_out += name;
     m_out += ": ";
-    m_out += bytes(value);
+    m_out += value;
     m_out += '\n';
 }
 
@@ -38,7 +54,7 @@ void RecordJsonWriter::begin(std::string_view title, int offset)
     m_names.clear();
     appendJsonString(m_out, qstring(title));
     m_out += ",\"offset\":";
-    m_out += QByteArray::number(offset);
+    appendNumber(m_out, offset);
     m_out += ",\"fields\":{";
 }
 
@@ -54,4 +70,8 @@ void RecordJsonWriter::field(std::string_view name, int offset, std::string_view
     appendJsonString(m_out, qstring(value));
 }
 
-void RecordJsonWriter::end() { m_out += "}}"; }
+void RecordJsonWriter::end()
+{
+    m_out += "}}";
+    RecordWriter::end();
+}

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,25 +16,25 @@ public:
     virtual void end() = 0;
 };
 
-// The text and JSON forms of inspected records, appended to `out` as UTF-8
-// as the fields arrive.
+class TextPieces;
+
+// The text and JSON forms of inspected records, appended to `pieces` as UTF-8
+// as the fields arrive; each record's end lets them go out.
 class RecordWriter : public RecordSink {
 public:
-    void end() override {}
+    void end() override;
 
 protected:
-    explicit RecordWriter(QByteArray& out)
-        : m_out(out)
-    {
-    }
+    explicit RecordWriter(TextPieces& pieces);
 
-    QByteArray& m_out;
+    TextPieces& m_pieces;
+    std::string& m_out;
 };
 
 class RecordTextWriter : public RecordWriter {
 public:
-    explicit RecordTextWriter(QByteArray& out)
-        : RecordWriter(out)
+    explicit RecordTextWriter(TextPieces& pieces)
+        : RecordWriter(pieces)
     {
     }
     void begin(std::string_view title, int offset) override;
@@ -46,8 +44,8 @@ public:
 // Successive records are separated by commas, as in a JSON array.
 class RecordJsonWriter : public RecordWriter {
 public:
-    explicit RecordJsonWriter(QByteArray& out)
-        : RecordWriter(out)
+    explicit RecordJsonWriter(TextPieces& pieces)
+        : RecordWriter(pieces)
     {
     }
     void begin(std::string_view title, int offset) override;

@@ -12,11 +12,11 @@ Status checkAndBuildProject(const QString& projectDir, const Catalogue& texts, I
     const ProjectWriteLock lock(projectDir);
     if (!lock.held())
         return Status::Fail(texts.text(kErrConfigurationBusy));
-    // The image is compiled from the devices the checks passed.
-    CheckedDevices devices;
-    if (const auto fault = checkProjectFiles(projectDir, &devices))
+    // The image is compiled from the files the checks passed.
+    CheckedFiles files;
+    if (const auto fault = checkProjectFiles(projectDir, &files))
         return Status::Fail(fault->text(texts));
-    Status st = builder.Build(ProjectLayout::parGenFile(projectDir), devices.list, devices.fileDevices);
+    Status st = builder.Build(files.parGen, files.list, files.fileDevices);
     if (st)
         st = builder.Write_Files(projectDir);
     return st;

@@ -30,12 +30,14 @@ std::optional<ProjectFault> checkProjectComplete(const QString& projectDir)
                         {}};
 }
 
-std::optional<ProjectFault> checkProjectFiles(const QString& projectDir, CheckedDevices* devices)
+std::optional<ProjectFault> checkProjectFiles(const QString& projectDir, CheckedFiles* files)
 {
     if (auto incomplete = checkProjectComplete(projectDir))
         return incomplete;
+    CheckedFiles own;
+    CheckedFiles& read = files ? *files : own;
     const QString parGen = ProjectLayout::parGenFile(projectDir);
-    pugi::xml_document doc;
+    pugi::xml_document& doc = read.parGen;
     bool present = false;
     if (const Status loaded = ParGenFile::readDocument(parGen, doc, present); !loaded)
         return ProjectFault{parGen, std::nullopt, loaded.error};
@@ -49,8 +51,6 @@ std::optional<ProjectFault> checkProjectFiles(const QString& projectDir, Checked
     if (const auto failure = form.Controllo_Dati())
         return ProjectFault{parGen, failure, {}};
 
-    CheckedDevices own;
-    CheckedDevices& read = devices ? *devices : own;
     read.modeMaster = !present || Is_a_Master(doc);
     const QString gateway = ProjectLayout::loRaWANGatewayFile(projectDir);
     if (const Status loaded = Load_Configuration(gateway, read.list, read.modeMaster, &read.fileDevices); !loaded)

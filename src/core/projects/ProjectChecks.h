@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <pugixml.hpp>
+
 #include <optional>
 
 class Catalogue;
@@ -27,9 +29,10 @@ std::optional<ProjectFault> checkProjectComplete(const QString& projectDir);
 inline constexpr int kErrSetCommunicationNotSaved = 1700;
 inline constexpr int kErrNotAConfiguration = 1701;
 
-// The devices the checks ran on, as the editor's reader gave them: the image
-// is compiled from these rather than from a second reading of the file.
-struct CheckedDevices {
+// The files the checks ran on, as the editors' readers gave them: the image
+// is compiled from these rather than from a second reading of the files.
+struct CheckedFiles {
+    pugi::xml_document parGen;
     LoRaDeviceList list;
     int fileDevices = 0; // device elements in the file; 0 without one
     bool modeMaster = true;
@@ -37,7 +40,7 @@ struct CheckedDevices {
 
 // Runs the checks the two editors run on OK, on the files as they are on disk:
 // ParGen.xml first, then LoRaWAN_Gateway.xml (in the mode ParGen.xml sets),
-// after checkProjectComplete. A missing LoRaWAN_Gateway.xml is checked as the editor would show it (defaults, or nothing).
-// Returns the first fault, or nothing when the project may be built; then
-// `devices`, when given, holds what was read of LoRaWAN_Gateway.xml.
-std::optional<ProjectFault> checkProjectFiles(const QString& projectDir, CheckedDevices* devices = nullptr);
+// after checkProjectComplete. A missing LoRaWAN_Gateway.xml is checked as the editor would show it (defaults, or
+// nothing). Returns the first fault, or nothing when the project may be built; then `files`, when given, holds what was
+// read of them.
+std::optional<ProjectFault> checkProjectFiles(const QString& projectDir, CheckedFiles* files = nullptr);
