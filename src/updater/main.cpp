@@ -5,6 +5,7 @@
 // failed transfer.
 #include "core/app/DataLocations.h"
 #include "core/common/ProjectLayout.h"
+#include "core/update/UpdaterExitCodes.h"
 #include "updater/job/JobReader.h"
 #include "updater/run/ConsoleLog.h"
 #include "updater/run/UpdateRunner.h"
@@ -28,7 +29,11 @@
 #endif
 
 namespace {
-enum ExitCode { Success = 0, JobRefused = 1, TransferFailed = 2 };
+enum ExitCode {
+    Success = kUpdaterExitOk,
+    JobRefused = kUpdaterExitJobRefused,
+    TransferFailed = kUpdaterExitTransferFailed
+};
 
 // Without a display (and no platform asked for) the run stays on the console.
 bool wantsWindow(int argc, char** argv)
