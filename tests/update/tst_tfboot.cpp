@@ -331,10 +331,11 @@ void TestTFBoot::answeringDeviceStartsUpdater()
     QCOMPARE(s.Last_IP_Address, QStringLiteral("127.0.0.1"));
     QCOMPARE(s.Update_Option, 2);
     QCOMPARE(s.Read_Back, false);
-    // Its window goes to the middle of our screen.
+    // It speaks our language, and its window goes to the middle of our screen.
     const QPoint centre = f.dialog.screen()->availableGeometry().center();
-    QCOMPARE(f.updaterStarts(),
-             QStringList{QStringLiteral("started job=yes args=[--centre=%1,%2]").arg(centre.x()).arg(centre.y())});
+    QCOMPARE(f.updaterStarts(), QStringList{QStringLiteral("started job=yes args=[--language=English,--centre=%1,%2]")
+                                                .arg(centre.x())
+                                                .arg(centre.y())});
 
     pugi::xml_document job;
     QVERIFY(loadXmlFile(f.jobFile(), job));

@@ -392,12 +392,15 @@ void TFBoot::setStatus(const QString& text)
 
 QStringList TFBoot::updaterArguments() const
 {
-    // The updater opens its window in the middle of the screen we are on.
-    const QScreen* s = screen();
-    if (!s)
-        return {};
-    const QPoint centre = s->availableGeometry().center();
-    return {QStringLiteral("--centre=%1,%2").arg(centre.x()).arg(centre.y())};
+    // The updater speaks our language and opens its window in the middle of the screen we are on.
+    QStringList arguments;
+    if (!appState().Language.isEmpty())
+        arguments << QStringLiteral("--language=%1").arg(appState().Language);
+    if (const QScreen* s = screen()) {
+        const QPoint centre = s->availableGeometry().center();
+        arguments << QStringLiteral("--centre=%1,%2").arg(centre.x()).arg(centre.y());
+    }
+    return arguments;
 }
 
 void TFBoot::setUpdaterLines(const QStringList& lines)
