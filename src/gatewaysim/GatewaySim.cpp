@@ -66,17 +66,18 @@ bool GatewaySim::chance(double share) { return share > 0 && m_random.generateDou
 
 int GatewaySim::jitter() { return m_options.jitterMs > 0 ? int(m_random.bounded(m_options.jitterMs + 1)) : 0; }
 
-void GatewaySim::holdBack(int ms, Delayed what)
+void GatewaySim::holdBackNs(qint64 ns, Delayed what)
 {
     if (m_delayed.size() >= size_t(kMaxPending)) {
         ++m_dropped;
         return;
     }
-    const qint64 due = m_clock.nsecsElapsed() + qint64(ms) * 1000000;
+    const qint64 due = m_clock.nsecsElapsed() + ns;
     const bool first = m_delayed.empty() || due < m_delayed.begin()->first;
     m_delayed.emplace(due, std::move(what));
+    // Rounded up: a timer never fires early.
     if (first)
-        m_delayTimer.start(ms);
+        m_delayTimer.start(int((ns + 999999) / 1000000));
 }
 
 void GatewaySim::releaseDelayed()
@@ -108,6 +109,9 @@ void GatewaySim::readPending(int listener)
 {
     // Every request waiting is read and answered before the answers leave together.
     m_listeners[size_t(listener)].socket->receive([&](QByteArrayView in, const DatagramSocket::Peer& from) {
+        ++m_received;
+        if (Message m; decodeMessage(in, m) == DecodeError::None && m.flags > 1)
+            ++m_repeated;
         for (int copy = copiesThrough(); copy > 0; --copy) {
             const int ms = jitter();
             if (ms == 0)
@@ -126,12 +130,20 @@ void GatewaySim::deliver(int listener, QByteArrayView datagram, const DatagramSo
                                                              {QHostAddress(from.address), from.port});
     if (!answer)
         return;
+    // A device works through its requests one at a time: a burst is answered
+    // over the time the whole burst takes.
+    qint64 serviceNs = 0;
+    if (m_options.serviceUs > 0) {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_busyUntil = std::max(now, m_busyUntil) + qint64(m_options.serviceUs) * 1000;
+        serviceNs = m_busyUntil - now;
+    }
     for (int copy = copiesThrough(); copy > 0; --copy) {
-        const int ms = m_options.delayMs + jitter();
-        if (ms == 0)
+        const qint64 ns = serviceNs + qint64(m_options.delayMs + jitter()) * 1000000;
+        if (ns == 0)
             m_listeners[size_t(listener)].socket->queue(*answer, from);
         else
-            holdBack(ms, {listener, true, *answer, from});
+            holdBackNs(ns, {listener, true, *answer, from});
     }
 }
 

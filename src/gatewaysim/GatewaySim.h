@@ -29,6 +29,7 @@ public:
         double duplicate = 0;       // share of datagrams delivered twice, each way
         int delayMs = 0;            // every answer leaves this late
         int jitterMs = 0;           // and up to this much later again; requests too, so both ways reorder
+        int serviceUs = 0;          // time the device takes per request, one after the other
         bool corruptReadback = false;
         std::optional<uint32_t> corruptAddress; // the byte flipped in reads, instead of the first one read
         uint8_t protocol = 2;                   // highest protocol version spoken
@@ -51,6 +52,10 @@ public:
     const Options& options() const { return m_options; }
     int droppedDatagrams() const { return m_dropped; }
     int duplicatedDatagrams() const { return m_duplicated; }
+    // Datagrams that reached our sockets, before the link's faults; and those
+    // of them that were a request's second or later transmission.
+    int receivedDatagrams() const { return m_received; }
+    int repeatedTransmissions() const { return m_repeated; }
     // Delayed datagrams waiting at most; more are lost, as in a full queue.
     static constexpr int kMaxPending = 4096;
     // Room for a host's whole window and the repeats of a lossy link.
@@ -74,7 +79,8 @@ private:
     void deliver(int listener, QByteArrayView datagram, const DatagramSocket::Peer& from);
     // Runs what is due, then waits for the next one with a single timer.
     void releaseDelayed();
-    void holdBack(int ms, Delayed what);
+    void holdBack(int ms, Delayed what) { holdBackNs(qint64(ms) * 1000000, std::move(what)); }
+    void holdBackNs(qint64 ns, Delayed what);
     void flushAll();
     int jitter();
     // How many copies of one datagram go on after the link's duplication and loss.
@@ -90,4 +96,7 @@ private:
     QElapsedTimer m_clock;
     int m_dropped = 0;
     int m_duplicated = 0;
+    qint64 m_busyUntil = 0; // when the device has answered every request it holds, in ns of m_clock
+    int m_received = 0;
+    int m_repeated = 0;
 };

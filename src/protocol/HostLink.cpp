@@ -123,9 +123,18 @@ HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>
         p.passed = 0;
         p.sent.append({now, ++order});
     };
+    qint64 lastProbe = 0; // when the last time-out sent a request again
     // Taken afresh each time: a request sent under a backed-off time-out is
-    // repeated soon once round trips are measured short again.
-    auto deadline = [&](int index) { return requests[size_t(index)].last().ns + qint64(m_rto.timeoutMs() * 1e6); };
+    // repeated soon once round trips are measured short again. Counted from
+    // the latest answer when that came after the request left: a device
+    // answers a window one request after the other, so the last of a burst
+    // is answered a whole burst later than one sent alone, and a time-out
+    // measured on lone requests would send it again on a clean link. A lost
+    // request among answered ones is found by the answers that pass it.
+    // After a time-out the others wait for the answer to the one sent again.
+    auto deadline = [&](int index) {
+        return std::max({requests[size_t(index)].last().ns, lastHeard, lastProbe}) + qint64(m_rto.timeoutMs() * 1e6);
+    };
     auto fail = [&](Failure why, int index) {
         m_socket->flush();
         out.failure = why;
@@ -165,13 +174,15 @@ HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>
             ++answered;
             out.transmissions = p.transmissions;
             // Requests sent before the one answered here and still open were
-            // probably lost: a few such answers send them again at once.
+            // probably lost: a few such answers send them again at once. One
+            // answer to a repeat is enough: that repeat went after a time-out,
+            // so the link is alive and what left before it is lost, not late.
             if (which > 0) {
                 const quint64 answeredOrder = p.sent[which - 1].order;
+                const int passes = which > 1 ? 1 : kFastRetransmitAfter;
                 for (int open : inFlight) {
                     Pending& q = requests[size_t(open)];
-                    if (q.last().order < answeredOrder && ++q.passed >= kFastRetransmitAfter
-                        && (cap == 0 || q.transmissions < cap))
+                    if (q.last().order < answeredOrder && ++q.passed >= passes && (cap == 0 || q.transmissions < cap))
                         transmit(open, now);
                 }
             }
@@ -226,7 +237,12 @@ HostLink::BatchResult HostLink::run(const QHostAddress& to, const QList<quint16>
                 m_measuredSinceExpiry = false;
                 m_answeredSinceExpiry = false;
             }
+            // Only the oldest goes again: after a silence the device (or this
+            // host) may only have been held up, and then the whole window would
+            // be sent twice. Its answer tells which of the others are lost.
             transmit(open, now);
+            lastProbe = now;
+            break;
         }
         if (expired)
             continue; // what was just sent may be answered at once

@@ -5,9 +5,11 @@
 // failed transfer.
 #include "core/app/DataLocations.h"
 #include "core/common/ProjectLayout.h"
+#include "core/update/UpdaterExitCodes.h"
 #include "updater/job/JobReader.h"
 #include "updater/run/ConsoleLog.h"
 #include "updater/run/UpdateRunner.h"
+#include "updater/run/UpdaterTexts.h"
 #include "updater/ui/UpdateWindow.h"
 #include "updater/ui/WindowObserver.h"
 
@@ -28,7 +30,11 @@
 #endif
 
 namespace {
-enum ExitCode { Success = 0, JobRefused = 1, TransferFailed = 2 };
+enum ExitCode {
+    Success = kUpdaterExitOk,
+    JobRefused = kUpdaterExitJobRefused,
+    TransferFailed = kUpdaterExitTransferFailed
+};
 
 // Without a display (and no platform asked for) the run stays on the console.
 bool wantsWindow(int argc, char** argv)
@@ -90,9 +96,19 @@ Options parseOptions(const QCoreApplication& app)
     QCommandLineOption platform(QStringLiteral("platform"), QStringLiteral("Window system plugin."),
                                 QStringLiteral("name"));
     platform.setFlags(QCommandLineOption::HiddenFromHelp);
+    const QCommandLineOption language(
+        QStringLiteral("language"),
+        QStringLiteral("Language of the window and its messages, as the configurator names it (default English)."),
+        QStringLiteral("name"));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions({job, timeout, retries, noWindow, centre, platform});
+    parser.addOptions({job, timeout, retries, noWindow, centre, platform, language});
     parser.process(app);
+    // The configurator's language files, beside it; a missing one leaves English,
+    // and one that cannot be read is said on the console, the run goes on.
+    if (parser.isSet(language))
+        if (const Status loaded = loadUpdaterLanguage(QCoreApplication::applicationDirPath(), parser.value(language));
+            !loaded)
+            printLine(loaded.error, true);
     Options o;
     // The same rule as the configurator's, which writes the job and starts us.
     o.jobPath = parser.isSet(job) ? parser.value(job)

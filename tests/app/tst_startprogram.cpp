@@ -95,11 +95,21 @@ private slots:
         QTest::addColumn<bool>("finished");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("lastError");
+        QTest::addColumn<QStringList>("lastLines");
 
-        QTest::newRow("silent") << QStringList{"0", "-"} << 10000 << true << 7 << "";
-        QTest::newRow("last of several lines") << QStringList{"0", "-", "first", "Update failed: timeout", "  "}
-                                               << 10000 << true << 7 << "Update failed: timeout";
-        QTest::newRow("still running") << QStringList{"1500", "-", "late"} << 200 << false << -1 << "";
+        QTest::newRow("silent") << QStringList{"0", "-"} << 10000 << true << 7 << "" << QStringList();
+        QTest::newRow("last of several lines")
+            << QStringList{"0", "-", "first", "Update failed: timeout", "  "} << 10000 << true << 7
+            << "Update failed: timeout" << QStringList{"first", "Update failed: timeout"};
+        QTest::newRow("still running") << QStringList{"1500", "-", "late"} << 200 << false << -1 << "" << QStringList();
+        // Standard output counts too; only the last lines are kept.
+        QStringList many{"0", "+"};
+        for (int i = 1; i <= kProgramTailLines + 3; ++i)
+            many << QStringLiteral("line %1").arg(i);
+        QStringList tail;
+        for (int i = 4; i <= kProgramTailLines + 3; ++i)
+            tail << QStringLiteral("line %1").arg(i);
+        QTest::newRow("many lines of output") << many << 10000 << true << 7 << "" << tail;
     }
     void runReportsTheEnd()
     {
@@ -108,12 +118,14 @@ private slots:
         QFETCH(bool, finished);
         QFETCH(int, exitCode);
         QFETCH(QString, lastError);
+        QFETCH(QStringList, lastLines);
         const ProgramRun run = Run_Program(kChild, args, true, limit);
         QVERIFY(run.started);
         QCOMPARE(run.finished, finished);
         QCOMPARE(run.crashed, false);
         QCOMPARE(run.exitCode, exitCode);
         QCOMPARE(run.lastErrorLine, lastError);
+        QCOMPARE(run.lastLines, lastLines);
     }
 
     void runOfMissingProgram()

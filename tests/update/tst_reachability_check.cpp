@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+
 Q_DECLARE_METATYPE(ReachabilityCheck::Reply)
 Q_DECLARE_METATYPE(UpdateResult)
 
@@ -20,6 +22,8 @@ private slots:
     void outcomes();
     void requestSettingsAreTheCheck();
     void rerunStartsAfresh();
+    void stopEndsTheCheck_data();
+    void stopEndsTheCheck();
     void updateFollowsTheCheck_data();
     void updateFollowsTheCheck();
 };
@@ -103,6 +107,69 @@ void TestReachabilityCheck::rerunStartsAfresh()
     QCOMPARE(check.lastReply(), ReachabilityCheck::None);
     QCOMPARE(check.requests(), 1);
     QCOMPARE(check.sendError(), QStringLiteral("cannot send"));
+}
+
+void TestReachabilityCheck::stopEndsTheCheck_data()
+{
+    QTest::addColumn<QList<int>>("script");
+    QTest::addColumn<int>("stopAtRequest"); // 0: before the first one
+    QTest::addColumn<int>("requests");
+
+    using S = ScriptedEcho;
+    QTest::newRow("before it starts") << QList<int>{S::Silent} << 0 << 0;
+    QTest::newRow("while a request waits") << QList<int>{S::Silent} << 1 << 1;
+    // A reply already in does not finish the check: the stop wins.
+    QTest::newRow("after the first reply") << QList<int>{S::Reply} << 1 << 1;
+    QTest::newRow("later on") << QList<int>{S::Silent} << 4 << 4;
+}
+
+// A stop from elsewhere ends the check at the next request or wait slice, as
+// failed and told apart from a silent device; the update is then interrupted.
+void TestReachabilityCheck::stopEndsTheCheck()
+{
+    QFETCH(QList<int>, script);
+    QFETCH(int, stopAtRequest);
+    QFETCH(int, requests);
+
+    std::atomic<bool> stop = stopAtRequest == 0;
+    {
+        ScriptedEcho device(script);
+        device.duringRequest = [&] {
+            if (device.requests == stopAtRequest)
+                stop = true;
+        };
+        ReachabilityCheck check(device, device.clock);
+        check.setStopFlag(&stop);
+        QVERIFY(!check.run(QStringLiteral("10.2.3.4")));
+        QVERIFY(check.stopped());
+        QCOMPARE(device.requests, requests);
+        QVERIFY(check.sendError().isEmpty());
+        // The next run starts afresh.
+        stop = false;
+        device.duringRequest = nullptr;
+        check.run(QStringLiteral("10.2.3.4"));
+        QVERIFY(!check.stopped());
+    }
+
+    QTemporaryDir dir;
+    UpdateRequest request;
+    request.exePath = dir.filePath(QStringLiteral("program"));
+    request.dataPath = dir.path();
+    request.job.IP_Address_Dev = QStringLiteral("10.2.3.4");
+    request.job.Update_Option = static_cast<int>(UpdateOption::Configuration);
+    request.job.Project_Path = dir.path();
+    request.stop = &stop;
+    stop = stopAtRequest == 0;
+    ScriptedEcho device(script);
+    device.duringRequest = [&] {
+        if (device.requests == stopAtRequest)
+            stop = true;
+    };
+    const UpdateAttempt attempt = runDeviceUpdate(request, device, {}, device.clock);
+    QCOMPARE(attempt.result, UpdateResult::Interrupted);
+    QCOMPARE(updateResultReason(attempt), QStringLiteral("interrupted"));
+    QVERIFY(!QFile::exists(updateJobFilePath(request.dataPath)));
+    QVERIFY(attempt.logged);
 }
 
 void TestReachabilityCheck::updateFollowsTheCheck_data()

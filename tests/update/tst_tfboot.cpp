@@ -7,6 +7,7 @@
 #include "core/common/ProjectLayout.h"
 #include "core/common/XmlFile.h"
 #include "core/net/EchoClient.h"
+#include "core/update/DeviceUpdate.h"
 #include "core/update/UpdateJob.h"
 
 #include <QCheckBox>
@@ -16,12 +17,33 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+
 namespace {
+
+// Holds the update's thread inside an echo request until the test lets it go.
+struct RequestGate {
+    std::atomic<int> reached = 0;
+    QSemaphore release;
+
+    void holdFirst(ScriptedEcho& device)
+    {
+        device.duringRequest = [this] {
+            if (reached++ == 0)
+                release.acquire();
+        };
+    }
+};
 
 // A program folder with the stand-in updater, a recorder for the boxes and the dialog.
 struct Fixture {
@@ -104,6 +126,22 @@ struct Fixture {
         for (QChar c : keys)
             QTest::keyClick(dialog.focusWidget(), c.toLatin1());
     }
+    // Starts an update with the button; the dialog returns at once.
+    void startUpdate() const { QTest::mouseClick(find<QPushButton>("Btn_Update"), Qt::LeftButton); }
+    // Waits for the update under way to end.
+    bool waitForEnd(int ms = 20000)
+    {
+        if (!dialog.updateRunning())
+            return true;
+        QSignalSpy ended(&dialog, &TFBoot::updateEnded);
+        return ended.wait(ms);
+    }
+    bool runUpdate()
+    {
+        startUpdate();
+        return waitForEnd();
+    }
+    QString status() const { return find<QLabel>("L_Update_Status")->text(); }
 };
 
 } // namespace
@@ -124,7 +162,12 @@ private slots:
     void showsCheckResult_data();
     void showsCheckResult();
     void unusableAddressWithRealClient();
-    void buttonsDisabledWhileChecking();
+    void onlyCancelWhileRunning();
+    void stopDuringCheck_data();
+    void stopDuringCheck();
+    void stopWhileUpdaterRuns();
+    void resultStaysWithUpdaterLines();
+    void updaterFailureInItalian();
     void choicesShownAgainAtNextOpening();
     void firmwareChecked_data();
     void firmwareChecked();
@@ -278,7 +321,7 @@ void TestTFBoot::answeringDeviceStartsUpdater()
 
     QElapsedTimer t;
     t.start();
-    QTest::mouseClick(f.find<QPushButton>("Btn_Update"), Qt::LeftButton);
+    QVERIFY(f.runUpdate());
     QVERIFY2(t.elapsed() < 4500, QByteArray::number(t.elapsed())); // two replies, not the full 5 s
 
     QCOMPARE(f.boxes.boxes.size(), 1);
@@ -288,10 +331,11 @@ void TestTFBoot::answeringDeviceStartsUpdater()
     QCOMPARE(s.Last_IP_Address, QStringLiteral("127.0.0.1"));
     QCOMPARE(s.Update_Option, 2);
     QCOMPARE(s.Read_Back, false);
-    // Its window goes to the middle of our screen.
+    // It speaks our language, and its window goes to the middle of our screen.
     const QPoint centre = f.dialog.screen()->availableGeometry().center();
-    QCOMPARE(f.updaterStarts(),
-             QStringList{QStringLiteral("started job=yes args=[--centre=%1,%2]").arg(centre.x()).arg(centre.y())});
+    QCOMPARE(f.updaterStarts(), QStringList{QStringLiteral("started job=yes args=[--language=English,--centre=%1,%2]")
+                                                .arg(centre.x())
+                                                .arg(centre.y())});
 
     pugi::xml_document job;
     QVERIFY(loadXmlFile(f.jobFile(), job));
@@ -338,7 +382,7 @@ void TestTFBoot::showsCheckResult()
     appState().Last_IP_Address = QStringLiteral("10.1.1.1");
     QVERIFY(f.open());
     f.setFields({"10", "2", "3", "4"});
-    QTest::mouseClick(f.find<QPushButton>("Btn_Update"), Qt::LeftButton);
+    QVERIFY(f.runUpdate());
 
     // The check ran on the dialog's clock: as many requests as its limit allows.
     QCOMPARE(device.requests, requests);
@@ -358,7 +402,7 @@ void TestTFBoot::unusableAddressWithRealClient()
     appState().Last_IP_Address = QStringLiteral("10.1.1.1");
     QVERIFY(f.open());
     f.setFields({"127", "0", "0", "300"});
-    QTest::mouseClick(f.find<QPushButton>("Btn_Update"), Qt::LeftButton);
+    QVERIFY(f.runUpdate());
     QCOMPARE(f.boxes.boxes.size(), 1);
     QCOMPARE(f.boxes.boxes[0].kind, MessageService::Kind::Error);
     QCOMPARE(f.boxes.boxes[0].text, QStringLiteral("Error!!! Check the Ip Address"));
@@ -366,28 +410,168 @@ void TestTFBoot::unusableAddressWithRealClient()
     QVERIFY(!QFile::exists(f.jobFile()));
 }
 
-void TestTFBoot::buttonsDisabledWhileChecking()
+// While the update runs only Cancel is there to press; a second Update does nothing.
+void TestTFBoot::onlyCancelWhileRunning()
 {
     Fixture f;
     ScriptedEcho device({ScriptedEcho::Reply});
+    RequestGate gate;
+    gate.holdFirst(device);
     f.use(device);
     QVERIFY(f.open());
     auto* update = f.find<QPushButton>("Btn_Update");
-    auto* cancel = f.find<QPushButton>("Btn_Cancel");
-    QList<bool> enabledDuringCheck;
-    device.duringRequest = [&] {
-        enabledDuringCheck << update->isEnabled() << cancel->isEnabled();
-        QTest::mouseClick(update, Qt::LeftButton);
-        QTest::mouseClick(cancel, Qt::LeftButton);
-    };
-    QTest::mouseClick(update, Qt::LeftButton);
+    f.startUpdate();
+    QTRY_COMPARE(gate.reached.load(), 1);
+    QVERIFY(f.dialog.updateRunning());
+    QVERIFY(!update->isEnabled());
+    QVERIFY(!f.find<QPushButton>("Btn_Compare")->isEnabled());
+    QVERIFY(f.find<QPushButton>("Btn_Cancel")->isEnabled());
+    update->click();
+    gate.release.release();
+    QVERIFY(f.waitForEnd());
 
-    QCOMPARE(enabledDuringCheck, QList<bool>(4, false));
     QCOMPARE(device.requests, 2);
     QCOMPARE(f.updaterStarts().size(), 1);
     QVERIFY(f.dialog.isVisible());
     QVERIFY(update->isEnabled());
-    QVERIFY(cancel->isEnabled());
+    QVERIFY(f.find<QPushButton>("Btn_Cancel")->isEnabled());
+}
+
+void TestTFBoot::stopDuringCheck_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel button") << "button";
+    QTest::newRow("Esc") << "escape";
+    QTest::newRow("window closed") << "close";
+}
+
+// Stopping during the reachability check: nothing is started or written but
+// the log line, the lock is free again, and the dialog stays to say so.
+void TestTFBoot::stopDuringCheck()
+{
+    QFETCH(QString, how);
+    Fixture f;
+    ScriptedEcho device({ScriptedEcho::Silent});
+    RequestGate gate;
+    gate.holdFirst(device);
+    f.use(device);
+    QVERIFY(f.open());
+    f.setFields({"10", "2", "3", "4"});
+    f.startUpdate();
+    QTRY_COMPARE(gate.reached.load(), 1);
+    QCOMPARE(f.status(), QStringLiteral("Checking 10.2.3.4…"));
+    if (how == QLatin1String("button"))
+        QTest::mouseClick(f.find<QPushButton>("Btn_Cancel"), Qt::LeftButton);
+    else if (how == QLatin1String("escape"))
+        QTest::keyClick(&f.dialog, Qt::Key_Escape);
+    else
+        f.dialog.close();
+    QCOMPARE(f.status(), QStringLiteral("Stopping the update…"));
+    QVERIFY(!f.find<QPushButton>("Btn_Cancel")->isEnabled());
+    gate.release.release();
+    QVERIFY(f.waitForEnd());
+
+    QCOMPARE(device.requests, 1);
+    QVERIFY(f.dialog.isVisible());
+    QCOMPARE(f.status(), QStringLiteral("10.2.3.4: The update was interrupted."));
+    QVERIFY2(f.boxes.boxes.isEmpty(), qPrintable(f.boxes.lastText()));
+    QVERIFY(f.updaterStarts().isEmpty());
+    QVERIFY(!QFile::exists(f.jobFile()));
+    QCOMPARE(f.logLines().size(), 1);
+    QVERIFY2(f.logLines()[0].contains("\tresult=interrupted"), qPrintable(f.logLines()[0]));
+    QLockFile lock(updateLockPath(QStringLiteral("10.2.3.4")));
+    QVERIFY(lock.tryLock(0));
+    lock.unlock();
+    // Now Cancel closes the dialog.
+    QTest::mouseClick(f.find<QPushButton>("Btn_Cancel"), Qt::LeftButton);
+    QVERIFY(!f.dialog.isVisible());
+}
+
+// Stopping while the updater runs ends it at once, not when it would have ended.
+void TestTFBoot::stopWhileUpdaterRuns()
+{
+    Fixture f;
+    f.setUpdaterMode(QStringLiteral("0 30000"));
+    ScriptedEcho device({ScriptedEcho::Reply});
+    f.use(device);
+    QVERIFY(f.open());
+    f.setFields({"10", "2", "3", "4"});
+    QElapsedTimer t;
+    t.start();
+    f.startUpdate();
+    QTRY_COMPARE(f.updaterStarts().size(), 1);
+    QCOMPARE(f.status(), QStringLiteral("Updating…"));
+    QVERIFY(f.find<QPushButton>("Btn_Cancel")->isEnabled());
+    QTest::mouseClick(f.find<QPushButton>("Btn_Cancel"), Qt::LeftButton);
+    QVERIFY(f.waitForEnd());
+    QVERIFY2(t.elapsed() < 15000, QByteArray::number(t.elapsed()));
+
+    QVERIFY(f.dialog.isVisible());
+    QCOMPARE(f.status(), QStringLiteral("10.2.3.4: The update was interrupted."));
+    QVERIFY2(f.boxes.boxes.isEmpty(), qPrintable(f.boxes.lastText()));
+    QCOMPARE(f.logLines().size(), 1);
+    QVERIFY2(f.logLines()[0].contains("\tresult=interrupted"), qPrintable(f.logLines()[0]));
+    QLockFile lock(updateLockPath(QStringLiteral("10.2.3.4")));
+    QVERIFY(lock.tryLock(0));
+    lock.unlock();
+}
+
+// The result and the updater's last lines stay in the dialog until it is closed.
+void TestTFBoot::resultStaysWithUpdaterLines()
+{
+    Fixture f;
+    f.setUpdaterMode(QStringLiteral("2 0 Update failed: no answer from 10.2.3.4"));
+    ScriptedEcho device({ScriptedEcho::Reply});
+    f.use(device);
+    QVERIFY(f.open());
+    f.setFields({"10", "2", "3", "4"});
+    auto* lines = f.find<QPlainTextEdit>("M_Updater_Output");
+    QVERIFY(!lines->isVisible());
+    QVERIFY(f.runUpdate());
+
+    const QString result = QStringLiteral(
+        "Update failed on 10.2.3.4.\nThe device did not take the update.\nExit code of the updater: 2");
+    QCOMPARE(f.boxes.boxes.size(), 1);
+    QCOMPARE(f.boxes.boxes[0].text, result);
+    QTest::qWait(200);
+    QCOMPARE(f.status(), result);
+    QVERIFY(lines->isVisible());
+    QVERIFY(f.find<QLabel>("L_Updater_Output")->isVisible());
+    QCOMPARE(lines->toPlainText(), QStringLiteral("starting\nUpdate failed: no answer from 10.2.3.4"));
+    // Fitted to show it all, not cut.
+    QVERIFY(f.find<QLabel>("L_Update_Status")->height() >= f.find<QLabel>("L_Update_Status")->sizeHint().height());
+
+    // The next opening starts clean.
+    f.dialog.hide();
+    QVERIFY(f.open());
+    QCOMPARE(f.status(), QString());
+    QVERIFY(!lines->isVisible());
+}
+
+// In Italian the box is the catalogue's; the updater's English stays in its lines.
+void TestTFBoot::updaterFailureInItalian()
+{
+    Fixture f;
+    Catalogue& c = appState().catalogue;
+    QString language = QStringLiteral("Italiano");
+    const auto english = qScopeGuard([&c] { c.Fill_Default_Texts(); });
+    QVERIFY(c.Load_Language(QStringLiteral(KX_SHIPPED_LANGUAGE_DIR), language));
+    QCOMPARE(language, QStringLiteral("Italiano"));
+    f.setUpdaterMode(QStringLiteral("2 0 Update failed: no answer from 10.2.3.4"));
+    ScriptedEcho device({ScriptedEcho::Reply});
+    f.use(device);
+    QVERIFY(f.open());
+    f.setFields({"10", "2", "3", "4"});
+    QVERIFY(f.runUpdate());
+
+    QCOMPARE(f.boxes.boxes.size(), 1);
+    QCOMPARE(f.boxes.boxes[0].kind, MessageService::Kind::Error);
+    QCOMPARE(f.boxes.boxes[0].text, QStringLiteral("Aggiornamento non riuscito su 10.2.3.4.\n"
+                                                   "Il dispositivo non ha accettato l'aggiornamento.\n"
+                                                   "Codice di uscita del programma di aggiornamento: 2"));
+    QCOMPARE(f.find<QLabel>("L_Updater_Output")->text(),
+             QStringLiteral("Ultime righe del programma di aggiornamento:"));
+    QVERIFY(f.find<QPlainTextEdit>("M_Updater_Output")->toPlainText().contains("Update failed: no answer"));
 }
 
 void TestTFBoot::choicesShownAgainAtNextOpening()
@@ -399,7 +583,7 @@ void TestTFBoot::choicesShownAgainAtNextOpening()
     f.setFields({"127", "0", "0", "5"});
     f.find<QComboBox>("CB_Update_Options")->setCurrentIndex(1);
     f.find<QCheckBox>("CB_Update_Option_Read_Back")->setChecked(false);
-    QTest::mouseClick(f.find<QPushButton>("Btn_Update"), Qt::LeftButton);
+    QVERIFY(f.runUpdate());
     QTest::mouseClick(f.find<QPushButton>("Btn_Cancel"), Qt::LeftButton);
     QVERIFY(!f.dialog.isVisible());
 
@@ -477,7 +661,7 @@ void TestTFBoot::firmwareChecked()
     QCOMPARE(f.find<QLabel>("L_Firmware_File")->text(), shown);
     f.setFields({"10", "2", "3", "4"});
     f.find<QComboBox>("CB_Update_Options")->setCurrentIndex(option);
-    QTest::mouseClick(f.find<QPushButton>("Btn_Update"), Qt::LeftButton);
+    QVERIFY(f.runUpdate());
 
     QCOMPARE(f.boxes.boxes.size(), 1);
     if (refused) {
@@ -508,7 +692,7 @@ void TestTFBoot::firmwareThatDoesNotFitIsNotSent()
     QVERIFY(f.open());
     f.setFields({"10", "2", "3", "4"});
     f.find<QComboBox>("CB_Update_Options")->setCurrentIndex(0);
-    QTest::mouseClick(f.find<QPushButton>("Btn_Update"), Qt::LeftButton);
+    QVERIFY(f.runUpdate());
 
     QCOMPARE(f.boxes.boxes.size(), 1);
     QCOMPARE(f.boxes.boxes[0].kind, MessageService::Kind::Error);
@@ -536,12 +720,16 @@ void TestTFBoot::updaterResults_data()
     QTest::newRow("success") << "0 0" << info << "Update completed on 10.2.3.4: firmware and configuration written."
                              << "result=ok";
     QTest::newRow("transfer failed") << "2 0 Update failed: no answer from 10.2.3.4" << error
-                                     << "Update failed on 10.2.3.4.\nExit code of the updater: 2\n"
-                                        "Update failed: no answer from 10.2.3.4"
+                                     << "Update failed on 10.2.3.4.\nThe device did not take the update.\n"
+                                        "Exit code of the updater: 2"
                                      << "result=updater exit code 2: Update failed: no answer from 10.2.3.4";
+    QTest::newRow("job refused") << "1 0 Job file: no operations" << error
+                                 << "Update failed on 10.2.3.4.\nThe updater refused the job file; nothing was sent "
+                                    "to the device.\nExit code of the updater: 1"
+                                 << "result=updater exit code 1: Job file: no operations";
     QTest::newRow("failed without a word")
-        << "1 0" << error << "Update failed on 10.2.3.4.\nExit code of the updater: 1"
-        << "result=updater exit code 1";
+        << "3 0" << error << "Update failed on 10.2.3.4.\nExit code of the updater: 3"
+        << "result=updater exit code 3";
     QTest::newRow("still running") << "0 4000" << warning
                                    << "10.2.3.4: the updater is still running after 1 seconds; its window shows the "
                                       "result"
@@ -562,12 +750,12 @@ void TestTFBoot::updaterResults()
     f.use(device);
     QVERIFY(f.open());
     f.setFields({"10", "2", "3", "4"});
-    QTest::mouseClick(f.find<QPushButton>("Btn_Update"), Qt::LeftButton);
+    QVERIFY(f.runUpdate());
 
     QCOMPARE(f.boxes.boxes.size(), 1);
     QCOMPARE(int(f.boxes.boxes[0].kind), boxKind);
     QCOMPARE(f.boxes.boxes[0].text, boxText);
-    QCOMPARE(f.find<QLabel>("L_Update_Status")->text(), boxText.section('\n', 0, 0));
+    QCOMPARE(f.status(), boxText);
     const QStringList log = f.logLines();
     QCOMPARE(log.size(), 1);
     const QStringList fields = log[0].split('\t');
@@ -584,27 +772,20 @@ void TestTFBoot::statusLineFollowsTheRun()
     Fixture f;
     f.setUpdaterMode(QStringLiteral("0 600"));
     ScriptedEcho device({ScriptedEcho::Reply});
+    RequestGate gate;
+    gate.holdFirst(device);
     f.use(device);
     QVERIFY(f.open());
     f.setFields({"192", "168", "2", "205"});
-    auto* status = f.find<QLabel>("L_Update_Status");
-    QCOMPARE(status->text(), QString());
+    QCOMPARE(f.status(), QString());
 
-    QStringList seen;
-    device.duringRequest = [&] { seen << status->text(); };
-    // Timers run while the updater is waited for.
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (seen.isEmpty() || seen.last() != status->text())
-            seen << status->text();
-    });
-    probe.start(20);
-    QTest::mouseClick(f.find<QPushButton>("Btn_Update"), Qt::LeftButton);
-    probe.stop();
-
-    QCOMPARE(seen.first(), QStringLiteral("Checking 192.168.2.205…"));
-    QVERIFY2(seen.contains(QStringLiteral("Updating…")), qPrintable(seen.join('|')));
-    QCOMPARE(status->text(), QStringLiteral("Update completed on 192.168.2.205: firmware and configuration written."));
+    f.startUpdate();
+    QTRY_COMPARE(gate.reached.load(), 1);
+    QTRY_COMPARE(f.status(), QStringLiteral("Checking 192.168.2.205…"));
+    gate.release.release();
+    QTRY_COMPARE(f.status(), QStringLiteral("Updating…"));
+    QVERIFY(f.waitForEnd());
+    QCOMPARE(f.status(), QStringLiteral("Update completed on 192.168.2.205: firmware and configuration written."));
 }
 
 void TestTFBoot::unwritableLogDoesNotFailTheUpdate()
@@ -615,7 +796,7 @@ void TestTFBoot::unwritableLogDoesNotFailTheUpdate()
     // update.log is a folder here: it cannot be appended to.
     QVERIFY(QDir().mkpath(ProjectLayout::updateLogFile(appState().Project_Path)));
     QVERIFY(f.open());
-    QTest::mouseClick(f.find<QPushButton>("Btn_Update"), Qt::LeftButton);
+    QVERIFY(f.runUpdate());
 
     QCOMPARE(f.boxes.boxes.size(), 2);
     QCOMPARE(f.boxes.boxes[0].kind, MessageService::Kind::Information);

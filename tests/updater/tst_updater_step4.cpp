@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -89,7 +90,9 @@ void TestUpdaterStep4::updatesTheEmulator()
         dialog.findChild<QLineEdit*>(QStringLiteral("E_IP%1").arg(i + 1))->setText(parts[i]);
     dialog.findChild<QComboBox*>(QStringLiteral("CB_Update_Options"))->setCurrentIndex(option);
     dialog.findChild<QCheckBox*>(QStringLiteral("CB_Update_Option_Read_Back"))->setChecked(true);
+    QSignalSpy ended(&dialog, &TFBoot::updateEnded);
     dialog.findChild<QPushButton*>(QStringLiteral("Btn_Update"))->click();
+    QVERIFY(ended.wait(60000));
 
     if (!boxes.boxes.isEmpty() && boxes.lastText() == s.catalogue.text(1637))
         QSKIP("ICMP echo is not permitted here");
@@ -152,9 +155,10 @@ void TestUpdaterStep4::mainWindowBuildsAndUpdates()
             boot.findChild<QLineEdit*>(QStringLiteral("E_IP%1").arg(i + 1))->setText(parts[i]);
         boot.findChild<QComboBox*>(QStringLiteral("CB_Update_Options"))->setCurrentIndex(option);
         boot.findChild<QCheckBox*>(QStringLiteral("CB_Update_Option_Read_Back"))->setChecked(true);
+        // The update runs aside; the dialog is closed once it has ended.
+        QObject::connect(&boot, &TFBoot::updateEnded, &boot, &TFBoot::reject);
         boot.findChild<QPushButton*>(QStringLiteral("Btn_Update"))->click();
         clicked = true;
-        boot.reject();
     });
     window.Update_Device();
     QVERIFY(clicked);

@@ -1,5 +1,6 @@
 // The updater's window: one bar per operation, the end of a run, and closing
 // it while the run goes on.
+#include "updater/run/UpdaterTexts.h"
 #include "updater/ui/UpdateWindow.h"
 
 #include <QLabel>
@@ -30,6 +31,7 @@ private slots:
     void showsTitleAndOneBarPerOperation();
     void closingDuringRunAsksToStop();
     void refusedJobShowsOnlyTheReason();
+    void speaksTheLanguageLoaded();
     void centredOnThePointGiven_data();
     void centredOnThePointGiven();
 };
@@ -78,6 +80,24 @@ void TestUpdaterWindow::refusedJobShowsOnlyTheReason()
     w.finish(false, QStringLiteral("Job file refused: element Title is missing"));
     QVERIFY(w.findChildren<QProgressBar*>().isEmpty());
     QVERIFY(w.findChild<QLabel*>(QStringLiteral("L_Status"))->text().contains(QLatin1String("Title is missing")));
+}
+
+// The configurator's language, read from its language files, for the window's own texts.
+void TestUpdaterWindow::speaksTheLanguageLoaded()
+{
+    const TransferJob job = threeOperations();
+    {
+        UpdateWindow english(&job);
+        QCOMPARE(english.findChild<QPushButton*>(QStringLiteral("Btn_Close"))->text(), QStringLiteral("Close"));
+    }
+    QVERIFY(loadUpdaterLanguage(QStringLiteral(KX_SHIPPED_PROGRAM_DIR), QStringLiteral("Italiano")));
+    UpdateWindow w(&job);
+    QCOMPARE(w.findChild<QPushButton*>(QStringLiteral("Btn_Close"))->text(), QStringLiteral("Chiudi"));
+    w.finish(true, QString());
+    QCOMPARE(w.findChild<QLabel*>(QStringLiteral("L_Status"))->text(), QStringLiteral("Aggiornamento completato."));
+    // A language without a file leaves English.
+    QVERIFY(loadUpdaterLanguage(QStringLiteral(KX_SHIPPED_PROGRAM_DIR), QStringLiteral("Klingon")));
+    QCOMPARE(updaterText(UpdaterText::kClose), QStringLiteral("Close"));
 }
 
 void TestUpdaterWindow::centredOnThePointGiven_data()

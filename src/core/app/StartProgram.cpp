@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <cstdio>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -11,19 +13,70 @@
 namespace {
 constexpr int kPaceMs = 10;
 
-// Keeps the last non-blank line of what has come in so far; a line still
-// being written waits in `pending` for its end.
-void takeErrorLines(QProcess& proc, QByteArray& pending, QString& last)
-{
-    pending += proc.readAllStandardError();
-    qsizetype end;
-    while ((end = pending.indexOf('\n')) >= 0) {
-        const QString line = QString::fromLocal8Bit(pending.left(end)).trimmed();
-        pending.remove(0, end + 1);
-        if (!line.isEmpty())
-            last = line;
+// Splits what has come in so far into lines; a line still being written
+// waits in `pending` for its end. `tail` keeps the last non-blank ones.
+class LineTail {
+public:
+    // Returns the last complete non-blank line of what came in, or an empty string.
+    QString take(const QByteArray& bytes, QStringList& tail)
+    {
+        m_pending += bytes;
+        QString last;
+        qsizetype end;
+        while ((end = m_pending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromLocal8Bit(m_pending.left(end)).trimmed();
+            m_pending.remove(0, end + 1);
+            if (!line.isEmpty()) {
+                keep(line, tail);
+                last = line;
+            }
+        }
+        return last;
     }
-}
+    // A last line without its end, once the program has ended.
+    QString rest(QStringList& tail)
+    {
+        const QString line = QString::fromLocal8Bit(m_pending).trimmed();
+        m_pending.clear();
+        if (!line.isEmpty())
+            keep(line, tail);
+        return line;
+    }
+
+private:
+    static void keep(const QString& line, QStringList& tail)
+    {
+        tail << line;
+        if (tail.size() > kProgramTailLines)
+            tail.removeFirst();
+    }
+    QByteArray m_pending;
+};
+
+// Both channels read as they come in: standard output goes on to ours, and
+// the lines of both join the run's tail.
+struct Channels {
+    LineTail out;
+    LineTail err;
+
+    void read(QProcess& proc, ProgramRun& run, bool forward)
+    {
+        const QByteArray bytes = proc.readAllStandardOutput();
+        if (forward && !bytes.isEmpty()) {
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+            std::fflush(stdout);
+        }
+        out.take(bytes, run.lastLines);
+        if (const QString line = err.take(proc.readAllStandardError(), run.lastLines); !line.isEmpty())
+            run.lastErrorLine = line;
+    }
+    void finish(ProgramRun& run)
+    {
+        out.rest(run.lastLines);
+        if (const QString line = err.rest(run.lastLines); !line.isEmpty())
+            run.lastErrorLine = line;
+    }
+};
 
 constexpr int kStopGraceMs = 2000;
 
@@ -31,12 +84,10 @@ ProgramRun runAndWait(QProcess* proc, int limitMs, bool captureErrors, bool keep
                       const std::atomic<bool>* stop = nullptr)
 {
     ProgramRun run;
-    // Output goes where ours goes; an unread pipe could fill up and stall it.
-    proc->setProcessChannelMode(captureErrors ? QProcess::ForwardedOutputChannel : QProcess::ForwardedChannels);
-    if (!keepOutput) {
-        proc->setProcessChannelMode(QProcess::SeparateChannels);
+    // Output we do not read goes where ours goes: an unread pipe could fill up and stall it.
+    proc->setProcessChannelMode(captureErrors ? QProcess::SeparateChannels : QProcess::ForwardedChannels);
+    if (captureErrors && !keepOutput)
         proc->setStandardOutputFile(QProcess::nullDevice());
-    }
     proc->setInputChannelMode(QProcess::ForwardedInputChannel);
     proc->start();
     if (!proc->waitForStarted(-1)) {
@@ -45,7 +96,7 @@ ProgramRun runAndWait(QProcess* proc, int limitMs, bool captureErrors, bool keep
     }
     run.started = true;
 
-    QByteArray pending;
+    Channels channels;
     QElapsedTimer clock;
     clock.start();
     while (proc->state() != QProcess::NotRunning) {
@@ -61,20 +112,19 @@ ProgramRun runAndWait(QProcess* proc, int limitMs, bool captureErrors, bool keep
             // Not parented and not deleted while it runs: destroying a running
             // QProcess would kill the program, and a program past the limit must go on.
             if (captureErrors)
-                takeErrorLines(*proc, pending, run.lastErrorLine);
+                channels.read(*proc, run, keepOutput);
             QObject::connect(proc, &QProcess::finished, proc, &QObject::deleteLater);
             return run;
         }
         proc->waitForFinished(kPaceMs);
         if (captureErrors)
-            takeErrorLines(*proc, pending, run.lastErrorLine);
+            channels.read(*proc, run, keepOutput);
         // Keeps the windows painted; clicks and keys wait until we are done.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     if (captureErrors) {
-        takeErrorLines(*proc, pending, run.lastErrorLine);
-        if (const QString tail = QString::fromLocal8Bit(pending).trimmed(); !tail.isEmpty())
-            run.lastErrorLine = tail;
+        channels.read(*proc, run, keepOutput);
+        channels.finish(run);
     }
     run.finished = true;
     run.crashed = proc->exitStatus() == QProcess::CrashExit;

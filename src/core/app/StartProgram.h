@@ -16,7 +16,13 @@ struct ProgramRun {
     bool stopped = false; // ended because the caller asked
     int exitCode = -1;
     QString lastErrorLine; // the last non-blank line it wrote to stderr
+    // Its last non-blank lines, standard output and error together, oldest
+    // first (lines of both that come in at once: output first).
+    QStringList lastLines;
 };
+
+// How many of the program's last lines a run keeps.
+inline constexpr int kProgramTailLines = 12;
 
 // Starts the program file `NomeSW` with the command-line text `Parameter`
 // (split into arguments, no shell in between) and waits until it ends or
@@ -29,7 +35,7 @@ bool Start_Program(const QString& NomeSW, const QString& Parameter, bool tipo, i
 
 // The same wait with the arguments as a list; its standard output goes where
 // ours goes (or nowhere when `keepOutput` is false), its standard error is
-// read for the last line it wrote. When `stop` turns true the program is
+// read for the last line it wrote; the last lines of both are kept. When `stop` turns true the program is
 // asked to end (and killed when it does not), and the wait ends with it.
 ProgramRun Run_Program(const QString& program, const QStringList& arguments, bool hidden,
                        int limitMs = kStartProgramLimitMs, bool keepOutput = true,

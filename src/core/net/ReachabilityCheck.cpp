@@ -23,6 +23,8 @@ bool ReachabilityCheck::run(const QString& host)
     m_reply = None;
     m_requests = 0;
     m_sendError.clear();
+    m_stopped = false;
+    const auto stopAsked = [this] { return m_stopped = m_stop && m_stop->load(); };
     const qint64 start = m_clock.nowMs();
     m_client.setReceiveTimeout(EchoClient::kDefaultReceiveTimeout);
     m_client.setPacketSize(EchoClient::kDefaultPacketSize);
@@ -32,6 +34,8 @@ bool ReachabilityCheck::run(const QString& host)
 
     int replies = 0;
     for (;;) {
+        if (stopAsked())
+            return false;
         const qint64 requestStart = m_clock.nowMs();
         ++m_requests;
         if (const Status sent = m_client.ping(); !sent) {
@@ -41,6 +45,8 @@ bool ReachabilityCheck::run(const QString& host)
         // The reply carries over from the previous request, so this wait only
         // matters for a client that reports after returning.
         while (m_reply == None && m_clock.nowMs() - requestStart <= kRequestWaitMs) {
+            if (stopAsked())
+                return false;
             if (m_onWait)
                 m_onWait();
             m_clock.sleepMs(kPaceMs);

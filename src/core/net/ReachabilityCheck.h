@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class EchoClient;
@@ -25,6 +26,9 @@ public:
 
     // Called about every 10 ms while a request waits (a window keeps painting).
     void setWaitHandler(std::function<void()> handler) { m_onWait = std::move(handler); }
+    // When `stop` turns true (from any thread) the check ends as failed at the
+    // next request or wait slice; stopped() then tells it apart.
+    void setStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
 
     // True when the last request before the end of the check was answered.
     // A request that cannot be sent (unusable address, no ICMP permission)
@@ -35,11 +39,14 @@ public:
     int requests() const { return m_requests; }
     // Why the last request could not be sent; empty when every request went out.
     QString sendError() const { return m_sendError; }
+    bool stopped() const { return m_stopped; }
 
 private:
     EchoClient& m_client;
     WaitClock& m_clock;
     std::function<void()> m_onWait;
+    const std::atomic<bool>* m_stop = nullptr;
+    bool m_stopped = false;
     Reply m_reply = None;
     int m_requests = 0;
     QString m_sendError;

@@ -6,6 +6,7 @@
 #include "core/net/ReachabilityCheck.h"
 #include "core/texts/Catalogue.h"
 #include "core/update/UpdateLog.h"
+#include "core/update/UpdaterExitCodes.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -23,6 +24,9 @@ enum Entry {
     kFilesOverlap = 1952,
     kAddressBusy = 1953,
     kInterrupted = 1954,
+    kUpdaterRefusedJob = 1955,
+    kTransferFailed = 1956,
+    kUpdaterCrashed = 1957,
     kUpdaterNotStarted = 5440,
     kFirmwareMissing = 5563,
     kFirmwareWhatToDo = 5564,
@@ -85,6 +89,7 @@ void runUpdater(const UpdateRequest& request, UpdateAttempt& a)
     const ProgramRun run = Run_Program(updater, arguments, request.updaterHidden, request.waitLimitMs,
                                        request.updaterOutput, request.stop);
     a.errorLine = run.lastErrorLine;
+    a.lastLines = run.lastLines;
     if (run.stopped) {
         a.result = UpdateResult::Interrupted;
     } else if (!run.started) {
@@ -178,9 +183,11 @@ UpdateAttempt runDeviceUpdate(const UpdateRequest& request, EchoClient& echo, co
             hooks.checking();
         ReachabilityCheck check(echo, clock);
         check.setWaitHandler(hooks.waitTick);
+        check.setStopFlag(request.stop);
         if (!check.run(request.job.IP_Address_Dev)) {
-            a.result = check.lastReply() == ReachabilityCheck::Silent ? UpdateResult::DeviceNotFound
-                                                                      : UpdateResult::AddressUnusable;
+            a.result = check.stopped()                                  ? UpdateResult::Interrupted
+                       : check.lastReply() == ReachabilityCheck::Silent ? UpdateResult::DeviceNotFound
+                                                                        : UpdateResult::AddressUnusable;
             a.detail = check.sendError();
         } else {
             if (hooks.reachable)
@@ -231,11 +238,18 @@ QString updateResultText(const UpdateAttempt& a, const Catalogue& texts)
     case UpdateResult::UpdaterNotStarted:
         return QStringLiteral("%1\n%2").arg(texts.text(kUpdaterNotStarted), QDir::toNativeSeparators(a.detail));
     case UpdateResult::UpdaterFailed: {
-        QString text =
-            QStringLiteral("%1 %2.\n%3").arg(texts.text(kFailedOn), address, texts.format({kExitCode, {a.exitCode}}));
-        if (!a.errorLine.isEmpty())
-            text += QLatin1Char('\n') + a.errorLine;
-        return text;
+        // Our own words for each way the updater ends; its own lines are shown apart.
+        QStringList lines{QStringLiteral("%1 %2.").arg(texts.text(kFailedOn), address)};
+        if (a.crashed) {
+            lines << texts.text(kUpdaterCrashed);
+        } else {
+            if (a.exitCode == kUpdaterExitJobRefused)
+                lines << texts.text(kUpdaterRefusedJob);
+            else if (a.exitCode == kUpdaterExitTransferFailed)
+                lines << texts.text(kTransferFailed);
+            lines << texts.format({kExitCode, {a.exitCode}});
+        }
+        return lines.join(QLatin1Char('\n'));
     }
     case UpdateResult::StillRunning:
         return QStringLiteral("%1: %2").arg(address, texts.format({kStillRunning, {a.waitLimitMs / 1000}}));

@@ -41,8 +41,9 @@ struct UpdateAttempt {
     UpdateResult result = UpdateResult::Ok;
     int exitCode = -1;
     bool crashed = false;
-    QString errorLine; // the updater's last line on stderr
-    QString detail;    // the file or the error the result is about
+    QString errorLine;     // the updater's last line on stderr
+    QStringList lastLines; // the updater's last lines, its own words: shown apart as detail
+    QString detail;        // the file or the error the result is about
     int waitLimitMs = kStartProgramLimitMs;
     QList<ImageDigest> images; // what the job handed to the updater
     QList<PlacedFile> placed;  // the job's files in the device's memory
@@ -73,6 +74,7 @@ struct UpdateHooks {
     std::function<void()> updating;  // the updater is started next
     std::function<void()> waitTick;  // about every 10 ms of the check
 };
+// The hooks are called on the thread that runs the update.
 
 // The lock file that keeps two runs from updating one device at once.
 QString updateLockPath(const QString& address);
@@ -88,12 +90,15 @@ int updateOptionFromName(const QString& name);
 
 // The whole update of one device: firmware check, reachability check, job
 // file, updater and its wait, then one line appended to the project's update.log.
+// `request.stop` turned true ends the check or the updater's wait at once, the
+// updater stopped with it; the attempt is then Interrupted.
 // The reachability check reads `clock`; the steady clock when none is given.
 UpdateAttempt runDeviceUpdate(const UpdateRequest& request, EchoClient& echo, const UpdateHooks& hooks = {});
 UpdateAttempt runDeviceUpdate(const UpdateRequest& request, EchoClient& echo, const UpdateHooks& hooks,
                               WaitClock& clock);
 
-// The message that tells the user how the attempt ended.
+// The message that tells the user how the attempt ended, in the catalogue's
+// words only: what the updater wrote is in `lastLines`, for showing apart.
 QString updateResultText(const UpdateAttempt& attempt, const Catalogue& texts);
 // The result as update.log and the command line give it: "ok" or the reason.
 QString updateResultReason(const UpdateAttempt& attempt);

@@ -25,12 +25,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,6 +49,8 @@ enum Entry {
     kLogNotWritten = 5574,
     kExecuteConfiguration = 1910,
     kNotFoundHint = 1911,
+    kUpdaterLines = 1958,
+    kStopping = 1959,
 };
 
 // Catalogue entries of the window's captions and hints.
@@ -75,6 +79,8 @@ constexpr int kCancelHint = 1634;
 constexpr int kUpdateHint = 1635;
 constexpr int kExecuteUpdate = 1620;
 } // namespace BootText
+// Lines of the updater's output the dialog has room for.
+constexpr int kUpdaterLinesShown = 6;
 
 // The update option that sends the configuration alone.
 constexpr int kOnlyConfiguration = 2;
@@ -172,17 +178,28 @@ TFBoot::TFBoot(QWidget* parent)
         b->setAutoDefault(false);
         b->setDefault(false);
     }
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cancel, &QPushButton::clicked, this, &TFBoot::reject);
     connect(m_update, &QPushButton::clicked, this, &TFBoot::Btn_UpdateClick);
     connect(m_compare, &QPushButton::clicked, this, &TFBoot::Btn_CompareClick);
     // What the update is doing now, or how the last one ended.
     m_status = named<QLabel>(m_buttonPanel, "L_Update_Status");
     m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
+    // What the updater itself said last, in its words: the detail of the result.
+    m_updaterLabel = named<QLabel>(m_buttonPanel, "L_Updater_Output");
+    m_updaterLines = named<QPlainTextEdit>(m_buttonPanel, "M_Updater_Output");
+    m_updaterLines->setReadOnly(true);
+    m_updaterLines->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_updaterLines->setFixedHeight(m_updaterLines->fontMetrics().lineSpacing() * kUpdaterLinesShown
+                                   + 2 * m_updaterLines->frameWidth() + 8);
+    m_updaterLabel->hide();
+    m_updaterLines->hide();
     auto* buttonRow = buttonsAtRight({m_cancel, m_compare, m_update});
     auto* buttonLayout = new QVBoxLayout(m_buttonPanel);
     buttonLayout->setContentsMargins(12, 4, 12, 8);
     buttonLayout->addWidget(m_status);
+    buttonLayout->addWidget(m_updaterLabel);
+    buttonLayout->addWidget(m_updaterLines);
     buttonLayout->addLayout(buttonRow);
 
     // Update over a serial port: kept for the serial variant of the form, never shown here.
@@ -218,7 +235,14 @@ TFBoot::TFBoot(QWidget* parent)
     Set_Lang();
 }
 
-TFBoot::~TFBoot() = default;
+TFBoot::~TFBoot()
+{
+    // The update's thread uses the echo client and the clock: it ends first.
+    if (m_worker) {
+        m_stop = true;
+        m_worker->wait();
+    }
+}
 
 void TFBoot::setEchoClient(EchoClient* client) { m_ping = client ? client : m_icmp.get(); }
 void TFBoot::setWaitClock(WaitClock* clock) { m_clock = clock ? clock : &steadyWaitClock(); }
@@ -252,6 +276,7 @@ void TFBoot::Set_Lang()
     captionForOption();
     m_cancel->setToolTip(catalogueText(BootText::kCancelHint));
     m_update->setToolTip(catalogueText(BootText::kUpdateHint));
+    m_updaterLabel->setText(catalogueText(kUpdaterLines));
     setCompareTexts();
     fitToShownPanels();
 }
@@ -298,7 +323,8 @@ void TFBoot::FormShow()
     m_readBack->setChecked(s.Read_Back);
     showFirmwareState();
     setStatus(QString());
-    setButtonsEnabled(true);
+    setUpdaterLines({});
+    setButtonsEnabled(!m_worker);
     // Sized once its texts are in: the firmware state line is one of them.
     fitToShownPanels();
 
@@ -395,21 +421,38 @@ void TFBoot::setStatus(const QString& text)
 
 QStringList TFBoot::updaterArguments() const
 {
-    // The updater opens its window in the middle of the screen we are on.
-    const QScreen* s = screen();
-    if (!s)
-        return {};
-    const QPoint centre = s->availableGeometry().center();
-    return {QStringLiteral("--centre=%1,%2").arg(centre.x()).arg(centre.y())};
+    // The updater speaks our language and opens its window in the middle of the screen we are on.
+    QStringList arguments;
+    if (!appState().Language.isEmpty())
+        arguments << QStringLiteral("--language=%1").arg(appState().Language);
+    if (const QScreen* s = screen()) {
+        const QPoint centre = s->availableGeometry().center();
+        arguments << QStringLiteral("--centre=%1,%2").arg(centre.x()).arg(centre.y());
+    }
+    return arguments;
+}
+
+void TFBoot::setUpdaterLines(const QStringList& lines)
+{
+    const QStringList shown = lines.mid(qMax<qsizetype>(0, lines.size() - kUpdaterLinesShown));
+    m_updaterLines->setPlainText(shown.join(QLatin1Char('\n')));
+    m_updaterLabel->setVisible(!shown.isEmpty());
+    m_updaterLines->setVisible(!shown.isEmpty());
+    if (isVisible())
+        fitToShownPanels();
 }
 
 void TFBoot::Btn_UpdateClick()
 {
-    if (Form_Type != 1)
+    if (Form_Type != 1 || m_worker)
         return;
-    setButtonsEnabled(false);
+    // Cancel stays: it stops the update.
+    m_update->setEnabled(false);
+    m_compare->setEnabled(false);
+    m_cancel->setEnabled(true);
+    setUpdaterLines({});
     showFirmwareState();
-    AppState& s = appState();
+    const AppState& s = appState();
     UpdateRequest request;
     request.job = UpdateJob{typedAddress(), m_option->currentIndex(), m_readBack->isChecked(), s.Master_Path,
                             s.Project_Path};
@@ -417,34 +460,61 @@ void TFBoot::Btn_UpdateClick()
     request.dataPath = s.Data_Path;
     request.updaterArguments = updaterArguments();
     request.waitLimitMs = m_waitLimitMs;
+    m_stop = false;
+    request.stop = &m_stop;
 
+    // The hooks run on the update's thread; what they show is done here.
+    const auto here = [this](std::function<void()> f) {
+        QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+    };
+    const UpdateJob job = request.job;
     UpdateHooks hooks;
-    // Each new status is painted at once: the waits that follow process no input.
-    hooks.checking = [&] {
-        setStatus(QStringLiteral("%1 %2…").arg(catalogueText(kChecking), request.job.IP_Address_Dev));
-        keepPainting();
+    hooks.checking = [this, here, job] {
+        here([this, job] {
+            if (!m_stop)
+                setStatus(QStringLiteral("%1 %2…").arg(catalogueText(kChecking), job.IP_Address_Dev));
+        });
     };
-    hooks.reachable = [&] {
-        ping_res = ReachabilityCheck::Answered;
-        s.Last_IP_Address = request.job.IP_Address_Dev;
-        s.Update_Option = request.job.Update_Option;
-        s.Read_Back = request.job.Read_Back;
+    hooks.reachable = [this, here, job] {
+        here([this, job] {
+            ping_res = ReachabilityCheck::Answered;
+            AppState& state = appState();
+            state.Last_IP_Address = job.IP_Address_Dev;
+            state.Update_Option = job.Update_Option;
+            state.Read_Back = job.Read_Back;
+        });
     };
-    hooks.updating = [&] {
-        setStatus(catalogueText(kUpdating));
-        keepPainting();
+    hooks.updating = [this, here] {
+        here([this] {
+            if (!m_stop)
+                setStatus(catalogueText(kUpdating));
+        });
     };
-    hooks.waitTick = keepPainting;
-    const UpdateAttempt attempt = runDeviceUpdate(request, *m_ping, hooks, *m_clock);
+    auto attempt = std::make_shared<UpdateAttempt>();
+    EchoClient& echo = *m_ping;
+    WaitClock& clock = *m_clock;
+    m_worker.reset(QThread::create(
+        [request, hooks, attempt, &echo, &clock] { *attempt = runDeviceUpdate(request, echo, hooks, clock); }));
+    connect(m_worker.get(), &QThread::finished, this, [this, attempt] { updateFinished(*attempt); });
+    m_worker->start();
+}
+
+void TFBoot::updateFinished(const UpdateAttempt& attempt)
+{
+    m_worker->wait();
+    m_worker.reset();
     if (attempt.result == UpdateResult::DeviceNotFound)
         ping_res = ReachabilityCheck::Silent;
 
-    QString text = updateResultText(attempt, s.catalogue);
+    QString text = updateResultText(attempt, appState().catalogue);
     if (attempt.result == UpdateResult::DeviceNotFound)
         text += QStringLiteral("\n") + catalogueText(kNotFoundHint);
-    setStatus(text.section(QLatin1Char('\n'), 0, 0));
+    // The result stays in the dialog, with the updater's own lines, until it is closed.
+    setStatus(text);
+    setUpdaterLines(attempt.lastLines);
     switch (attempt.result) {
     case UpdateResult::Ok: showInformation(this, text); break;
+    case UpdateResult::Interrupted: break; // asked for here; the status says so
     case UpdateResult::DeviceNotFound:
     case UpdateResult::StillRunning: showWarning(this, text); break;
     default: showError(this, text); break;
@@ -452,9 +522,23 @@ void TFBoot::Btn_UpdateClick()
     // The update itself went as shown; only the record of it is missing.
     if (!attempt.logged)
         showWarning(this, catalogueText(kLogNotWritten) + QLatin1Char('\n') + attempt.logged.error);
-
-    // Clicks made while we waited arrive now, on disabled buttons, so they
-    // cannot start a second update.
-    QCoreApplication::processEvents();
     setButtonsEnabled(true);
+    emit updateEnded();
+}
+
+void TFBoot::stopUpdate()
+{
+    m_stop = true;
+    m_cancel->setEnabled(false);
+    setStatus(catalogueText(kStopping));
+}
+
+void TFBoot::reject()
+{
+    if (m_worker) {
+        if (!m_stop)
+            stopUpdate();
+        return;
+    }
+    QDialog::reject();
 }

@@ -7,8 +7,10 @@
 #include <QDialog>
 
 #include <array>
+#include <atomic>
 #include <memory>
 
+struct UpdateAttempt;
 class EchoClient;
 class WaitClock;
 class QCheckBox;
@@ -16,9 +18,11 @@ class QComboBox;
 class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
+class QThread;
 class TitlePanel;
 
 // Step 4: the device address and what to update; checks that the device answers,
@@ -39,7 +43,13 @@ public:
     bool Send_Ping();
     void PingReply(int bytesReceived);
     Status Compile_XML_Parameter_New_Boot();
+    // Starts the update aside and returns at once; Cancel (or closing) stops
+    // it, and its end is shown in the dialog until the dialog is closed.
     void Btn_UpdateClick();
+    bool updateRunning() const { return m_worker != nullptr; }
+    // Cancel, Esc and the window's close button: during an update they stop
+    // it and the dialog stays to say so; otherwise they close it.
+    void reject() override;
     // Reads the device at the typed address and lists where it differs from
     // the open configuration, before anything is written to it.
     void Btn_CompareClick();
@@ -50,6 +60,10 @@ public:
     void setWaitClock(WaitClock* clock);
     // How long an update waits for the updater to end.
     void setUpdaterWaitLimit(int ms) { m_waitLimitMs = ms; }
+
+signals:
+    // An update has ended and its result is shown.
+    void updateEnded();
 
 protected:
     void showEvent(QShowEvent* event) override; // FormShow
@@ -65,6 +79,10 @@ private:
     void fitToShownPanels();
     void showFirmwareState();
     void setStatus(const QString& text);
+    // The updater's own last lines under the status; none hides them.
+    void setUpdaterLines(const QStringList& lines);
+    void updateFinished(const UpdateAttempt& attempt);
+    void stopUpdate();
     void setCompareTexts();
     QStringList updaterArguments() const;
 
@@ -72,6 +90,8 @@ private:
     EchoClient* m_ping;
     WaitClock* m_clock;
     int m_waitLimitMs = kStartProgramLimitMs;
+    std::unique_ptr<QThread> m_worker; // the update under way
+    std::atomic<bool> m_stop = false;
 
     TitlePanel* m_title;
     QWidget* m_addressPanel;
@@ -94,6 +114,8 @@ private:
     QPushButton* m_update;
     QPushButton* m_compare;
     QLabel* m_status;
+    QLabel* m_updaterLabel;
+    QPlainTextEdit* m_updaterLines;
     QWidget* m_serialPanel;
     QLabel* m_serialLabel;
     QComboBox* m_serialPort;

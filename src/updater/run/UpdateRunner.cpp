@@ -2,6 +2,7 @@
 
 #include "core/common/FileRead.h"
 #include "protocol/Crc32.h"
+#include "updater/run/UpdaterTexts.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,7 +36,7 @@ UpdateRunner::UpdateRunner(const TransferJob& job, HostLink::Options options, Ru
 bool UpdateRunner::fail(const QString& text)
 {
     if (m_error.isEmpty())
-        m_error = m_cancel->load() ? QStringLiteral("Update cancelled.") : text;
+        m_error = m_cancel->load() ? updaterText(UpdaterText::kCancelled) : text;
     return false;
 }
 
@@ -81,7 +82,11 @@ bool UpdateRunner::run()
     const int count = int(m_job.operations.size());
     const auto failed = [&](int i) {
         m_observer.operationFinished(i, false);
-        m_observer.log(QStringLiteral("Operation %1 of %2 failed: %3").arg(i + 1).arg(count).arg(m_error));
+        m_observer.log(QStringLiteral("%1 %2/%3 %4 %5")
+                           .arg(updaterText(UpdaterText::kOperation))
+                           .arg(i + 1)
+                           .arg(count)
+                           .arg(updaterText(UpdaterText::kOperationFailed), m_error));
         return false;
     };
     for (int i = 0; i < count; ++i) {
@@ -93,9 +98,10 @@ bool UpdateRunner::run()
     }
     if (!verifyWritten())
         return failed(m_verifying);
-    m_observer.log(QStringLiteral("Update completed: %1 operation(s), %2 datagrams sent, %3 retransmitted.")
-                       .arg(count)
+    m_observer.log(QStringLiteral("%1 %2: %3, %4: %5")
+                       .arg(updaterText(UpdaterText::kCompleted), updaterText(UpdaterText::kDatagramsSent))
                        .arg(m_link.sent())
+                       .arg(updaterText(UpdaterText::kSentAgain))
                        .arg(m_link.retransmissions()));
     return true;
 }
@@ -108,8 +114,7 @@ bool UpdateRunner::verifyWritten()
         if (!readBack(w.boot, w.start, w.data, w.progress))
             return false;
         m_verifying = -1;
-        m_observer.log(
-            QStringLiteral("Read-back of operation %1, %2 bytes, matches.").arg(w.operation + 1).arg(w.data.size()));
+        m_observer.log(QStringLiteral("%1 %2.").arg(updaterText(UpdaterText::kReadBackMatches)).arg(w.operation + 1));
         m_observer.operationFinished(w.operation, true);
         m_written.removeFirst();
     }
@@ -146,8 +151,11 @@ std::optional<quint16> UpdateRunner::probeBoot(const QHostAddress& address, cons
         if (r.status() == MsgStatus::Ok && hello && hello->mode == DeviceMode::Boot) {
             m_chunk = std::clamp<int>(hello->maxChunk, 1, wire::kMaxChunk);
             m_window = hello->version >= 2 ? std::clamp<int>(hello->window, 1, m_link.options().window) : 1;
-            m_observer.log(
-                QStringLiteral("Protocol version %1, %2 request(s) in flight.").arg(hello->version).arg(m_window));
+            m_observer.log(QStringLiteral("%1 %2, %3: %4.")
+                               .arg(updaterText(UpdaterText::kProtocolVersion))
+                               .arg(hello->version)
+                               .arg(updaterText(UpdaterText::kInFlight))
+                               .arg(m_window));
             return r.port;
         }
         if (stopOnApplication || (rounds > 0 && round + 1 >= rounds) || clock.elapsed() >= m_link.options().silenceMs)
@@ -164,7 +172,7 @@ std::optional<quint16> UpdateRunner::enterBoot(const QHostAddress& address, cons
             return port;
     }
     const Target app{address, m_job.applicationPort};
-    m_observer.log(QStringLiteral("Asking the application on port %1 to start the boot loader.").arg(app.port));
+    m_observer.log(QStringLiteral("%1 %2.").arg(updaterText(UpdaterText::kAskingApplication)).arg(app.port));
     // HELLO opens the session for the application; ENTER_BOOT may lose its
     // answer when the device switches at once, so only the boot ports decide.
     const int tries = m_link.options().attempts > 0 ? std::min(m_link.options().attempts, kApplicationTries)
@@ -192,11 +200,12 @@ bool UpdateRunner::runOperation(int index, const TransferOperation& op)
     if (data.isEmpty())
         return fail(QStringLiteral("%1 is empty.").arg(QDir::toNativeSeparators(op.fileName)));
     const QHostAddress address(op.ipAddress.isEmpty() ? m_job.ipAddress : op.ipAddress);
-    m_observer.log(QStringLiteral("Operation %1: %2 (%3 bytes) at %4.")
+    m_observer.log(QStringLiteral("%1 %2: %3 (%4 %5 %6).")
+                       .arg(updaterText(UpdaterText::kOperation))
                        .arg(index + 1)
                        .arg(QDir::toNativeSeparators(op.fileName))
                        .arg(data.size())
-                       .arg(addressText(op.startAddress)));
+                       .arg(updaterText(UpdaterText::kBytesAt), addressText(op.startAddress)));
 
     if (op.goToAppBefore && m_boot && !jumpToApplication())
         return false;
@@ -205,7 +214,7 @@ bool UpdateRunner::runOperation(int index, const TransferOperation& op)
         return false;
     const Target boot{address, *port};
     m_boot = boot;
-    m_observer.log(QStringLiteral("Boot loader answers on port %1.").arg(boot.port));
+    m_observer.log(QStringLiteral("%1 %2.").arg(updaterText(UpdaterText::kBootLoaderPort)).arg(boot.port));
 
     if (op.protectionEnabled
         && !call(boot, MsgType::Unlock, UnlockRequest{m_job.addressProtection, m_job.protection}.encode(),
@@ -241,7 +250,7 @@ bool UpdateRunner::runOperation(int index, const TransferOperation& op)
     if (op.goToAppAfter) {
         if (!jumpToApplication())
             return false;
-        m_observer.log(QStringLiteral("The device starts its application."));
+        m_observer.log(updaterText(UpdaterText::kStartsApplication));
     }
     return true;
 }

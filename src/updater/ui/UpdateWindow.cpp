@@ -1,5 +1,7 @@
 #include "updater/ui/UpdateWindow.h"
 
+#include "updater/run/UpdaterTexts.h"
+
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +17,7 @@ UpdateWindow::UpdateWindow(const TransferJob* job, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("TFEthernet_Update"));
-    const QString title = job && !job->title.isEmpty() ? job->title : QStringLiteral("Ethernet Update");
+    const QString title = job && !job->title.isEmpty() ? job->title : updaterText(UpdaterText::kWindowTitle);
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
     m_title = new QLabel(title, this);
@@ -51,7 +53,7 @@ UpdateWindow::UpdateWindow(const TransferJob* job, QWidget* parent)
     m_status->setObjectName(QStringLiteral("L_Status"));
     m_status->setWordWrap(true);
     layout->addWidget(m_status);
-    m_close = new QPushButton(QStringLiteral("Close"), this);
+    m_close = new QPushButton(updaterText(UpdaterText::kClose), this);
     m_close->setObjectName(QStringLiteral("Btn_Close"));
     m_close->setEnabled(false);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
@@ -93,7 +95,7 @@ void UpdateWindow::operationFinished(int operation, bool ok)
 void UpdateWindow::finish(bool ok, const QString& error)
 {
     m_finished = true;
-    m_status->setText(ok ? QStringLiteral("Update completed.") : error);
+    m_status->setText(ok ? updaterText(UpdaterText::kCompleted) : error);
     m_close->setEnabled(true);
     m_close->setFocus();
 }
@@ -101,7 +103,7 @@ void UpdateWindow::finish(bool ok, const QString& error)
 void UpdateWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_finished) {
-        appendLog(QStringLiteral("Stopping..."));
+        appendLog(updaterText(UpdaterText::kStopping));
         emit cancelRequested();
         event->ignore();
         return;
