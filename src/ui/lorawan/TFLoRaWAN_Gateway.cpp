@@ -241,6 +241,14 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     auto* undoKey = new QShortcut(QKeySequence::Undo, this);
     undoKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(undoKey, &QShortcut::activated, this, &TFLoRaWAN_Gateway::undo);
+    // Ctrl+Y as well as the desktop's own redo key.
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (const QKeySequence ctrlY(Qt::CTRL | Qt::Key_Y); !redoKeys.contains(ctrlY))
+        redoKeys << ctrlY;
+    auto* redoKey = new QShortcut(this);
+    redoKey->setKeys(redoKeys);
+    redoKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(redoKey, &QShortcut::activated, this, &TFLoRaWAN_Gateway::redo);
     // The map follows the typing, a moment after it pauses.
     m_mapTimer = new QTimer(this);
     m_mapTimer->setSingleShot(true);
@@ -762,7 +770,17 @@ void TFLoRaWAN_Gateway::pasteCells(int grid)
 void TFLoRaWAN_Gateway::undo()
 {
     commitEditors();
-    const auto place = m_editing.undo();
+    showTakenBack(m_editing.undo());
+}
+
+void TFLoRaWAN_Gateway::redo()
+{
+    commitEditors();
+    showTakenBack(m_editing.redo());
+}
+
+void TFLoRaWAN_Gateway::showTakenBack(const std::optional<CheckPlace>& place)
+{
     refreshTables();
     setRulesCaption();
     if (place)
