@@ -7,14 +7,17 @@
 #include "core/common/Paths.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
 #include "core/lorawan/bulk/DeviceListFile.h"
+#include "core/settings/Settings.h"
 #include "ui/lorawan/TFDeviceImport.h"
 #include "ui/lorawan/TFLoRaWAN_Gateway.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,6 +86,18 @@ QString previewCell(TFDeviceImport& dlg, int row, int col)
 {
     auto* t = dlg.findChild<QTableWidget*>("Grid_Preview");
     return t && t->item(row, col) ? t->item(row, col)->text() : QString();
+}
+
+// Runs `steps` on the file dialog once it is open; one left open is cancelled.
+void whenFileDialogOpens(QWidget& parent, std::function<void(QFileDialog&)> steps)
+{
+    QTimer::singleShot(0, &parent, [steps] {
+        QFileDialog* files = nullptr;
+        QTRY_VERIFY((files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())));
+        steps(*files);
+        if (files->isVisible())
+            files->reject();
+    });
 }
 
 void mapSerialToDeviceEUI(TFDeviceImport& dlg)
@@ -368,6 +383,46 @@ private slots:
         QByteArray expected;
         QVERIFY(exportDeviceList(list, formats[filter], settings, expected).ok);
         QCOMPARE(fileBytes(out), expected);
+    }
+
+    // The file dialogs start in the folder of the last file imported or
+    // exported, and the next run of the program starts there too.
+    void fileDialogStartsWhereTheLastFileWas()
+    {
+        Project p;
+        MessageRecorder rec;
+        const QString first = joinPath(p.programPath(), "lists");
+        const QString second = joinPath(p.programPath(), "exports");
+        QVERIFY(QDir().mkpath(first) && QDir().mkpath(second));
+        appState().deviceFileFolder = first; // as the settings file gave it
+        TFLoRaWAN_Gateway dlg;
+        showActive(dlg);
+
+        QString shown;
+        whenFileDialogOpens(dlg, [&](QFileDialog& files) {
+            shown = files.directory().absolutePath();
+            files.selectFile(joinPath(second, "out.csv"));
+            static_cast<QDialog&>(files).accept(); // as the Save button does
+        });
+        QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_Export"), Qt::LeftButton);
+        QCOMPARE(shown, first);
+        QVERIFY(QFile::exists(joinPath(second, "out.csv")));
+        QCOMPARE(appState().deviceFileFolder, second);
+
+        whenFileDialogOpens(dlg, [&](QFileDialog& files) {
+            shown = files.directory().absolutePath();
+            files.reject();
+        });
+        QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_Import"), Qt::LeftButton);
+        QCOMPARE(shown, second);
+        QCOMPARE(appState().deviceFileFolder, second); // nothing chosen, nothing forgotten
+
+        QVERIFY(Save_Setting(appState()).ok);
+        AppState next;
+        next.setProgramFolder(p.programPath());
+        QVERIFY(Load_Setting(next).ok);
+        QCOMPARE(next.deviceFileFolder, second);
+        appState().deviceFileFolder.clear();
     }
 };
 

@@ -213,14 +213,13 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     connect(A_AssignAddresses, &QAction::triggered, this, &TFLoRaWAN_Gateway::Btn_AssignAddressesClick);
     m_chooseFile = [this](bool save, const QStringList& filters, int& filter) {
         QString chosen = filters.value(filter);
-        // The next import or export starts where the last one was.
-        const QString name = save ? QFileDialog::getSaveFileName(this, QString(), m_lastFolder, filters.join(";;"),
-                                                                 &chosen)
-                                  : QFileDialog::getOpenFileName(this, QString(), m_lastFolder, filters.join(";;"),
-                                                                 &chosen);
+        // The next import or export starts where the last one was, also in a later run.
+        QString& folder = appState().deviceFileFolder;
+        const QString name = save ? QFileDialog::getSaveFileName(this, QString(), folder, filters.join(";;"), &chosen)
+                                  : QFileDialog::getOpenFileName(this, QString(), folder, filters.join(";;"), &chosen);
         filter = std::max(0, static_cast<int>(filters.indexOf(chosen)));
         if (!name.isEmpty())
-            m_lastFolder = QFileInfo(name).absolutePath();
+            folder = QFileInfo(name).absolutePath();
         return name;
     };
     connect(Btn_Data_Area, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_Data_AreaClick);

@@ -134,7 +134,6 @@ private:
     QPushButton* Btn_Export = nullptr;
     QAction* A_AssignAddresses = nullptr; // on the device table's context menu
     FileChooser m_chooseFile;
-    QString m_lastFolder; // of the last file imported or exported
     QPushButton* Btn_Apply_Rules = nullptr;
     QPushButton* Btn_Import_Rules = nullptr;
     QPushButton* Btn_Export_Rules = nullptr;
