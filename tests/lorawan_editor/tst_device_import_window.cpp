@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -219,6 +220,52 @@ private slots:
 
             auto* preview = imp.findChild<QTableWidget*>("Grid_Preview");
             QCOMPARE(preview->item(1, 6)->toolTip(), previewCell(imp, 1, 6));
+        });
+        QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_Import"), Qt::LeftButton);
+    }
+
+    // Each preview row is as tall as its most lines, also after a change
+    // that takes lines away.
+    void previewRowsShowEveryLine()
+    {
+        Project p;
+        MessageRecorder rec;
+        // Line 2 has two faults: its key and its address.
+        const QString file = joinPath(p.programPath(), "faults.csv");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("DevEUI;DeviceName;JoinEUI;ApplicationKey;DeviceAddress\r\n"
+                "0000000000000002;two;0000000000000000;XYZ;26011BDA01\r\n"
+                "0000000000000003;one;0000000000000000;00112233445566778899AABBCCDDEEFF;26011BDA01\r\n");
+        f.close();
+        TFLoRaWAN_Gateway dlg;
+        open(dlg, file);
+        whenImportOpens(dlg, [](TFDeviceImport& imp) {
+            auto* preview = imp.findChild<QTableWidget*>("Grid_Preview");
+            const auto linesOf = [preview](int row) {
+                int most = 1;
+                for (int c = 0; c < preview->columnCount(); ++c)
+                    most = std::max(most, int(preview->item(row, c)->text().count(u'\n')) + 1);
+                return most;
+            };
+            int tallest = 1;
+            const auto check = [&] {
+                tallest = 1;
+                for (int r = 0; r < preview->rowCount(); ++r) {
+                    const int lines = linesOf(r);
+                    tallest = std::max(tallest, lines);
+                    const int needed = preview->fontMetrics().lineSpacing() * lines;
+                    QVERIFY2(preview->rowHeight(r) >= needed, qPrintable(QString::number(r)));
+                    if (lines == 1)
+                        QCOMPARE(preview->rowHeight(r), preview->verticalHeader()->defaultSectionSize());
+                }
+            };
+            check();
+            QCOMPARE(tallest, 2);
+            // The address column left out: one fault left on line 2.
+            imp.findChild<QComboBox*>("CB_Map_4")->setCurrentIndex(0);
+            check();
+            QCOMPARE(tallest, 1);
         });
         QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_Import"), Qt::LeftButton);
     }
