@@ -806,6 +806,65 @@ private slots:
         }
     }
 
+    // In Italian the drop-downs show their choices in Italian, while
+    // ParGen.xml keeps the values it has always held.
+    void choicesShownTranslatedFileKeptExact()
+    {
+        open();
+        auto* network = w<QComboBox>("CB_LoRaWAN_Network_Type");
+        auto* parity = w<QComboBox>("Cb_Serial_Parity");
+        auto* stopBits = w<QComboBox>("CB_Serial_StopBits");
+        QCOMPARE(network->itemText(0), QStringLiteral("Private"));
+        QCOMPARE(stopBits->itemText(0), QStringLiteral("1 Stop Bits"));
+        network->setCurrentIndex(1);
+        parity->setCurrentIndex(2);
+        QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
+        QVERIFY(m_boxes->boxes.isEmpty());
+        const QByteArray english = readAll(file());
+        QVERIFY(english.contains("<LoRaWAN_Network_Type>Public</LoRaWAN_Network_Type>"));
+        QVERIFY(english.contains("<SERIAL_PARITY>2</SERIAL_PARITY>"));
+
+        Catalogue& texts = appState().catalogue;
+        const Catalogue keep = texts;
+        QString language = QStringLiteral("Italiano");
+        QVERIFY(texts.Load_Language(QStringLiteral(KX_SHIPPED_LANGUAGE_DIR), language));
+        QCOMPARE(language, QStringLiteral("Italiano"));
+        m_dlg->Set_Lang();
+        open();
+        const auto items = [](QComboBox* c) {
+            QStringList out;
+            for (int i = 0; i < c->count(); ++i)
+                out << c->itemText(i);
+            return out;
+        };
+        QCOMPARE(items(network), QStringList({"Privata", "Pubblica"}));
+        QCOMPARE(items(parity), QStringList({"Nessuna", "Dispari", "Pari"}));
+        QCOMPARE(items(stopBits), QStringList({"1 bit di stop", "2 bit di stop"}));
+        QCOMPARE(network->currentText(), QStringLiteral("Pubblica"));
+        QCOMPARE(parity->currentText(), QStringLiteral("Pari"));
+        // Saved in Italian without a change: the same bytes.
+        QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
+        QVERIFY(m_boxes->boxes.isEmpty());
+        QCOMPARE(readAll(file()), english);
+
+        // A choice made in Italian is stored as the value, not as its text.
+        open();
+        network->setCurrentIndex(0);
+        QTest::mouseClick(w<QPushButton>("Btn_OK"), Qt::LeftButton);
+        QVERIFY(readAll(file()).contains("<LoRaWAN_Network_Type>Private</LoRaWAN_Network_Type>"));
+
+        // Back to English while open: the choices stay and nothing counts as edited.
+        open();
+        texts = keep;
+        m_dlg->Set_Lang();
+        QCOMPARE(network->currentText(), QStringLiteral("Private"));
+        QCOMPARE(parity->currentText(), QStringLiteral("EVEN"));
+        QVERIFY(!m_dlg->isChanged());
+        QTest::mouseClick(w<QPushButton>("Btn_Cancel"), Qt::LeftButton);
+        QVERIFY(m_boxes->boxes.isEmpty());
+        QVERIFY(!m_dlg->isVisible());
+    }
+
     void languageChangeRetextsPanelCaptions()
     {
         Catalogue& texts = appState().catalogue;

@@ -7,14 +7,18 @@
 #include "core/common/Paths.h"
 #include "core/lorawan/LoRaWANGatewayFile.h"
 #include "core/lorawan/bulk/DeviceListFile.h"
+#include "core/settings/Settings.h"
 #include "ui/lorawan/TFDeviceImport.h"
 #include "ui/lorawan/TFLoRaWAN_Gateway.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,6 +87,18 @@ QString previewCell(TFDeviceImport& dlg, int row, int col)
 {
     auto* t = dlg.findChild<QTableWidget*>("Grid_Preview");
     return t && t->item(row, col) ? t->item(row, col)->text() : QString();
+}
+
+// Runs `steps` on the file dialog once it is open; one left open is cancelled.
+void whenFileDialogOpens(QWidget& parent, std::function<void(QFileDialog&)> steps)
+{
+    QTimer::singleShot(0, &parent, [steps] {
+        QFileDialog* files = nullptr;
+        QTRY_VERIFY((files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())));
+        steps(*files);
+        if (files->isVisible())
+            files->reject();
+    });
 }
 
 void mapSerialToDeviceEUI(TFDeviceImport& dlg)
@@ -204,6 +220,52 @@ private slots:
 
             auto* preview = imp.findChild<QTableWidget*>("Grid_Preview");
             QCOMPARE(preview->item(1, 6)->toolTip(), previewCell(imp, 1, 6));
+        });
+        QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_Import"), Qt::LeftButton);
+    }
+
+    // Each preview row is as tall as its most lines, also after a change
+    // that takes lines away.
+    void previewRowsShowEveryLine()
+    {
+        Project p;
+        MessageRecorder rec;
+        // Line 2 has two faults: its key and its address.
+        const QString file = joinPath(p.programPath(), "faults.csv");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("DevEUI;DeviceName;JoinEUI;ApplicationKey;DeviceAddress\r\n"
+                "0000000000000002;two;0000000000000000;XYZ;26011BDA01\r\n"
+                "0000000000000003;one;0000000000000000;00112233445566778899AABBCCDDEEFF;26011BDA01\r\n");
+        f.close();
+        TFLoRaWAN_Gateway dlg;
+        open(dlg, file);
+        whenImportOpens(dlg, [](TFDeviceImport& imp) {
+            auto* preview = imp.findChild<QTableWidget*>("Grid_Preview");
+            const auto linesOf = [preview](int row) {
+                int most = 1;
+                for (int c = 0; c < preview->columnCount(); ++c)
+                    most = std::max(most, int(preview->item(row, c)->text().count(u'\n')) + 1);
+                return most;
+            };
+            int tallest = 1;
+            const auto check = [&] {
+                tallest = 1;
+                for (int r = 0; r < preview->rowCount(); ++r) {
+                    const int lines = linesOf(r);
+                    tallest = std::max(tallest, lines);
+                    const int needed = preview->fontMetrics().lineSpacing() * lines;
+                    QVERIFY2(preview->rowHeight(r) >= needed, qPrintable(QString::number(r)));
+                    if (lines == 1)
+                        QCOMPARE(preview->rowHeight(r), preview->verticalHeader()->defaultSectionSize());
+                }
+            };
+            check();
+            QCOMPARE(tallest, 2);
+            // The address column left out: one fault left on line 2.
+            imp.findChild<QComboBox*>("CB_Map_4")->setCurrentIndex(0);
+            check();
+            QCOMPARE(tallest, 1);
         });
         QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_Import"), Qt::LeftButton);
     }
@@ -368,6 +430,46 @@ private slots:
         QByteArray expected;
         QVERIFY(exportDeviceList(list, formats[filter], settings, expected).ok);
         QCOMPARE(fileBytes(out), expected);
+    }
+
+    // The file dialogs start in the folder of the last file imported or
+    // exported, and the next run of the program starts there too.
+    void fileDialogStartsWhereTheLastFileWas()
+    {
+        Project p;
+        MessageRecorder rec;
+        const QString first = joinPath(p.programPath(), "lists");
+        const QString second = joinPath(p.programPath(), "exports");
+        QVERIFY(QDir().mkpath(first) && QDir().mkpath(second));
+        appState().deviceFileFolder = first; // as the settings file gave it
+        TFLoRaWAN_Gateway dlg;
+        showActive(dlg);
+
+        QString shown;
+        whenFileDialogOpens(dlg, [&](QFileDialog& files) {
+            shown = files.directory().absolutePath();
+            files.selectFile(joinPath(second, "out.csv"));
+            static_cast<QDialog&>(files).accept(); // as the Save button does
+        });
+        QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_Export"), Qt::LeftButton);
+        QCOMPARE(shown, first);
+        QVERIFY(QFile::exists(joinPath(second, "out.csv")));
+        QCOMPARE(appState().deviceFileFolder, second);
+
+        whenFileDialogOpens(dlg, [&](QFileDialog& files) {
+            shown = files.directory().absolutePath();
+            files.reject();
+        });
+        QTest::mouseClick(dlg.findChild<QPushButton*>("Btn_Import"), Qt::LeftButton);
+        QCOMPARE(shown, second);
+        QCOMPARE(appState().deviceFileFolder, second); // nothing chosen, nothing forgotten
+
+        QVERIFY(Save_Setting(appState()).ok);
+        AppState next;
+        next.setProgramFolder(p.programPath());
+        QVERIFY(Load_Setting(next).ok);
+        QCOMPARE(next.deviceFileFolder, second);
+        appState().deviceFileFolder.clear();
     }
 };
 

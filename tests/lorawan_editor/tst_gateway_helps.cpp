@@ -441,6 +441,106 @@ private slots:
         QVERIFY(!dlg.editing().changed());
     }
 
+    // Ctrl+Y makes again what Ctrl+Z took back, whichever child has the focus.
+    void redoAfterDeleteRow_data()
+    {
+        QTest::addColumn<bool>("focusOnButton");
+        QTest::newRow("focus on Delete Row") << true;
+        QTest::newRow("focus on the table") << false;
+    }
+    void redoAfterDeleteRow()
+    {
+        QFETCH(bool, focusOnButton);
+        Project p(devices(3));
+        MessageRecorder rec;
+        TFLoRaWAN_Gateway dlg;
+        open(dlg);
+        QTableView* dev = table(dlg, "ASG_LoRaWAN_Device_List");
+        dev->setFocus();
+        dev->setCurrentIndex(at(dev, 2, T::ColDeviceName));
+        auto* del = dlg.findChild<QPushButton*>("Btn_DelRow");
+        del->setFocus();
+        QTest::keyClick(del, Qt::Key_Space); // answered Yes
+        QWidget* focus = focusOnButton ? static_cast<QWidget*>(del) : dev;
+        focus->setFocus();
+
+        QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(cell(dev, 2, T::ColDeviceName), QString("dev 2"));
+        QTest::keyClick(focus, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(cell(dev, 2, T::ColDeviceName), QString("dev 3"));
+        QCOMPARE(cell(dev, 3, T::ColDeviceName), QString());
+        // The device moved up with its rules, as Delete Row left it.
+        QCOMPARE(dlg.editor().DeviceList[1].FDeviceName, QString("dev 3"));
+        QCOMPARE(dlg.editor().DeviceList[1].UpLinkRules.value(0).FPort, QString("3"));
+        QVERIFY(dlg.editing().changed());
+        // Nothing left to redo; undo and redo go on taking turns.
+        QTest::keyClick(focus, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(cell(dev, 2, T::ColDeviceName), QString("dev 3"));
+        QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(cell(dev, 2, T::ColDeviceName), QString("dev 2"));
+        QVERIFY(!dlg.editing().changed());
+        QCOMPARE(rec.boxes.size(), 1); // Delete Row's question only
+    }
+
+    // Steps are made again newest-undone first; a rule edit goes back to its device.
+    void redoRetracesTheEdits()
+    {
+        Project p(devices(2));
+        MessageRecorder rec;
+        TFLoRaWAN_Gateway dlg;
+        open(dlg);
+        QTableView* dev = table(dlg, "ASG_LoRaWAN_Device_List");
+        QTableView* up = table(dlg, "ACG_LoRaWAN_Uplink");
+        typeInto(dev, 1, T::ColDeviceName, "typed");
+        QTest::keyClick(dev->indexWidget(at(dev, 1, T::ColDeviceName)), Qt::Key_Return);
+        QTRY_VERIFY(!dev->indexWidget(at(dev, 1, T::ColDeviceName)));
+        typeInto(up, 1, 2, "9");
+        QTest::keyClick(up->indexWidget(at(up, 1, 2)), Qt::Key_Return);
+        QTRY_VERIFY(!up->indexWidget(at(up, 1, 2)));
+
+        QTest::keyClick(dev, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(dev, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(cell(dev, 1, T::ColDeviceName), QString("dev 1"));
+        QVERIFY(!dlg.editing().changed());
+
+        QTest::keyClick(dev, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(cell(dev, 1, T::ColDeviceName), QString("typed"));
+        QCOMPARE(dlg.editor().DeviceList[0].UpLinkRules.value(0).FPort, QString("1"));
+        dev->setCurrentIndex(at(dev, 2, T::ColDeviceName));
+        QCOMPARE(cell(up, 1, 2), QString("2"));
+        QTest::keyClick(dev, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(dev->currentIndex().row() + 1, 1);
+        QCOMPARE(cell(up, 1, 2), QString("9"));
+        QCOMPARE(dlg.editor().DeviceList[0].UpLinkRules.value(0).FPort, QString("9"));
+        QCOMPARE(dlg.editor().DeviceList[1].UpLinkRules.value(0).FPort, QString("2"));
+        QVERIFY(rec.boxes.isEmpty());
+    }
+
+    // A new edit after an undo starts a new line of edits: nothing is left to redo.
+    void newEditClearsRedo()
+    {
+        Project p(devices(2));
+        MessageRecorder rec;
+        TFLoRaWAN_Gateway dlg;
+        open(dlg);
+        QTableView* dev = table(dlg, "ASG_LoRaWAN_Device_List");
+        selectBlock(dev, 1, T::ColDeviceName, 1, T::ColDeviceName);
+        QTest::keyClick(dev, Qt::Key_Delete);
+        QTest::keyClick(dev, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(dlg.editing().canRedo());
+        selectBlock(dev, 2, T::ColDeviceName, 2, T::ColDeviceName);
+        QTest::keyClick(dev, Qt::Key_Delete);
+        QVERIFY(!dlg.editing().canRedo());
+
+        QTest::keyClick(dev, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(cell(dev, 1, T::ColDeviceName), QString("dev 1"));
+        QCOMPARE(cell(dev, 2, T::ColDeviceName), QString());
+        // The new edit is the one undone next.
+        QTest::keyClick(dev, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(cell(dev, 2, T::ColDeviceName), QString("dev 2"));
+        QVERIFY(!dlg.editing().changed());
+    }
+
     // A whole row picked by its heading, copied and pasted onto another
     // row's heading, lands in the same columns, as Paste Row puts it.
     void rowByHeadingPastesIntoSameColumns()

@@ -170,6 +170,20 @@ private slots:
         QCOMPARE(parseSettings(settingsToXml(read)), read);
     }
 
+    // The folder of the last device file: written only once there is one, after the rest.
+    void deviceFileFolder()
+    {
+        Settings s = make("P", "10.0.0.1", "English", false, false, false, false);
+        const QByteArray without = settingsToXml(s);
+        QVERIFY(!without.contains("lastdevicefolder"));
+        s.deviceFileFolder = QString::fromUtf8("/home/tecnico/Liste & impianti \xC3\xA8");
+        const QByteArray with = settingsToXml(s);
+        QVERIFY(with.endsWith("</lastinternet><lastdevicefolder><folder>/home/tecnico/Liste &amp; impianti "
+                              "\xC3\xA8</folder></lastdevicefolder></Conf_Settings>"));
+        QCOMPARE(parseSettings(with), s);
+        QCOMPARE(parseSettings(without).deviceFileFolder, QString());
+    }
+
     void fileRoundTrip()
     {
         QTemporaryDir dir;

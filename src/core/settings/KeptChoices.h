@@ -15,6 +15,8 @@ struct KeptChoices {
     bool Double_Click_Auto_Size = false;
     // Sizes of the resizable windows, by object name.
     QMap<QString, QSize> Window_Sizes;
+    // Where the last device or rules file was imported from or exported to.
+    QString deviceFileFolder;
 
     bool operator==(const KeptChoices&) const = default;
 };

@@ -112,6 +112,7 @@ Settings parseSettings(const QByteArray& bytes)
     for (const FlagField& f : kFlagFields)
         out.*f.field = isSetFlagText(flags.child(f.leaf).child_value());
     out.Window_Sizes = readWindowSizes(root.child(sx::WindowSizes));
+    out.deviceFileFolder = xmlText(root.child(sx::LastDeviceFolder).child(sx::Folder));
 
     // A name from the file becomes part of a path: one that is not a plain
     // folder or file name would open something outside PROJECTS or LANGUAGE.
@@ -153,6 +154,8 @@ QByteArray settingsToXml(const Settings& settings)
                 addLeaf(sizes, it.key().toLatin1().constData(),
                         QStringLiteral("%1x%2").arg(it.value().width()).arg(it.value().height()));
     }
+    if (!settings.deviceFileFolder.isEmpty())
+        addLeaf(root.append_child(sx::LastDeviceFolder), sx::Folder, settings.deviceFileFolder);
     return xmlToBytes(doc);
 }
 

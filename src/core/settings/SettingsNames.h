@@ -25,4 +25,8 @@ inline constexpr Name Double_Click_Auto_Size = "Double_Click_Auto_Size";
 // The sizes of the resizable windows: one leaf per window, named after it, "WIDTHxHEIGHT".
 inline constexpr Name WindowSizes = "windowsizes";
 
+// The folder of the last device or rules file, written only once there is one.
+inline constexpr Name LastDeviceFolder = "lastdevicefolder";
+inline constexpr Name Folder = "folder";
+
 } // namespace settingsxml

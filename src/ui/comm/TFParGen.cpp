@@ -79,6 +79,41 @@ public:
         return Acceptable;
     }
 };
+namespace ChoiceText {
+inline constexpr int kPrivate = 1914;
+inline constexpr int kPublic = 1915;
+inline constexpr int kParityNone = 1916;
+inline constexpr int kParityOdd = 1917;
+inline constexpr int kParityEven = 1918;
+inline constexpr int kOneStopBit = 1919;
+inline constexpr int kTwoStopBits = 1920;
+} // namespace ChoiceText
+
+// Drop-downs whose items are shown in the chosen language; ParGen.xml keeps
+// the items themselves (a name or a position), whatever the language.
+struct ChoiceTexts {
+    const char* field;
+    std::array<int, 3> entries; // one per item, in the items' order; 0 past the last
+};
+const ChoiceTexts kChoiceTexts[] = {
+    {pg::Network_Type, {ChoiceText::kPrivate, ChoiceText::kPublic}},
+    {pg::Serial_Parity, {ChoiceText::kParityNone, ChoiceText::kParityOdd, ChoiceText::kParityEven}},
+    {pg::Serial_StopBits, {ChoiceText::kOneStopBit, ChoiceText::kTwoStopBits}},
+};
+
+// What the drop-down of `field` shows for its items.
+QStringList shownItems(const FormField& field)
+{
+    for (const ChoiceTexts& c : kChoiceTexts) {
+        if (field.name != QLatin1String(c.field))
+            continue;
+        QStringList shown = field.items;
+        for (qsizetype i = 0; i < shown.size() && i < qsizetype(c.entries.size()) && c.entries[i] != 0; ++i)
+            shown[i] = catalogueText(c.entries[i]);
+        return shown;
+    }
+    return field.items;
+}
 } // namespace
 
 TFParGen::TFParGen(QWidget* parent)
@@ -153,7 +188,7 @@ QWidget* TFParGen::makeField(const FormField& field, QWidget* parent)
     case FormField::Kind::Choice: {
         auto* c = new QComboBox(parent);
         c->setEditable(false);
-        c->addItems(field.items);
+        c->addItems(shownItems(field));
         connect(c, &QComboBox::currentIndexChanged, this, [this, c] { On_Change(c); });
         w = c;
         break;
@@ -405,6 +440,13 @@ void TFParGen::Set_Lang()
             l->setText(catalogueText(t.caption));
     }
 
+    // The drop-downs show their items in the new language; the choices stay.
+    const bool changed = Is_Change;
+    for (const FormField& f : m_form.fields())
+        if (f.kind == FormField::Kind::Choice)
+            pushField(f);
+    Is_Change = changed;
+
     for (QLabel* l : std::as_const(m_labels))
         fitCaption(l);
     // A caption that now takes two lines makes its row taller.
@@ -505,9 +547,9 @@ void TFParGen::pushField(const FormField& f)
         QStringList shown;
         for (int i = 0; i < c->count(); ++i)
             shown << c->itemText(i);
-        if (shown != f.items) {
+        if (const QStringList wanted = shownItems(f); shown != wanted) {
             c->clear();
-            c->addItems(f.items);
+            c->addItems(wanted);
         }
         c->setCurrentIndex(f.index);
     }

@@ -23,9 +23,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr int kMsgWouldImport = 1908;
 constexpr int kMsgMappedTwice = 1909;
+constexpr int kRowsMeasured = 200;
 
 // Catalogue entries of the window.
 namespace ImportWindowText {
@@ -56,6 +59,9 @@ QTableWidget* table(QWidget* parent, const QString& name, std::initializer_list<
     t->setHorizontalHeaderLabels(labels);
     t->verticalHeader()->setVisible(false);
     t->horizontalHeader()->setStretchLastSection(true);
+    // Columns fit the rows in view and a few hundred more; a longer cell further
+    // down shows whole in its tooltip.
+    t->horizontalHeader()->setResizeContentsPrecision(kRowsMeasured);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return t;
 }
@@ -256,7 +262,11 @@ void TFDeviceImport::refresh()
 void TFDeviceImport::showPreview()
 {
     const Catalogue& texts = appState().catalogue;
+    // Back to rows of one line; those with more lines are set below.
+    Grid_Preview->setRowCount(0);
     Grid_Preview->setRowCount(static_cast<int>(m_plan.rows.size()));
+    const int oneLine = Grid_Preview->verticalHeader()->defaultSectionSize();
+    const int lineStep = Grid_Preview->fontMetrics().lineSpacing();
     for (int i = 0; i < m_plan.rows.size(); ++i) {
         const ImportRow& row = m_plan.rows.at(i);
         const auto lines = [&texts](const QList<ImportProblem>& list) {
@@ -283,9 +293,12 @@ void TFDeviceImport::showPreview()
                 item->setForeground(row.leftOut ? Qt::gray : Qt::red);
             Grid_Preview->setItem(i, c, item);
         }
+        // A row as tall as its most lines, counted rather than laid out:
+        // laying out every cell of 1000 rows takes longer than the user may wait.
+        if (const qsizetype lines = std::max(problems.count(u'\n'), notes.count(u'\n')); lines > 0)
+            Grid_Preview->setRowHeight(i, oneLine + static_cast<int>(lines) * lineStep);
     }
     Grid_Preview->resizeColumnsToContents();
-    Grid_Preview->resizeRowsToContents();
     QStringList unused;
     for (qsizetype c : m_request.mapping.unused())
         unused << m_sheet.columns.at(c);

@@ -253,14 +253,13 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     connect(A_AssignAddresses, &QAction::triggered, this, &TFLoRaWAN_Gateway::Btn_AssignAddressesClick);
     m_chooseFile = [this](bool save, const QStringList& filters, int& filter) {
         QString chosen = filters.value(filter);
-        // The next import or export starts where the last one was.
-        const QString name = save ? QFileDialog::getSaveFileName(this, QString(), m_lastFolder, filters.join(";;"),
-                                                                 &chosen)
-                                  : QFileDialog::getOpenFileName(this, QString(), m_lastFolder, filters.join(";;"),
-                                                                 &chosen);
+        // The next import or export starts where the last one was, also in a later run.
+        QString& folder = appState().deviceFileFolder;
+        const QString name = save ? QFileDialog::getSaveFileName(this, QString(), folder, filters.join(";;"), &chosen)
+                                  : QFileDialog::getOpenFileName(this, QString(), folder, filters.join(";;"), &chosen);
         filter = std::max(0, static_cast<int>(filters.indexOf(chosen)));
         if (!name.isEmpty())
-            m_lastFolder = QFileInfo(name).absolutePath();
+            folder = QFileInfo(name).absolutePath();
         return name;
     };
     connect(Btn_Data_Area, &QPushButton::clicked, this, &TFLoRaWAN_Gateway::Btn_Data_AreaClick);
@@ -281,6 +280,14 @@ TFLoRaWAN_Gateway::TFLoRaWAN_Gateway(QWidget* parent)
     auto* undoKey = new QShortcut(QKeySequence::Undo, this);
     undoKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(undoKey, &QShortcut::activated, this, &TFLoRaWAN_Gateway::undo);
+    // Ctrl+Y as well as the desktop's own redo key.
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (const QKeySequence ctrlY(Qt::CTRL | Qt::Key_Y); !redoKeys.contains(ctrlY))
+        redoKeys << ctrlY;
+    auto* redoKey = new QShortcut(this);
+    redoKey->setKeys(redoKeys);
+    redoKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(redoKey, &QShortcut::activated, this, &TFLoRaWAN_Gateway::redo);
     // The map follows the typing, a moment after it pauses.
     m_mapTimer = new QTimer(this);
     m_mapTimer->setSingleShot(true);
@@ -805,7 +812,17 @@ void TFLoRaWAN_Gateway::pasteCells(int grid)
 void TFLoRaWAN_Gateway::undo()
 {
     commitEditors();
-    const auto place = m_editing.undo();
+    showTakenBack(m_editing.undo());
+}
+
+void TFLoRaWAN_Gateway::redo()
+{
+    commitEditors();
+    showTakenBack(m_editing.redo());
+}
+
+void TFLoRaWAN_Gateway::showTakenBack(const std::optional<CheckPlace>& place)
+{
     refreshTables();
     setRulesCaption();
     if (place)

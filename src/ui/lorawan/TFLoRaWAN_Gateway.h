@@ -74,6 +74,7 @@ public:
     void copySelectedCells(int grid);
     void pasteCells(int grid);
     void undo();
+    void redo();
     // Goes to the next device that matches the search text.
     void findNextDevice(bool includeCurrent);
 
@@ -90,6 +91,8 @@ private:
     GridView* view(int grid) const;
     void setPageCaptions();
     void commitEditors();
+    // The tables after an undo or redo, with the place it changed selected.
+    void showTakenBack(const std::optional<CheckPlace>& place);
     // Commits the edits and asks for a device list file; empty when none was chosen.
     QString chooseDeviceListFile(bool save, int& filter);
     void refreshTables();
@@ -131,7 +134,6 @@ private:
     QPushButton* Btn_Export = nullptr;
     QAction* A_AssignAddresses = nullptr; // on the device table's context menu
     FileChooser m_chooseFile;
-    QString m_lastFolder; // of the last file imported or exported
     QPushButton* Btn_Apply_Rules = nullptr;
     QPushButton* Btn_Import_Rules = nullptr;
     QPushButton* Btn_Export_Rules = nullptr;

@@ -15,6 +15,7 @@ TableEditing::TableEditing(GatewayEditor& editor)
 void TableEditing::begin()
 {
     m_undo.clear();
+    m_redo.clear();
     m_pending.reset();
     m_shown = asStored();
 }
@@ -115,7 +116,7 @@ void TableEditing::afterCellEdit(int grid, int row, int col)
 {
     if (m_pending && m_pending->grid == grid && m_pending->cells.first().row == row
         && m_pending->cells.first().col == col && m_pending->cells.first().cell != m_editor.grid(grid).cell(row, col))
-        m_undo.push(*m_pending);
+        record(*m_pending);
     m_pending.reset();
     store(grid, {row});
 }
@@ -140,7 +141,7 @@ int TableEditing::clearCells(int grid, const QList<Cell>& cells)
         }
     }
     if (!step.cells.isEmpty()) {
-        m_undo.push(step);
+        record(step);
         store(grid, rows);
     }
     return static_cast<int>(step.cells.size());
@@ -205,7 +206,7 @@ TableEditing::PasteResult TableEditing::pasteCells(int grid, int top, int left, 
         }
     }
     if (!step.cells.isEmpty()) {
-        m_undo.push(step);
+        record(step);
         store(grid, rows);
     }
     return result;
@@ -231,7 +232,7 @@ GridUndoStack::Step TableEditing::wholeTable(int grid)
 void TableEditing::recordIfChanged(GridUndoStack::Step step)
 {
     if (!m_editor.grid(step.grid).sameCells(*step.table))
-        m_undo.push(std::move(step));
+        record(std::move(step));
 }
 
 std::optional<CheckFailure> TableEditing::pasteRow(const GatewayEditor::Confirm& confirm)
@@ -256,17 +257,22 @@ void TableEditing::deleteRow(const GatewayEditor::Confirm& confirm)
     recordIfChanged(std::move(step));
 }
 
-std::optional<CheckPlace> TableEditing::undo()
+void TableEditing::record(GridUndoStack::Step step)
 {
-    if (!m_undo.canUndo())
-        return std::nullopt;
-    m_pending.reset();
-    GridUndoStack::Step step = m_undo.takeLast();
+    m_undo.push(std::move(step));
+    m_redo.clear();
+}
+
+GridUndoStack::Step TableEditing::restore(GridUndoStack::Step step)
+{
     const int grid = step.grid;
     if (grid != GatewayEditor::DeviceGrid)
         showDeviceOf(step.deviceRow);
     CellGrid& g = m_editor.grid(grid);
+    GridUndoStack::Step back;
     if (step.table) {
+        back = wholeTable(grid);
+        back.cells = step.cells; // the row acted on, both ways
         const int selected = g.Row;
         g = *step.table;
         g.Row = selected;
@@ -277,6 +283,11 @@ std::optional<CheckPlace> TableEditing::undo()
             m_editor.Grid_Exit(grid);
         }
     } else {
+        back.grid = grid;
+        back.deviceRow = step.deviceRow;
+        for (const GridUndoStack::CellBefore& c : std::as_const(step.cells))
+            back.cells.append({c.row, c.col, g.cell(c.row, c.col)});
+        // Newest first, so that a cell met twice ends as it was first.
         QList<int> rows;
         for (auto it = step.cells.crbegin(); it != step.cells.crend(); ++it) {
             g.cell(it->row, it->col) = it->cell;
@@ -284,6 +295,22 @@ std::optional<CheckPlace> TableEditing::undo()
         }
         store(grid, rows);
     }
-    const GridUndoStack::CellBefore& first = step.cells.first();
-    return CheckPlace{{}, grid, step.deviceRow, first.row, first.col};
+    return back;
 }
+
+std::optional<CheckPlace> TableEditing::takeBack(GridUndoStack& from, GridUndoStack& to)
+{
+    if (!from.canUndo())
+        return std::nullopt;
+    m_pending.reset();
+    GridUndoStack::Step step = from.takeLast();
+    const int grid = step.grid;
+    const int deviceRow = step.deviceRow;
+    const GridUndoStack::CellBefore first = step.cells.first();
+    to.push(restore(std::move(step)));
+    return CheckPlace{{}, grid, deviceRow, first.row, first.col};
+}
+
+std::optional<CheckPlace> TableEditing::undo() { return takeBack(m_undo, m_redo); }
+
+std::optional<CheckPlace> TableEditing::redo() { return takeBack(m_redo, m_undo); }

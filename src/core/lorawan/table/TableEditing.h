@@ -48,10 +48,13 @@ public:
     void deleteRow(const GatewayEditor::Confirm& confirm);
 
     bool canUndo() const { return m_undo.canUndo(); }
+    bool canRedo() const { return m_redo.canUndo(); }
     // The drop-down texts of a device table column; null for a column typed into.
     const QStringList* choices(int col) const;
     // Takes back the newest edit; returns where it was (table, device, row, column).
     std::optional<CheckPlace> undo();
+    // Makes again the newest edit taken back, until a new edit is made.
+    std::optional<CheckPlace> redo();
 
 private:
     // What the model would hold if the tables were stored now.
@@ -61,11 +64,17 @@ private:
     bool setCellValue(int grid, int row, int col, const QString& value);
     GridUndoStack::Step wholeTable(int grid);
     void recordIfChanged(GridUndoStack::Step step);
+    // A new edit: it can be taken back, and what was taken back can no longer be made again.
+    void record(GridUndoStack::Step step);
+    // Puts `step` into the tables; returns the step that takes it back out.
+    GridUndoStack::Step restore(GridUndoStack::Step step);
+    std::optional<CheckPlace> takeBack(GridUndoStack& from, GridUndoStack& to);
     void showDeviceOf(int deviceRow);
     void store(int grid, const QList<int>& rows);
 
     GatewayEditor& m_editor;
     GridUndoStack m_undo;
+    GridUndoStack m_redo;
     LoRaDeviceList m_shown;
     std::optional<GridUndoStack::Step> m_pending;
 };
