@@ -419,36 +419,16 @@ private slots:
         QVERIFY(rec.boxes.isEmpty());
     }
 
-    // Ctrl+Z belongs to the whole window: after pressing Delete Row the focus
-    // is on that button, and the undo must still happen.
-    void undoWhereverTheFocusIs()
-    {
-        Project p(devices(3));
-        MessageRecorder rec;
-        TFLoRaWAN_Gateway dlg;
-        open(dlg);
-        QTableView* dev = table(dlg, "ASG_LoRaWAN_Device_List");
-        dev->setFocus();
-        dev->setCurrentIndex(at(dev, 2, T::ColDeviceName));
-        auto* del = dlg.findChild<QPushButton*>("Btn_DelRow");
-        del->setFocus();
-        QTest::keyClick(del, Qt::Key_Space); // answered Yes
-        QCOMPARE(cell(dev, 2, T::ColDeviceName), QString("dev 3"));
-        QCOMPARE(QApplication::focusWidget(), del);
-
-        QTest::keyClick(del, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(cell(dev, 2, T::ColDeviceName), QString("dev 2"));
-        QVERIFY(!dlg.editing().changed());
-    }
-
-    // Ctrl+Y makes again what Ctrl+Z took back, whichever child has the focus.
-    void redoAfterDeleteRow_data()
+    // Ctrl+Z and Ctrl+Y belong to the whole window: after pressing Delete
+    // Row the focus is on that button, and the undo must still happen; Ctrl+Y
+    // then makes again what Ctrl+Z took back.
+    void undoAndRedoWhereverTheFocusIs_data()
     {
         QTest::addColumn<bool>("focusOnButton");
         QTest::newRow("focus on Delete Row") << true;
         QTest::newRow("focus on the table") << false;
     }
-    void redoAfterDeleteRow()
+    void undoAndRedoWhereverTheFocusIs()
     {
         QFETCH(bool, focusOnButton);
         Project p(devices(3));
@@ -461,11 +441,14 @@ private slots:
         auto* del = dlg.findChild<QPushButton*>("Btn_DelRow");
         del->setFocus();
         QTest::keyClick(del, Qt::Key_Space); // answered Yes
+        QCOMPARE(cell(dev, 2, T::ColDeviceName), QString("dev 3"));
+        QCOMPARE(QApplication::focusWidget(), del);
         QWidget* focus = focusOnButton ? static_cast<QWidget*>(del) : dev;
         focus->setFocus();
 
         QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(cell(dev, 2, T::ColDeviceName), QString("dev 2"));
+        QVERIFY(!dlg.editing().changed());
         QTest::keyClick(focus, Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(cell(dev, 2, T::ColDeviceName), QString("dev 3"));
         QCOMPARE(cell(dev, 3, T::ColDeviceName), QString());
