@@ -114,7 +114,10 @@ bool UpdateRunner::verifyWritten()
         if (!readBack(w.boot, w.start, w.data, w.progress))
             return false;
         m_verifying = -1;
-        m_observer.log(QStringLiteral("%1 %2.").arg(updaterText(UpdaterText::kReadBackMatches)).arg(w.operation + 1));
+        m_observer.log(QStringLiteral("%1 %2: %3.")
+                           .arg(updaterText(UpdaterText::kReadBackMatches))
+                           .arg(w.operation + 1)
+                           .arg(updaterText(UpdaterText::kMatches)));
         m_observer.operationFinished(w.operation, true);
         m_written.removeFirst();
     }

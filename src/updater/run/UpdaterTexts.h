@@ -24,6 +24,7 @@ inline constexpr int kInFlight = 1973;
 inline constexpr int kDatagramsSent = 1974;
 inline constexpr int kSentAgain = 1975;
 inline constexpr int kWindowTitle = 1976;
+inline constexpr int kMatches = 1977;
 } // namespace UpdaterText
 
 // The updater's texts: the built-in English ones unless a language was loaded.
