@@ -3,76 +3,23 @@
 // loss, and with 20% of the datagrams lost and 5% repeated each way. The
 // reference is a sender that writes the same datagrams without waiting for
 // any answer: the cost of the bytes alone.
-#include "GatewaySim.h"
 #include "ParameterBlock.h"
+#include "SimThread.h"
 #include "protocol/Crc32.h"
 #include "protocol/Message.h"
 #include "protocol/Payloads.h"
-#include "updater/run/UpdateRunner.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUdpSocket>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 
 namespace {
-class Quiet : public RunObserver {
-public:
-    void log(const QString&) override {}
-    void progress(int, int, int) override {}
-    void operationFinished(int, bool) override {}
-};
-
-// The emulator with its own event loop on a thread of its own.
-class SimThread {
-public:
-    explicit SimThread(GatewaySim::Options options)
-    {
-        m_thread.reset(QThread::create([this, options] {
-            GatewaySim sim(options);
-            QEventLoop loop;
-            m_loop = &loop;
-            m_ok = sim.start(nullptr);
-            m_ready = true;
-            if (m_ok)
-                loop.exec();
-        }));
-        m_thread->start();
-        while (!m_ready)
-            QThread::msleep(1);
-    }
-    ~SimThread()
-    {
-        if (m_ok)
-            QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
-        m_thread->wait();
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    std::unique_ptr<QThread> m_thread;
-    QEventLoop* m_loop = nullptr;
-    std::atomic<bool> m_ready = false;
-    std::atomic<bool> m_ok = false;
-};
-
-QByteArray randomBytes(int size, quint32 seed)
-{
-    QByteArray b(size, Qt::Uninitialized);
-    QRandomGenerator random(seed);
-    for (char& c : b)
-        c = char(random.bounded(256));
-    return b;
-}
-
 // The three images of a full update, written once for every benchmark.
 struct Images {
     QTemporaryDir dir;
@@ -159,7 +106,7 @@ void BM_Update(benchmark::State& state)
         return;
     }
     const TransferJob job = fullJob(address, simOptions);
-    Quiet quiet;
+    QuietRunObserver quiet;
     int sent = 0;
     int retransmitted = 0;
     for (auto _ : state) {

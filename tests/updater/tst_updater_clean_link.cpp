@@ -1,77 +1,13 @@
 // A whole update into the gateway emulator over a clean loopback link: every
 // request reaches the device once, none a second time.
-#include "GatewaySim.h"
 #include "LoopbackAddress.h"
 #include "ParameterBlock.h"
-#include "updater/run/UpdateRunner.h"
+#include "SimThread.h"
 
-#include <QEventLoop>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
-
-#include <atomic>
-
-namespace {
-class Quiet : public RunObserver {
-public:
-    void log(const QString&) override {}
-    void progress(int, int, int) override {}
-    void operationFinished(int, bool) override {}
-};
-
-// The emulator answering on its own thread, as the device does beside the updater.
-class SimThread {
-public:
-    explicit SimThread(const GatewaySim::Options& options)
-    {
-        m_thread.reset(QThread::create([this, options] {
-            GatewaySim sim(options);
-            QEventLoop loop;
-            m_loop = &loop;
-            m_ok = sim.start(nullptr);
-            m_ready = true;
-            if (m_ok)
-                loop.exec();
-            m_received = sim.receivedDatagrams();
-            m_repeated = sim.repeatedTransmissions();
-        }));
-        m_thread->start();
-        while (!m_ready)
-            QThread::msleep(1);
-    }
-    // Ends the emulator; its counts are read after.
-    void stop()
-    {
-        if (m_ok)
-            QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
-        m_thread->wait();
-    }
-    ~SimThread() { stop(); }
-    bool ok() const { return m_ok; }
-    int received() const { return m_received; }
-    int repeated() const { return m_repeated; }
-
-private:
-    std::unique_ptr<QThread> m_thread;
-    QEventLoop* m_loop = nullptr;
-    std::atomic<bool> m_ready = false;
-    std::atomic<bool> m_ok = false;
-    int m_received = 0;
-    int m_repeated = 0;
-};
-
-QByteArray randomBytes(int size, quint32 seed)
-{
-    QByteArray b(size, Qt::Uninitialized);
-    QRandomGenerator random(seed);
-    for (char& c : b)
-        c = char(random.bounded(256));
-    return b;
-}
-} // namespace
 
 class TestUpdaterCleanLink : public QObject {
     Q_OBJECT
@@ -153,7 +89,7 @@ void TestUpdaterCleanLink::noRequestIsSentTwice()
         }
         job.operations.last().goToAppAfter = true;
 
-        Quiet quiet;
+        QuietRunObserver quiet;
         UpdateRunner runner(job, HostLink::Options{}, quiet);
         QVERIFY2(runner.run(), qPrintable(runner.error()));
         sim.stop();
