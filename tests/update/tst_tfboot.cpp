@@ -144,6 +144,20 @@ struct Fixture {
     QString status() const { return find<QLabel>("L_Update_Status")->text(); }
 };
 
+// An interrupted run: the dialog stays with the result in its status line and
+// no box, the log has its one line, and the device's lock is free again.
+void checkInterrupted(Fixture& f)
+{
+    QVERIFY(f.dialog.isVisible());
+    QCOMPARE(f.status(), QStringLiteral("10.2.3.4: The update was interrupted."));
+    QVERIFY2(f.boxes.boxes.isEmpty(), qPrintable(f.boxes.lastText()));
+    QCOMPARE(f.logLines().size(), 1);
+    QVERIFY2(f.logLines()[0].contains("\tresult=interrupted"), qPrintable(f.logLines()[0]));
+    QLockFile lock(updateLockPath(QStringLiteral("10.2.3.4")));
+    QVERIFY(lock.tryLock(0));
+    lock.unlock();
+}
+
 } // namespace
 
 class TestTFBoot : public QObject {
@@ -472,16 +486,11 @@ void TestTFBoot::stopDuringCheck()
     QVERIFY(f.waitForEnd());
 
     QCOMPARE(device.requests, 1);
-    QVERIFY(f.dialog.isVisible());
-    QCOMPARE(f.status(), QStringLiteral("10.2.3.4: The update was interrupted."));
-    QVERIFY2(f.boxes.boxes.isEmpty(), qPrintable(f.boxes.lastText()));
+    checkInterrupted(f);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(f.updaterStarts().isEmpty());
     QVERIFY(!QFile::exists(f.jobFile()));
-    QCOMPARE(f.logLines().size(), 1);
-    QVERIFY2(f.logLines()[0].contains("\tresult=interrupted"), qPrintable(f.logLines()[0]));
-    QLockFile lock(updateLockPath(QStringLiteral("10.2.3.4")));
-    QVERIFY(lock.tryLock(0));
-    lock.unlock();
     // Now Cancel closes the dialog.
     QTest::mouseClick(f.find<QPushButton>("Btn_Cancel"), Qt::LeftButton);
     QVERIFY(!f.dialog.isVisible());
@@ -506,14 +515,7 @@ void TestTFBoot::stopWhileUpdaterRuns()
     QVERIFY(f.waitForEnd());
     QVERIFY2(t.elapsed() < 15000, QByteArray::number(t.elapsed()));
 
-    QVERIFY(f.dialog.isVisible());
-    QCOMPARE(f.status(), QStringLiteral("10.2.3.4: The update was interrupted."));
-    QVERIFY2(f.boxes.boxes.isEmpty(), qPrintable(f.boxes.lastText()));
-    QCOMPARE(f.logLines().size(), 1);
-    QVERIFY2(f.logLines()[0].contains("\tresult=interrupted"), qPrintable(f.logLines()[0]));
-    QLockFile lock(updateLockPath(QStringLiteral("10.2.3.4")));
-    QVERIFY(lock.tryLock(0));
-    lock.unlock();
+    checkInterrupted(f);
 }
 
 // The result and the updater's last lines stay in the dialog until it is closed.
