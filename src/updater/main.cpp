@@ -129,7 +129,7 @@ int runOnConsole(const TransferJob& job, const Options& options)
     UpdateRunner runner(job, options.link, console);
     if (runner.run())
         return Success;
-    printLine(QStringLiteral("Update failed: %1").arg(runner.error()), true);
+    printLine(updaterText(UpdaterText::kUpdateFailed).arg(runner.error()), true);
     return TransferFailed;
 }
 
@@ -160,7 +160,7 @@ int runInWindow(QApplication& app, const TransferJob& job, const Options& option
     QObject::connect(worker.get(), &QThread::finished, &window, [&] {
         window.finish(ok, error);
         if (!ok)
-            printLine(QStringLiteral("Update failed: %1").arg(error), true);
+            printLine(updaterText(UpdaterText::kUpdateFailed).arg(error), true);
         // A visible window stays until the user has read its log and closes it.
         if (invisible || cancel)
             app.quit();

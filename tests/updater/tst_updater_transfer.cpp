@@ -263,19 +263,30 @@ void TestUpdaterTransfer::deviceRefusals_data()
     QTest::addColumn<int>("option");
     QTest::addColumn<bool>("badChecksum");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("language");
     QTest::newRow("read-back differs") << QStringList{QStringLiteral("--corrupt-readback")} << int(JobFixture::Firmware)
-                                       << false << "Read-back mismatch at 0x08000";
+                                       << false << "Read-back mismatch at 0x08000" << QString();
     // The firmware is 8000 bytes from 0x08000: its first chunk ends at 0x083FF, the file at 0x09F3F.
     QTest::newRow("read-back differs in a chunk's last byte")
         << QStringList{QStringLiteral("--corrupt-at"), QStringLiteral("0x083FF")} << int(JobFixture::Firmware) << false
-        << "Read-back mismatch at 0x083FF";
+        << "Read-back mismatch at 0x083FF" << QString();
     QTest::newRow("read-back differs in the file's last byte")
         << QStringList{QStringLiteral("--corrupt-at"), QStringLiteral("0x09F3F")} << int(JobFixture::Firmware) << false
-        << "Read-back mismatch at 0x09F3F";
+        << "Read-back mismatch at 0x09F3F" << QString();
     QTest::newRow("parameter block checksum")
-        << QStringList{} << int(JobFixture::Configuration) << true << "parameter block checksum wrong";
-    QTest::newRow("other protection code") << QStringList{QStringLiteral("--protection"), QStringLiteral("0x123")}
-                                           << int(JobFixture::Firmware) << false << "protection code refused";
+        << QStringList{} << int(JobFixture::Configuration) << true << "parameter block checksum wrong" << QString();
+    QTest::newRow("other protection code")
+        << QStringList{QStringLiteral("--protection"), QStringLiteral("0x123")} << int(JobFixture::Firmware) << false
+        << "protection code refused" << QString();
+    // The configurator's language reaches the reasons too, and the status words.
+    QTest::newRow("protection code refused, in Italian")
+        << QStringList{QStringLiteral("--protection"), QStringLiteral("0x123")} << int(JobFixture::Firmware) << false
+        << "Aggiornamento non riuscito: Il dispositivo ha rifiutato il codice di protezione: codice di protezione rifiutato."
+        << "Italiano";
+    QTest::newRow("read-back differs, in Italian")
+        << QStringList{QStringLiteral("--corrupt-readback")} << int(JobFixture::Firmware) << false
+        << "Rilettura diversa a 0x08000"
+        << "Italiano";
 }
 
 void TestUpdaterTransfer::deviceRefusals()
@@ -284,13 +295,17 @@ void TestUpdaterTransfer::deviceRefusals()
     QFETCH(int, option);
     QFETCH(bool, badChecksum);
     QFETCH(QString, message);
+    QFETCH(QString, language);
     JobFixture f(8000, 3000);
     if (badChecksum)
         f.breakBank1Checksum();
     GatewaySimProcess sim;
     QVERIFY(sim.start(simArgs));
     f.writeJob(JobFixture::Option(option), true, sim.address());
-    const UpdaterRun run = runUpdater(jobArgs(f));
+    QStringList args = jobArgs(f);
+    if (!language.isEmpty())
+        args << QStringLiteral("--language") << language;
+    const UpdaterRun run = runUpdater(args);
     QVERIFY(sim.stop());
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));

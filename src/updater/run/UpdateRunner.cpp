@@ -21,6 +21,26 @@ struct Pieces {
     uint32_t address(int i) const { return uint32_t(start + offset(i)); }
     int size(int i) const { return int(std::min<qsizetype>(chunk, total - offset(i))); }
 };
+
+// The device's status in the language of the window.
+QString statusWords(MsgStatus status)
+{
+    static constexpr int kWords[] = {
+        UpdaterText::kStatusOk,
+        UpdaterText::kStatusNotInBoot,
+        UpdaterText::kStatusLocked,
+        UpdaterText::kStatusOutOfRange,
+        UpdaterText::kStatusNoOperation,
+        UpdaterText::kStatusVerifyFailed,
+        UpdaterText::kStatusParamChecksum,
+        UpdaterText::kStatusBadRequest,
+        UpdaterText::kStatusUnknownSession,
+    };
+    const auto code = static_cast<size_t>(status);
+    if (code < std::size(kWords))
+        return updaterText(kWords[code]);
+    return updaterText(UpdaterText::kStatusOther).arg(code);
+}
 } // namespace
 
 UpdateRunner::UpdateRunner(const TransferJob& job, HostLink::Options options, RunObserver& observer,
@@ -42,13 +62,17 @@ bool UpdateRunner::fail(const QString& text)
 
 QString UpdateRunner::noAnswer(const Target& to, const QString& what, HostLink::Failure why, int transmissions) const
 {
-    const QString where = QStringLiteral("No answer from the device at %1 port %2 to %3")
-                              .arg(to.address.toString())
-                              .arg(to.port)
-                              .arg(what);
     if (why == HostLink::Failure::Attempts)
-        return QStringLiteral("%1 after %2 transmissions.").arg(where).arg(transmissions);
-    return QStringLiteral("%1: nothing heard from it for %2 s.").arg(where).arg(m_link.options().silenceMs / 1000.0);
+        return updaterText(UpdaterText::kNoAnswerAfter)
+            .arg(to.address.toString())
+            .arg(to.port)
+            .arg(what)
+            .arg(transmissions);
+    return updaterText(UpdaterText::kNoAnswerSilent)
+        .arg(to.address.toString())
+        .arg(to.port)
+        .arg(what)
+        .arg(m_link.options().silenceMs / 1000.0);
 }
 
 bool UpdateRunner::call(const Target& to, MsgType type, const QByteArray& payload, const QString& what, Message* reply)
@@ -59,7 +83,7 @@ bool UpdateRunner::call(const Target& to, MsgType type, const QByteArray& payloa
     if (reply)
         *reply = r.reply;
     if (r.status() != MsgStatus::Ok)
-        return fail(QStringLiteral("The device refused %1: %2.").arg(what, statusText(r.status())));
+        return fail(updaterText(UpdaterText::kRefused).arg(what, statusWords(r.status())));
     return true;
 }
 
@@ -69,7 +93,7 @@ bool UpdateRunner::callAll(const Target& to, MsgType type, int count, const Host
     const HostLink::BatchResult r = m_link.requestAll(
         to.address, to.port, type, count, payloadOf, m_window, [&](int index, const Message& reply) {
             if (reply.status != MsgStatus::Ok)
-                return fail(QStringLiteral("The device refused %1: %2.").arg(what(index), statusText(reply.status)));
+                return fail(updaterText(UpdaterText::kRefused).arg(what(index), statusWords(reply.status)));
             return onAnswer(index, reply);
         });
     if (r.failure != HostLink::Failure::None)
@@ -127,7 +151,7 @@ bool UpdateRunner::verifyWritten()
 bool UpdateRunner::jumpToApplication()
 {
     // The boot loader is the only one that reads memory back.
-    if (!verifyWritten() || !call(*m_boot, MsgType::JumpApp, {}, QStringLiteral("the jump to the application")))
+    if (!verifyWritten() || !call(*m_boot, MsgType::JumpApp, {}, updaterText(UpdaterText::kJumpToApplication)))
         return false;
     m_boot.reset();
     return true;
@@ -185,12 +209,11 @@ std::optional<quint16> UpdateRunner::enterBoot(const QHostAddress& address, cons
         m_link.request(app.address, app.port, MsgType::EnterBoot, {}, tries);
     if (const auto port = probeBoot(address, op, m_link.options().attempts, false))
         return port;
-    fail(QStringLiteral("The device at %1 does not answer on its boot ports %2 and %3%4.")
+    fail(updaterText(hello.answered ? UpdaterText::kNoBootApplication : UpdaterText::kNoBootNorApplication)
              .arg(address.toString())
              .arg(op.port)
              .arg(op.portSec)
-             .arg(hello.answered ? QStringLiteral(" (its application answered on port %1)").arg(app.port)
-                                 : QStringLiteral(" nor on its application port %1").arg(app.port)));
+             .arg(app.port));
     return std::nullopt;
 }
 
@@ -201,7 +224,7 @@ bool UpdateRunner::runOperation(int index, const TransferOperation& op)
     if (const Status read = readRegularFile(op.fileName, data); !read)
         return fail(read.error);
     if (data.isEmpty())
-        return fail(QStringLiteral("%1 is empty.").arg(QDir::toNativeSeparators(op.fileName)));
+        return fail(updaterText(UpdaterText::kFileEmpty).arg(QDir::toNativeSeparators(op.fileName)));
     const QHostAddress address(op.ipAddress.isEmpty() ? m_job.ipAddress : op.ipAddress);
     m_observer.log(QStringLiteral("%1 %2: %3 (%4 %5 %6).")
                        .arg(updaterText(UpdaterText::kOperation))
@@ -221,12 +244,12 @@ bool UpdateRunner::runOperation(int index, const TransferOperation& op)
 
     if (op.protectionEnabled
         && !call(boot, MsgType::Unlock, UnlockRequest{m_job.addressProtection, m_job.protection}.encode(),
-                 QStringLiteral("the protection code")))
+                 updaterText(UpdaterText::kProtectionCode)))
         return false;
 
     const BeginRequest begin{op.startAddress, uint32_t(data.size()), crc32(data),
                              op.memoryType,   op.bankType,           uint8_t(op.eraseMemory ? 1 : 0)};
-    if (!call(boot, MsgType::Begin, begin.encode(), QStringLiteral("the start of the operation")))
+    if (!call(boot, MsgType::Begin, begin.encode(), updaterText(UpdaterText::kOperationStart)))
         return false;
 
     const int chunks = Pieces{op.startAddress, data.size(), m_chunk}.count();
@@ -236,7 +259,7 @@ bool UpdateRunner::runOperation(int index, const TransferOperation& op)
         return false;
 
     Message endReply;
-    if (!call(boot, MsgType::End, {}, QStringLiteral("the end of the operation"), &endReply))
+    if (!call(boot, MsgType::End, {}, updaterText(UpdaterText::kOperationEnd), &endReply))
         return false;
 
     if (op.readBack)
@@ -244,11 +267,11 @@ bool UpdateRunner::runOperation(int index, const TransferOperation& op)
 
     if (op.writeCss
         && !call(boot, MsgType::Command, CommandRequest{op.addressCss, op.commandCss, {}}.encode(),
-                 QStringLiteral("the command at %1").arg(addressText(op.addressCss))))
+                 updaterText(UpdaterText::kCommandAt).arg(addressText(op.addressCss))))
         return false;
     if (op.writeInternalData
         && !call(boot, MsgType::InternalData, CommandRequest{op.widAddress, op.widCommand, op.widData}.encode(),
-                 QStringLiteral("the internal data at %1").arg(addressText(op.widAddress))))
+                 updaterText(UpdaterText::kInternalDataAt).arg(addressText(op.widAddress))))
         return false;
     if (op.goToAppAfter) {
         if (!jumpToApplication())
@@ -266,12 +289,11 @@ bool UpdateRunner::writeImage(const Target& boot, uint32_t start, const QByteArr
         [&](int i) {
             return DataBlock{pieces.address(i), data.mid(pieces.offset(i), pieces.size(i))}.encode();
         },
-        [&](int i) { return QStringLiteral("the write at %1").arg(addressText(pieces.address(i))); },
+        [&](int i) { return updaterText(UpdaterText::kWriteAt).arg(addressText(pieces.address(i))); },
         [&](int i, const Message& reply) {
             const auto ack = Span::decode(reply.payload);
             if (!ack || ack->address != pieces.address(i) || ack->length != pieces.size(i))
-                return fail(QStringLiteral("The device acknowledged the write at %1 wrongly.")
-                                .arg(addressText(pieces.address(i))));
+                return fail(updaterText(UpdaterText::kWriteAcknowledgedWrongly).arg(addressText(pieces.address(i))));
             m_observer.progress(progress.operation, ++progress.done, progress.total);
             return true;
         });
@@ -285,16 +307,15 @@ bool UpdateRunner::readBack(const Target& boot, uint32_t start, const QByteArray
         [&](int i) {
             return Span{pieces.address(i), uint16_t(pieces.size(i))}.encode();
         },
-        [&](int i) { return QStringLiteral("the read at %1").arg(addressText(pieces.address(i))); },
+        [&](int i) { return updaterText(UpdaterText::kReadAt).arg(addressText(pieces.address(i))); },
         [&](int i, const Message& reply) {
             const QByteArrayView expected = QByteArrayView(data).sliced(pieces.offset(i), pieces.size(i));
             const auto got = DataBlock::decode(reply.payload);
             if (!got || got->address != pieces.address(i) || got->data.size() != expected.size())
-                return fail(
-                    QStringLiteral("The device answered the read at %1 wrongly.").arg(addressText(pieces.address(i))));
+                return fail(updaterText(UpdaterText::kReadAnsweredWrongly).arg(addressText(pieces.address(i))));
             for (qsizetype b = 0; b < expected.size(); ++b) {
                 if (got->data[b] != expected[b])
-                    return fail(QStringLiteral("Read-back mismatch at %1: written 0x%2, read 0x%3.")
+                    return fail(updaterText(UpdaterText::kReadBackMismatch)
                                     .arg(addressText(uint32_t(pieces.address(i) + b)))
                                     .arg(uint8_t(expected[b]), 2, 16, QLatin1Char('0'))
                                     .arg(uint8_t(got->data[b]), 2, 16, QLatin1Char('0')));
