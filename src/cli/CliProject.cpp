@@ -16,33 +16,30 @@ int failure(const char* command, const QString& why)
 }
 } // namespace
 
-int loadProject(const char* command, const QString& project, const QString& endNodeReason, LoadedProject& out)
+int openProject(const char* command, const QString& argument, const QString& endNodeReason, LoadedProject& out,
+                std::optional<ProjectWriteLock>* lock)
 {
-    if (const Status read = Read_LoRaWAN_Mode(ProjectLayout::parGenFile(project), out.mode); !read)
+    out.folder = projectFolder(command, argument);
+    if (out.folder.isEmpty())
+        return kExitUsage;
+    if (lock) {
+        // Held from reading the list to writing it, so that another writer
+        // waits and adds to this one's result instead of writing over it.
+        lock->emplace(out.folder);
+        if (!(*lock)->held()) {
+            Catalogue texts;
+            texts.Fill_Default_Texts();
+            return failure(command, texts.text(kErrConfigurationBusy));
+        }
+    }
+    if (const Status read = Read_LoRaWAN_Mode(ProjectLayout::parGenFile(out.folder), out.mode); !read)
         return failure(command, read.error);
     if (!out.mode.master)
         return failure(command, QStringLiteral("the project is in END NODE mode: ") + endNodeReason);
-    out.gatewayFile = ProjectLayout::loRaWANGatewayFile(project);
+    out.gatewayFile = ProjectLayout::loRaWANGatewayFile(out.folder);
     if (const Status loaded = Load_Configuration(out.gatewayFile, out.list, true); !loaded)
         return failure(command, loaded.error);
     return kExitOk;
-}
-
-QString projectToWrite(const char* command, const QString& argument, std::optional<ProjectWriteLock>& lock)
-{
-    const QString project = projectFolder(command, argument);
-    if (project.isEmpty())
-        return {};
-    // Held from reading the list to writing it, so that another writer waits
-    // and adds to this one's result instead of writing over it.
-    lock.emplace(project);
-    if (!lock->held()) {
-        Catalogue texts;
-        texts.Fill_Default_Texts();
-        failure(command, texts.text(kErrConfigurationBusy));
-        return {};
-    }
-    return project;
 }
 
 } // namespace cli

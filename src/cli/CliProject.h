@@ -12,18 +12,18 @@
 namespace cli {
 
 struct LoadedProject {
+    QString folder;
     LoRaWANModeSettings mode;
     QString gatewayFile;
     LoRaDeviceList list;
 };
 
-// The device list as the editor would load it, refused in END NODE mode with
-// "the project is in END NODE mode: " and `endNodeReason`. 0 when it could be
-// read, else the exit code after the message.
-int loadProject(const char* command, const QString& project, const QString& endNodeReason, LoadedProject& out);
-
-// The project folder of a command that writes it, with `lock` held; empty
-// after the message (the exit code is kExitFailed when `lock` was tried).
-QString projectToWrite(const char* command, const QString& argument, std::optional<ProjectWriteLock>& lock);
+// The project folder named by `argument` and its device list as the editor
+// would load it, refused in END NODE mode with "the project is in END NODE
+// mode: " and `endNodeReason`. With `lock`, a command that writes the project
+// holds its write lock from before the list is read. 0 when all went well,
+// else the exit code after the message.
+int openProject(const char* command, const QString& argument, const QString& endNodeReason, LoadedProject& out,
+                std::optional<ProjectWriteLock>* lock = nullptr);
 
 } // namespace cli

@@ -26,9 +26,10 @@ int failure(const QString& why)
     return cli::kExitFailed;
 }
 
-int loadProject(const QString& projectDir, cli::LoadedProject& out)
+int openProject(const QString& argument, cli::LoadedProject& out, std::optional<ProjectWriteLock>* lock = nullptr)
 {
-    return cli::loadProject("devices", projectDir, QStringLiteral("it has no device list to import or export"), out);
+    return cli::openProject("devices", argument, QStringLiteral("it has no device list to import or export"), out,
+                            lock);
 }
 
 int importDevices(const QStringList& args)
@@ -84,11 +85,8 @@ int importDevices(const QStringList& args)
 
     const QString file = QDir::toNativeSeparators(o.positional.at(1));
     std::optional<ProjectWriteLock> lock;
-    const QString projectDir = cli::projectToWrite("devices", o.positional.at(0), lock);
-    if (projectDir.isEmpty())
-        return lock ? cli::kExitFailed : cli::kExitUsage;
     cli::LoadedProject loaded;
-    if (const int rc = loadProject(projectDir, loaded); rc != 0)
+    if (const int rc = openProject(o.positional.at(0), loaded, &lock); rc != 0)
         return rc;
     const LoRaDeviceList& current = loaded.list;
     DeviceSheet sheet;
@@ -178,13 +176,10 @@ int exportDevices(const QStringList& args)
             return usageError(QStringLiteral("--default takes lorawan_version or lorawan_phy_version: %1").arg(value));
     }
 
-    const QString projectDir = cli::projectFolder("devices", o.positional.at(0));
-    if (projectDir.isEmpty())
-        return cli::kExitUsage;
     cli::LoadedProject loaded;
-    if (const int rc = loadProject(projectDir, loaded); rc != 0)
+    if (const int rc = openProject(o.positional.at(0), loaded); rc != 0)
         return rc;
-    settings.frequencyPlanId = frequencyPlanIdOf(ProjectLayout::parGenFile(projectDir));
+    settings.frequencyPlanId = frequencyPlanIdOf(ProjectLayout::parGenFile(loaded.folder));
     QByteArray data;
     if (const Status made = exportDeviceList(loaded.list, format, settings, data); !made)
         return failure(made.error);

@@ -48,9 +48,10 @@ bool parseMode(const QString& text, RulesMode& mode)
     return true;
 }
 
-int loadProject(const QString& project, cli::LoadedProject& out)
+int openProject(const QString& argument, cli::LoadedProject& out, std::optional<ProjectWriteLock>* lock = nullptr)
 {
-    return cli::loadProject("rules", project, QStringLiteral("its one device's rules are edited in the editor"), out);
+    return cli::openProject("rules", argument, QStringLiteral("its one device's rules are edited in the editor"), out,
+                            lock);
 }
 
 // The checks of the editor's OK, then the file as OK writes it.
@@ -124,11 +125,8 @@ int applyRules(const QStringList& args)
     }
 
     std::optional<ProjectWriteLock> lock;
-    const QString project = cli::projectToWrite("rules", a.positional.at(0), lock);
-    if (project.isEmpty())
-        return lock ? cli::kExitFailed : cli::kExitUsage;
     cli::LoadedProject loaded;
-    if (const int rc = loadProject(project, loaded); rc != 0)
+    if (const int rc = openProject(a.positional.at(0), loaded, &lock); rc != 0)
         return rc;
     const LoRaDeviceList& list = loaded.list;
     const QString& gatewayFile = loaded.gatewayFile;
@@ -196,11 +194,8 @@ int importRules(const QStringList& args)
         return usageError(QStringLiteral("unknown mode %1").arg(a.last(QStringLiteral("--mode"))));
 
     std::optional<ProjectWriteLock> lock;
-    const QString project = cli::projectToWrite("rules", a.positional.at(0), lock);
-    if (project.isEmpty())
-        return lock ? cli::kExitFailed : cli::kExitUsage;
     cli::LoadedProject loaded;
-    if (const int rc = loadProject(project, loaded); rc != 0)
+    if (const int rc = openProject(a.positional.at(0), loaded, &lock); rc != 0)
         return rc;
     const LoRaDeviceList& list = loaded.list;
     const QString& gatewayFile = loaded.gatewayFile;
@@ -235,11 +230,8 @@ int exportRulesCommand(const QStringList& args)
         return cli::kExitUsage;
     if (a.positional.size() != 1)
         return usageError(QStringLiteral("export takes PROJECT_DIR"));
-    const QString project = cli::projectFolder("rules", a.positional.at(0));
-    if (project.isEmpty())
-        return cli::kExitUsage;
     cli::LoadedProject loaded;
-    if (const int rc = loadProject(project, loaded); rc != 0)
+    if (const int rc = openProject(a.positional.at(0), loaded); rc != 0)
         return rc;
     const QByteArray data = exportRules(loaded.list);
     return cli::writeResult("rules", a.last(QStringLiteral("--output")), data);
